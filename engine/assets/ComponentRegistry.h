@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Reflect.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// A component type as templates name it: how to make one and how to read its fields.
+class ComponentType {
+ public:
+  using Setter = std::function<void(Component&, const ResolveContext&)>;
+
+  const std::string& Name() const { return name; }
+  std::unique_ptr<Component> Create() const { return create(); }
+  uint8_t Hooks() const { return hooks; }
+  // Reads a component entry's members (all but "type") into setters; false after an error.
+  bool Decode(const Json& entry, ReadContext& ctx, std::vector<Setter>& out) const { return decode(entry, ctx, out); }
+
+ private:
+  friend class ComponentRegistry;
+  std::string name;
+  uint8_t hooks = 0;
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<bool(const Json&, ReadContext&, std::vector<Setter>&)> decode;
+};
+
+// Every component type that templates may name. Each module registers its types at start-up
+// (RegisterXxxComponents functions); nothing registers itself behind the caller's back.
+class ComponentRegistry {
+ public:
+  // T needs a default constructor; its fields come from a static Reflect(FieldList<T>&) when it has one.
+  template <class T>
+  ComponentType& Register(std::string name) {
+    auto type = std::make_unique<ComponentType>();
+    type->name = name;
+    type->hooks = HookBitsOf<T>();
+    type->create = [] { return std::make_unique<T>(); };
+    type->decode = [](const Json& entry, ReadContext& ctx, std::vector<ComponentType::Setter>& out) {
+      if constexpr (HasReflect<T>::value) {
+        std::vector<typename FieldList<T>::Setter> setters;
+        const bool ok = DecodeFields(FieldsOf<T>(), entry, ctx, setters, {"type"});
+        for (auto& s : setters)
+          out.push_back([s = std::move(s)](Component& c, const ResolveContext& rc) { s(static_cast<T&>(c), rc); });
+        return ok;
+      } else {
+        bool ok = true;
+        for (auto it = entry.begin(); it != entry.end(); ++it) {
+          if (it.key() == "type") continue;
+          auto scope = ctx.Push(it.key());
+          ctx.Error("unknown field");
+          ok = false;
+        }
+        return ok;
+      }
+    };
+    ComponentType& ref = *type;
+    types[name] = std::move(type);
+    return ref;
+  }
+
+  const ComponentType* Find(std::string_view name) const;
+  std::vector<std::string> Names() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> types;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#include "engine/assets/Reflect.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+void ReadContext::Error(std::string_view message) {
+  failed = true;
+  std::string line = file;
+  line += ": ";
+  line += key.empty() ? std::string("(root)") : key;
+  line += ": ";
+  line += message;
+  Log::Error(line);
+}
+
+ReadContext::Scope::Scope(ReadContext& c, std::string_view member) : ctx(c), previous(c.key.size()) {
+  if (!ctx.key.empty()) ctx.key += '.';
+  ctx.key += member;
+}
+
+ReadContext::Scope::Scope(ReadContext& c, size_t index) : ctx(c), previous(c.key.size()) {
+  ctx.key += '[';
+  ctx.key += std::to_string(index);
+  ctx.key += ']';
+}
+
+SceneObject* ResolveObjectPath(SceneObject& from, std::string_view path) {
+  Transform* current = &from.GetTransform();
+  while (!path.empty() && current) {
+    const size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      current = current->Parent();
+      continue;
+    }
+    current = current->Find(segment);
+  }
+  return current ? &current->GetSceneObject() : nullptr;
+}
+
+void ReportUnresolved(const std::string& file, const std::string& key, const std::string& path, const char* what) {
+  Log::Error(file + ": " + key + ": \"" + path + "\" names no " + what);
+}
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include "engine/assets/ResourceStore.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+ResourceStore::ResourceStore(std::string rootIn, const ComponentRegistry& reg) : root(std::move(rootIn)), registry(reg) {
+  LoadLayers();
+}
+
+bool ResourceStore::IsSafePath(std::string_view path) {
+  if (path.empty()) return true;  // the empty path is legal and names nothing
+  if (path.front() == '/' || path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos)
+    return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view segment = path.substr(start, end - start);
+    if (segment == ".." || segment == ".") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> ResourceStore::FileFor(const std::string& path, std::string_view extension) const {
+  if (path.empty() || path.back() == '/' || !IsSafePath(path)) return std::nullopt;
+  std::string file = root + "/" + path;
+  file += extension;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  return file;
+}
+
+std::optional<std::string> ResourceStore::ReadFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  ++fileReads;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::shared_ptr<const std::string> ResourceStore::LoadText(const std::string& path) {
+  if (auto it = texts.find(path); it != texts.end()) return it->second;
+  if (!IsSafePath(path)) {
+    Log::Error("resource path \"" + path + "\" leaves the resource store; ignored");
+    return nullptr;
+  }
+  std::shared_ptr<const std::string> result;
+  for (std::string_view ext : {".json", ".txt"}) {
+    if (auto file = FileFor(path, ext)) {
+      if (auto text = ReadFile(*file)) result = std::make_shared<const std::string>(std::move(*text));
+      break;
+    }
+  }
+  texts[path] = result;
+  return result;
+}
+
+std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& path) {
+  if (auto it = templates.find(path); it != templates.end()) return it->second;
+  if (!IsSafePath(path)) {
+    Log::Error("resource path \"" + path + "\" leaves the resource store; ignored");
+    return nullptr;
+  }
+  if (templatesLoading.count(path)) {
+    Log::Error(path + ": template includes itself");
+    return nullptr;
+  }
+  std::shared_ptr<const Template> result;
+  if (auto file = FileFor(path, ".json")) {
+    if (auto text = ReadFile(*file)) {
+      templatesLoading.insert(path);
+      Json json = Json::parse(*text, nullptr, false);
+      if (json.is_discarded()) {
+        Log::Error(path + ": not valid JSON");
+      } else {
+        result = Template::Parse(json, path, *this);
+      }
+      templatesLoading.erase(path);
+    }
+  }
+  templates[path] = result;
+  return result;
+}
+
+std::shared_ptr<const void> ResourceStore::LoadErased(std::type_index kind, const std::string& path) {
+  const auto key = std::make_pair(kind, path);
+  if (auto it = assets.find(key); it != assets.end()) return it->second;
+  auto loader = loaders.find(kind);
+  if (loader == loaders.end()) {
+    Log::Error(std::string("ResourceStore: no loader registered for asset kind ") + kind.name());
+    return nullptr;
+  }
+  if (!IsSafePath(path)) {
+    Log::Error("resource path \"" + path + "\" leaves the resource store; ignored");
+    return nullptr;
+  }
+  auto result = loader->second(*this, path);
+  assets[key] = result;
+  return result;
+}
+
+void ResourceStore::LoadLayers() {
+  const auto file = FileFor("Settings/PhysicsLayers", ".json");
+  if (!file) return;
+  const auto text = ReadFile(*file);
+  Json json = text ? Json::parse(*text, nullptr, false) : Json();
+  const std::string where = "Settings/PhysicsLayers";
+  if (json.is_discarded() || !json.is_object() || !json.contains("layers") || !json["layers"].is_array()) {
+    Log::Error(where + ": layers: expected an object with a \"layers\" array of names");
+    return;
+  }
+  const Json& names = json["layers"];
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].is_string() || names[i].get<std::string>().empty()) {
+      Log::Error(where + ": layers[" + std::to_string(i) + "]: expected a layer name");
+      continue;
+    }
+    if (!layers.Add(names[i].get<std::string>()))
+      Log::Error(where + ": layers[" + std::to_string(i) + "]: more than 32 layers");
+  }
+}
+
+}  // namespace engine

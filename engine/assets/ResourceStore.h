@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/LayerTable.h"
+
+namespace engine {
+
+class Template;
+
+// The resource store over the assets folder. Resource paths are relative, "/"-separated, without
+// extension, and exact text ("ResTemplates/level/Game/Bullet" is the file
+// <root>/ResTemplates/level/Game/Bullet.json). A path with nothing behind it yields none, silently:
+// callers decide whether that is an error. Paths that could leave the folder yield none with an error.
+class ResourceStore {
+ public:
+  ResourceStore(std::string root, const ComponentRegistry& registry);
+
+  const std::string& Root() const { return root; }
+  const ComponentRegistry& Registry() const { return registry; }
+  const LayerTable& Layers() const { return layers; }
+  LayerTable& Layers() { return layers; }
+
+  // Text of the asset at path (".json" or ".txt" file); none when there is none.
+  std::shared_ptr<const std::string> LoadText(const std::string& path);
+  // Parsed template; none when there is no file, or (with errors logged) when it is broken.
+  std::shared_ptr<const Template> LoadTemplate(const std::string& path);
+
+  // Other asset kinds, registered by the modules that define them (materials, clips, sprites...).
+  template <class T>
+  using Loader = std::function<std::shared_ptr<const T>(ResourceStore&, const std::string& path)>;
+  template <class T>
+  void RegisterKind(Loader<T> loader) {
+    loaders[std::type_index(typeid(T))] = [loader = std::move(loader)](ResourceStore& s, const std::string& p) {
+      return std::static_pointer_cast<const void>(loader(s, p));
+    };
+  }
+  template <class T>
+  std::shared_ptr<const T> Load(const std::string& path) {
+    return std::static_pointer_cast<const T>(LoadErased(std::type_index(typeid(T)), path));
+  }
+
+  // The file behind a path with the given extension, when it exists.
+  std::optional<std::string> FileFor(const std::string& path, std::string_view extension) const;
+  static bool IsSafePath(std::string_view path);
+  // How many times an asset file has been read (tests check that caches are used).
+  long FileReads() const { return fileReads; }
+  // Reads a whole file; none when it cannot be read.
+  std::optional<std::string> ReadFile(const std::string& file);
+
+ private:
+  std::shared_ptr<const void> LoadErased(std::type_index kind, const std::string& path);
+  void LoadLayers();
+
+  std::string root;
+  const ComponentRegistry& registry;
+  LayerTable layers;
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> texts;
+  std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
+  std::set<std::string> templatesLoading;  // cycle guard for templates that include templates
+  std::unordered_map<std::type_index, std::function<std::shared_ptr<const void>(ResourceStore&, const std::string&)>> loaders;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
+  long fileReads = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <queue>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Platform;
+
+// The parts of a frame that belong to systems outside the core, in the order they run.
+enum class FramePhase { Input, Physics, Tweens, Render };
+
+// A subsystem that lives with a scene (physics world, tweens, renderer) and takes part in its frame.
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  virtual void OnFrame(FramePhase phase) {}
+};
+
+// Owns every scene object and runs the frame: input, physics, start calls, frame ticks, timed
+// callbacks, late frame ticks, tweens, render, then the destruction requested during the frame.
+class Scene {
+ public:
+  explicit Scene(Platform* platform = nullptr);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // Creates an active object with a transform under parent (a root when null). With constructing set,
+  // components attached to it wait for FinishConstruction before their set-up runs.
+  SceneObject* CreateObject(std::string name, Transform* parent = nullptr, bool constructing = false);
+  // Runs set-up and enable for every component of the subtree still waiting, in scene order.
+  void FinishConstruction(SceneObject& root);
+
+  // Requests destruction; carried out at the end of the frame (or by FlushDestroyed).
+  void Destroy(SceneObject* object);
+  void Destroy(Component* component);
+  // Carries out requested destruction now; the frame calls it at its end.
+  void FlushDestroyed();
+
+  void RunFrame(float deltaTime);
+
+  // Root objects in order; scene order is these, depth first.
+  const std::vector<Transform*>& Roots() const { return roots; }
+  // First object with this name in scene order, inactive ones included; null when none.
+  SceneObject* FindObject(std::string_view name) const;
+  template <class T>
+  std::vector<T*> FindComponents(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Transform* root : roots) root->GetSceneObject().GetComponentsInChildren<T>(out, includeInactive);
+    return out;
+  }
+
+  Time& GetTime() { return time; }
+  const Time& GetTime() const { return time; }
+  Random& GetRandom() { return random; }
+  Platform* GetPlatform() const { return platform; }
+  const HandleTable& Handles() const { return handles; }
+
+  template <class T, class... Args>
+  T& AddSystem(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    systemsByType[std::type_index(typeid(T))] = owned.get();
+    systems.push_back(std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* GetSystem() const {
+    auto it = systemsByType.find(std::type_index(typeid(T)));
+    return it == systemsByType.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Used by Component::WaitSeconds.
+  void ScheduleTimer(Component& owner, float seconds, std::function<void()> fn);
+  size_t PendingTimerCount() const { return timers.size(); }
+
+ private:
+  friend class SceneObject;
+  friend class Transform;
+  friend class Component;
+
+  void Register(Object& object);
+  void AttachComponent(SceneObject& object, Component& component);
+  void RefreshActive(Component& component);
+  void AddToRoots(Transform& t);
+  void RemoveFromRoots(Transform& t);
+  void DestroyNow(SceneObject& object);
+  void ReleaseComponent(Component& component);
+  void RunStarts();
+  void RunTicks(std::vector<Component*>& list, bool late);
+  void RunTimers();
+  void CompactTickLists();
+
+  struct Timer {
+    double due;
+    uint64_t seq;
+    int64_t frame;
+    Ref<Component> owner;
+    uint32_t epoch;
+    std::function<void()> fn;
+  };
+  struct TimerLater {
+    bool operator()(const Timer& a, const Timer& b) const {
+      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
+  };
+
+  Platform* platform;
+  HandleTable handles;
+  Time time;
+  Random random;
+  std::vector<Transform*> roots;
+  std::vector<Component*> updateList;
+  std::vector<Component*> lateUpdateList;
+  size_t deadTickSlots = 0;
+  std::vector<Ref<Component>> pendingStart;
+  std::vector<Ref<Object>> destroyQueue;
+  std::priority_queue<Timer, std::vector<Timer>, TimerLater> timers;
+  uint64_t timerSeq = 0;
+  std::vector<std::unique_ptr<SceneSystem>> systems;
+  std::unordered_map<std::type_index, SceneSystem*> systemsByType;
+  bool tearingDown = false;
+};
+
+}  // namespace engine

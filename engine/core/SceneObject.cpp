@@ -1,0 +1,39 @@
+#include "engine/core/SceneObject.h"
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+SceneObject::~SceneObject() = default;
+
+Component* SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hooks) {
+  Component* raw = component.get();
+  raw->owner = this;
+  raw->hooks = hooks;
+  components.push_back(std::move(component));
+  scene->AttachComponent(*this, *raw);
+  return raw;
+}
+
+void SceneObject::SetActive(bool value) {
+  if (activeSelf == value) return;
+  activeSelf = value;
+  const Transform* parent = transform->Parent();
+  PropagateActive(parent ? parent->GetSceneObject().activeInHierarchy : true);
+}
+
+void SceneObject::PropagateActive(bool parentActive) {
+  const bool now = parentActive && activeSelf;
+  if (now == activeInHierarchy) return;
+  activeInHierarchy = now;
+  // Index loops: enable and disable hooks may add components or children while we walk.
+  for (size_t i = 0; i < components.size(); ++i) {
+    Component& c = *components[i];
+    if (!now) ++c.timerEpoch;  // leaving the active tree stops its timed callbacks
+    scene->RefreshActive(c);
+  }
+  for (size_t i = 0; i < transform->Children().size(); ++i)
+    transform->Children()[i]->GetSceneObject().PropagateActive(activeInHierarchy);
+}
+
+}  // namespace engine

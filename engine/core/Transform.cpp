@@ -1,0 +1,187 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+void Transform::MarkDirty() {
+  if (dirty) return;  // descendants of a dirty transform are dirty already
+  dirty = true;
+  ++version;
+  for (Transform* child : children) child->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+  if (!dirty) return;
+  if (parent) {
+    parent->UpdateWorld();
+    worldRotation = glm::normalize(parent->worldRotation * localRotation);
+    worldScale = parent->worldScale * localScale;
+    worldPosition = Vec3(parent->localToWorld * Vec4(localPosition, 1.0f));
+  } else {
+    worldRotation = localRotation;
+    worldScale = localScale;
+    worldPosition = localPosition;
+  }
+  Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+               glm::scale(Mat4(1.0f), localScale);
+  localToWorld = parent ? parent->localToWorld * local : local;
+  dirty = false;
+}
+
+void Transform::SetLocalPosition(const Vec3& value) {
+  localPosition = value;
+  dirty = false;  // force the walk below: a clean node may have clean children
+  MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& value) {
+  localRotation = glm::normalize(value);
+  dirty = false;
+  MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& value) {
+  localScale = value;
+  dirty = false;
+  MarkDirty();
+}
+
+Vec3 Transform::Position() const {
+  UpdateWorld();
+  return worldPosition;
+}
+Quat Transform::Rotation() const {
+  UpdateWorld();
+  return worldRotation;
+}
+Vec3 Transform::LossyScale() const {
+  UpdateWorld();
+  return worldScale;
+}
+const Mat4& Transform::LocalToWorld() const {
+  UpdateWorld();
+  return localToWorld;
+}
+
+void Transform::SetPosition(const Vec3& world) {
+  if (parent) {
+    SetLocalPosition(Vec3(glm::inverse(parent->LocalToWorld()) * Vec4(world, 1.0f)));
+  } else {
+    SetLocalPosition(world);
+  }
+}
+
+void Transform::SetRotation(const Quat& world) {
+  SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {
+  SetPosition(world);
+  SetRotation(rotation);
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+  return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));
+}
+
+void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
+  const Vec3 forward = worldTarget - Position();
+  if (glm::dot(forward, forward) < 1e-12f) return;
+  SetRotation(LookRotation(forward, up));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent) return;
+  if (newParent == this || (newParent && newParent->IsChildOf(this))) {
+    Log::Error("Transform::SetParent: '" + GetSceneObject().Name() + "' cannot become a child of itself or its descendant");
+    return;
+  }
+  const Vec3 pos = Position();
+  const Quat rot = Rotation();
+  const Vec3 scale = LossyScale();
+  Scene& scene = GetScene();
+  if (parent) {
+    auto& siblings = parent->children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  } else {
+    scene.RemoveFromRoots(*this);
+  }
+  parent = newParent;
+  if (parent) {
+    parent->children.push_back(this);
+  } else {
+    scene.AddToRoots(*this);
+  }
+  if (worldPositionStays) {
+    const Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1);
+    localScale = Vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
+                      parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
+                      parentScale.z != 0 ? scale.z / parentScale.z : scale.z);
+    dirty = false;
+    MarkDirty();
+    SetPositionAndRotation(pos, rot);
+  } else {
+    dirty = false;
+    MarkDirty();
+  }
+  GetSceneObject().PropagateActive(parent ? parent->GetSceneObject().ActiveInHierarchy() : true);
+}
+
+Transform* Transform::GetChild(size_t index) const {
+  if (index >= children.size()) {
+    Log::Error("Transform::GetChild: '" + GetSceneObject().Name() + "' has no child " + std::to_string(index));
+    return nullptr;
+  }
+  return children[index];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* current = this;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (segment.empty()) continue;
+    const Transform* next = nullptr;
+    for (Transform* child : current->children) {
+      if (child->GetSceneObject().Name() == segment) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    current = next;
+  }
+  return const_cast<Transform*>(current);
+}
+
+int Transform::GetSiblingIndex() const {
+  const auto& list = parent ? parent->children : GetScene().Roots();
+  return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  auto& list = parent ? parent->children : GetScene().roots;
+  list.erase(std::find(list.begin(), list.end(), this));
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, this);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+  for (const Transform* t = this; t; t = t->parent)
+    if (t == ancestor) return true;
+  return false;
+}
+
+Transform* Transform::Root() {
+  Transform* t = this;
+  while (t->parent) t = t->parent;
+  return t;
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/platform/HeadlessPlatform.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+HeadlessPlatform::HeadlessPlatform(std::string folder, int w, int h) : dataFolder(std::move(folder)), width(w), height(h) {
+  SetScreenSize(w, h);
+}
+
+void HeadlessPlatform::SetScreenSize(int newWidth, int newHeight) {
+  if (newWidth <= 0 || newHeight <= 0) {
+    Log::Error("HeadlessPlatform: screen size " + std::to_string(newWidth) + " x " + std::to_string(newHeight) +
+               " is not positive; keeping " + std::to_string(width) + " x " + std::to_string(height));
+    return;
+  }
+  width = newWidth;
+  height = newHeight;
+}
+
+void HeadlessPlatform::SetPointer(bool held, const Vec2& position) {
+  nextHeld = held;
+  nextPosition = position;
+}
+
+void HeadlessPlatform::BeginFrame() {
+  const bool wasHeld = pointer.held;
+  pointer.pressedThisFrame = nextHeld && !wasHeld;
+  pointer.releasedThisFrame = !nextHeld && wasHeld;
+  // A fresh press starts where the finger lands: no movement is reported for the jump to it.
+  pointer.delta = pointer.pressedThisFrame ? Vec2(0) : nextPosition - pointer.position;
+  pointer.position = nextPosition;
+  pointer.held = nextHeld;
+}
+
+}  // namespace engine

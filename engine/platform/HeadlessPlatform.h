@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+// No window, no GL, no audio device: a settable screen, a scripted primary pointer and a data folder
+// chosen by the caller. Tests and the command-line tool run the real game on it.
+class HeadlessPlatform final : public Platform {
+ public:
+  explicit HeadlessPlatform(std::string dataFolder = {}, int width = 1080, int height = 1920);
+
+  int ScreenWidth() const override { return width; }
+  int ScreenHeight() const override { return height; }
+  ScreenRect SafeArea() const override { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
+  void SetScreenSize(int newWidth, int newHeight);
+
+  const PointerState& Pointer() const override { return pointer; }
+  // The pointer as it will be seen from the next frame on.
+  void SetPointer(bool held, const Vec2& position);
+  void SetPointerPosition(const Vec2& position) { SetPointer(nextHeld, position); }
+  void SetPointerHeld(bool held) { SetPointer(held, nextPosition); }
+
+  void BeginFrame() override;
+  std::string PersistentDataPath() const override { return dataFolder; }
+  void SetPersistentDataPath(std::string folder) { dataFolder = std::move(folder); }
+
+ private:
+  std::string dataFolder;
+  int width;
+  int height;
+  PointerState pointer;
+  bool nextHeld = false;
+  Vec2 nextPosition{0, 0};
+};
+
+}  // namespace engine

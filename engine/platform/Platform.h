@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct ScreenRect {
+  float x = 0, y = 0, width = 0, height = 0;  // pixels, origin bottom-left
+};
+
+// The primary pointer (mouse or first touch) as the game sees it during one frame.
+struct PointerState {
+  bool held = false;
+  bool pressedThisFrame = false;
+  bool releasedThisFrame = false;
+  Vec2 position{0, 0};  // pixels, origin bottom-left
+  Vec2 delta{0, 0};     // pixels moved since the previous frame
+};
+
+// Application lifecycle notifications that reach the game (save on pause and quit).
+class LifecycleListener {
+ public:
+  virtual ~LifecycleListener() = default;
+  virtual void OnApplicationPause(bool paused) {}
+  virtual void OnApplicationQuit() {}
+};
+
+// What the game needs of the device: screen, pointer, frame pacing, storage, lifecycle. The windowed
+// application implements it on SDL2; the headless one for tests and the command-line tool.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+  virtual ScreenRect SafeArea() const = 0;
+  virtual int NativeWidth() const { return ScreenWidth(); }
+  virtual int NativeHeight() const { return ScreenHeight(); }
+
+  virtual const PointerState& Pointer() const = 0;
+  // "Mouse X" and "Mouse Y": pointer movement this frame in the input system's units
+  // (pixels × 0.1, the desktop mouse sensitivity); any other name reads 0.
+  float GetAxis(std::string_view name) const;
+
+  // Called by the frame loop before anything else in a frame.
+  virtual void BeginFrame() {}
+  virtual void SetTargetFrameRate(int framesPerSecond) { targetFrameRate = framesPerSecond; }
+  int TargetFrameRate() const { return targetFrameRate; }
+
+  // Per-installation writable folder, without a trailing separator.
+  virtual std::string PersistentDataPath() const = 0;
+
+  void AddLifecycleListener(LifecycleListener* listener);
+  void RemoveLifecycleListener(LifecycleListener* listener);
+  // Delivered by the application when it goes to the background or comes back, and when it quits.
+  void NotifyPause(bool paused);
+  void NotifyQuit();
+
+ protected:
+  int targetFrameRate = -1;
+  std::vector<LifecycleListener*> lifecycle;
+};
+
+}  // namespace engine
