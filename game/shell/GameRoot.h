@@ -18,14 +18,14 @@ class LevelSys;
 // Entries are non-owning; the components live on the root scene object for the whole run.
 class GameRoot : public engine::Component {
  public:
-  static inline SaveSvc* SaveSvc = nullptr;
-  static inline ResSvc* ResSvc = nullptr;
-  static inline AudioSvc* AudioSvc = nullptr;
-  static inline WindMgr* WindMgr = nullptr;
-  static inline StartSys* StartSys = nullptr;
-  static inline LevelSys* LevelSys = nullptr;
+  static inline ::game::SaveSvc* SaveSvc = nullptr;
+  static inline ::game::ResSvc* ResSvc = nullptr;
+  static inline ::game::AudioSvc* AudioSvc = nullptr;
+  static inline ::game::WindMgr* WindMgr = nullptr;
+  static inline ::game::StartSys* StartSys = nullptr;
+  static inline ::game::LevelSys* LevelSys = nullptr;
   // The scene the game runs in; Tools reads the screen and the shared random generator through it.
-  static inline engine::Scene* Scene = nullptr;
+  static inline ::engine::Scene* Scene = nullptr;
 
   // Empties the registry (between tests and between boots of the command-line tool).
   static void ResetRegistry();
