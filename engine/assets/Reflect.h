@@ -376,6 +376,33 @@ struct FieldCodec<Json> {
   }
 };
 
+// A reference to an asset, authored as its resource path. Templates and records with a Reflect
+// (configuration assets) load through the store; other kinds through the loader their module
+// registered. A path with no asset behind it is an error: the field would stay empty.
+class Template;
+std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::string& path, const std::type_info& kind,
+                                              std::shared_ptr<const void> (*readRecord)(ResourceStore&, const std::string&));
+template <class T>
+std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path);
+
+template <class T>
+struct FieldCodec<std::shared_ptr<const T>> {
+  static bool Read(const Json& j, std::shared_ptr<const T>& out, ReadContext& ctx) {
+    if (j.is_null()) {
+      out = nullptr;
+      return true;
+    }
+    if (!j.is_string()) {
+      ctx.Error("expected a resource path");
+      return false;
+    }
+    std::shared_ptr<const void> (*reader)(ResourceStore&, const std::string&) = nullptr;
+    if constexpr (HasReflect<T>::value) reader = &ReadRecordAsset<T>;
+    out = std::static_pointer_cast<const T>(LoadAssetForField(ctx, j.get<std::string>(), typeid(T), reader));
+    return out != nullptr;
+  }
+};
+
 // A reference to an object of the same instance, authored as a path relative to the component's own
 // object: "" is the object itself, "Art/Body" a descendant, ".." the parent. The referenced kind
 // follows the field's type: a scene object, its transform, or its first component of type T.

@@ -108,6 +108,37 @@ std::shared_ptr<const void> ResourceStore::LoadErased(std::type_index kind, cons
   return result;
 }
 
+std::shared_ptr<const void> ResourceStore::LoadRecordErased(std::type_index kind, const std::string& path,
+                                                          std::shared_ptr<const void> (*read)(ResourceStore&, const std::string&)) {
+  const auto key = std::make_pair(kind, path);
+  if (auto it = assets.find(key); it != assets.end()) return it->second;
+  auto result = IsSafePath(path) ? read(*this, path) : nullptr;
+  assets[key] = result;
+  return result;
+}
+
+std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::string& path, const std::type_info& kind,
+                                              std::shared_ptr<const void> (*readRecord)(ResourceStore&, const std::string&)) {
+  ResourceStore* store = ctx.Store();
+  if (!store) {
+    ctx.Error("asset references cannot be read here");
+    return nullptr;
+  }
+  std::shared_ptr<const void> asset;
+  if (kind == typeid(Template)) {
+    asset = store->LoadTemplate(path);
+  } else if (store->HasLoader(std::type_index(kind))) {
+    asset = store->LoadErased(std::type_index(kind), path);
+  } else if (readRecord) {
+    asset = store->LoadRecordErased(std::type_index(kind), path, readRecord);
+  } else {
+    ctx.Error(std::string("no loader for this asset kind (") + kind.name() + ")");
+    return nullptr;
+  }
+  if (!asset) ctx.Error("no asset at \"" + path + "\"");
+  return asset;
+}
+
 void ResourceStore::LoadLayers() {
   const auto file = FileFor("Settings/PhysicsLayers", ".json");
   if (!file) return;

@@ -47,6 +47,15 @@ class ResourceStore {
   std::shared_ptr<const T> Load(const std::string& path) {
     return std::static_pointer_cast<const T>(LoadErased(std::type_index(typeid(T)), path));
   }
+  // A configuration asset: the JSON text at path read strictly into a record with a Reflect; cached.
+  // None, with the faults logged, when the text is missing or does not fit the record.
+  template <class T>
+  std::shared_ptr<const T> LoadRecord(const std::string& path) {
+    return std::static_pointer_cast<const T>(LoadRecordErased(std::type_index(typeid(T)), path, &ReadRecordAsset<T>));
+  }
+  std::shared_ptr<const void> LoadRecordErased(std::type_index kind, const std::string& path,
+                                               std::shared_ptr<const void> (*read)(ResourceStore&, const std::string&));
+  bool HasLoader(std::type_index kind) const { return loaders.count(kind) != 0; }
 
   // The file behind a path with the given extension, when it exists.
   std::optional<std::string> FileFor(const std::string& path, std::string_view extension) const;
@@ -56,8 +65,9 @@ class ResourceStore {
   // Reads a whole file; none when it cannot be read.
   std::optional<std::string> ReadFile(const std::string& file);
 
- private:
   std::shared_ptr<const void> LoadErased(std::type_index kind, const std::string& path);
+
+ private:
   void LoadLayers();
 
   std::string root;
@@ -70,5 +80,20 @@ class ResourceStore {
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
   long fileReads = 0;
 };
+
+template <class T>
+std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {
+  auto text = store.LoadText(path);
+  if (!text) return nullptr;
+  Json json = Json::parse(*text, nullptr, false);
+  ReadContext ctx(path, &store);
+  if (json.is_discarded()) {
+    ctx.Error("not valid JSON");
+    return nullptr;
+  }
+  auto record = std::make_shared<T>();
+  if (!ReadRecord(json, *record, ctx)) return nullptr;
+  return record;
+}
 
 }  // namespace engine
