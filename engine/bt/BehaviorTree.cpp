@@ -57,7 +57,7 @@ bool BehaviorTree::SetVariable(std::string_view name, const Variable& value) {
   const int i = SlotIndex(name, "SetVariable");
   if (i < 0) return false;
   Variable& slot = variables[static_cast<size_t>(i)];
-  if (&value.Type() != &slot.Type()) return WrongType(name, slot, "SetVariable", value.Type().Name().c_str());
+  if (&value.Type() != &slot.Type()) return WrongType(name, slot, "SetVariable", value.Type().Name());
   slot.value = value.value;
   return true;
 }
@@ -74,10 +74,14 @@ int BehaviorTree::SlotIndex(std::string_view name, const char* operation) const 
 }
 
 bool BehaviorTree::WrongType(std::string_view name, const Variable& slot, const char* operation,
-                             const char* given) const {
+                             const std::string& given) const {
   Log::Error(Describe() + ": " + operation + " \"" + std::string(name) + "\": the variable is " + slot.Type().Name() +
              ", not " + given + "; nothing changed");
   return false;
+}
+
+std::string BehaviorTree::ForeignValue(const std::type_info& type) {
+  return std::string("a value of C++ type ") + type.name();
 }
 
 std::string BehaviorTree::Describe() const {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/assets/Reflect.h"
@@ -54,7 +55,7 @@ class BehaviorTree : public Component {
     const int i = SlotIndex(name, "SetVariable");
     if (i < 0) return false;
     Variable& slot = variables[static_cast<size_t>(i)];
-    if (!slot.Type().Holds<T>()) return WrongType(name, slot, "SetVariable", typeid(T).name());
+    if (!slot.Type().Holds<T>()) return WrongType(name, slot, "SetVariable", ForeignValue(typeid(T)));
     slot.value = std::move(value);
     return true;
   }
@@ -68,7 +69,7 @@ class BehaviorTree : public Component {
     if (i < 0) return std::nullopt;
     const Variable& slot = variables[static_cast<size_t>(i)];
     if (const T* value = slot.Get<T>()) return *value;
-    WrongType(name, slot, "GetVariable", typeid(T).name());
+    WrongType(name, slot, "GetVariable", ForeignValue(typeid(T)));
     return std::nullopt;
   }
   // The declared variable of this name, or null; never logs.
@@ -83,7 +84,8 @@ class BehaviorTree : public Component {
  private:
   // Index of the declared variable; -1, logged, when there is none.
   int SlotIndex(std::string_view name, const char* operation) const;
-  bool WrongType(std::string_view name, const Variable& slot, const char* operation, const char* given) const;
+  bool WrongType(std::string_view name, const Variable& slot, const char* operation, const std::string& given) const;
+  static std::string ForeignValue(const std::type_info& type);
   void Build();
 
   std::shared_ptr<const BehaviorTreeAsset> asset;

@@ -15,6 +15,8 @@ struct TickCase {
   TaskStatus end;                   // status after the last frame
 };
 
+void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
+
 std::string Tree(const std::string& root) { return R"({"root":)" + root + "}"; }
 
 const TickCase kTickCases[] = {
