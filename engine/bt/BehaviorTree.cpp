@@ -68,7 +68,7 @@ const Variable* BehaviorTree::FindVariable(std::string_view name) const {
 }
 
 int BehaviorTree::SlotIndex(std::string_view name, const char* operation) const {
-  if (FindVariable(name)) return asset->FindVariable(name);
+  if (const Variable* found = FindVariable(name)) return static_cast<int>(found - variables.data());
   Log::Error(Describe() + ": " + operation + " \"" + std::string(name) + "\": no such variable is declared");
   return -1;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -41,6 +42,7 @@ class BehaviorTree : public Component {
   // Replaces the tree and starts it afresh: new tasks, variables at their declared values. Refused
   // (logged) while the tree is ticking.
   void SetTree(std::shared_ptr<const BehaviorTreeAsset> asset);
+  // The assigned asset (refused ones included); null when none.
   const std::shared_ptr<const BehaviorTreeAsset>& Asset() const { return asset; }
   // Whether a usable tree is assigned.
   bool HasTree() const { return root != nullptr; }
@@ -52,6 +54,7 @@ class BehaviorTree : public Component {
   // another type is logged, naming the tree and the variable; nothing changes. True when set.
   template <class T>
   bool SetVariable(std::string_view name, T value) {
+    static_assert(!std::is_same_v<T, Variable>, "a Variable goes through SetVariable(name, const Variable&)");
     const int i = SlotIndex(name, "SetVariable");
     if (i < 0) return false;
     Variable& slot = variables[static_cast<size_t>(i)];
@@ -75,10 +78,12 @@ class BehaviorTree : public Component {
   // The declared variable of this name, or null; never logs.
   const Variable* FindVariable(std::string_view name) const;
 
-  // "tree <path> on '<object>'", for messages about this tree.
+  // 'BehaviorTree "<path>" on '<object>'', how messages name this tree.
   std::string Describe() const;
 
+  // Builds the tree named by the "tree" field.
   void Awake() override;
+  // One tick of the tree: set-up of every task first, the very first time.
   void Update() override;
 
  private:

@@ -32,14 +32,17 @@ class ResourceStore;
 // True for the names of the node types the runtime provides ("Sequence", "Wait", ...).
 bool IsBuiltInNodeType(std::string_view name);
 
+// One parsed tree asset: its variable declarations and its node tree, immutable once parsed.
 class BehaviorTreeAsset {
  public:
+  // The node types; Task is any custom task type.
   enum class NodeKind { Sequence, Selector, Parallel, Repeat, Invert, UntilFailure, Succeeder, Wait, RandomWait, Task };
   // Seconds of a wait: a fixed number, or the variable at this index when variable >= 0.
   struct Seconds {
     float value = 0;
     int variable = -1;
   };
+  // One authored node, checked.
   struct Node {
     NodeKind kind = NodeKind::Sequence;
     std::vector<Node> children;  // one for decorators
@@ -48,6 +51,7 @@ class BehaviorTreeAsset {
     const TaskType* task = nullptr;
     std::vector<TaskType::Setter> fields;
   };
+  // A declared variable: name, type and the value it starts with.
   struct VariableDecl {
     std::string name;
     const VariableType* type = nullptr;
@@ -61,9 +65,12 @@ class BehaviorTreeAsset {
   // Stands in for a tree that could not be loaded: components given it stay idle.
   static std::shared_ptr<const BehaviorTreeAsset> MakeRefused(std::string path);
 
+  // The resource path (or the name given to Parse), for messages.
   const std::string& Path() const { return path; }
+  // Whether this stands in for a tree that could not be loaded.
   bool IsRefused() const { return refused; }
   const Node& Root() const { return root; }
+  // Declarations in authored order; a tree's variables have the same order.
   const std::vector<VariableDecl>& Variables() const { return variables; }
   // Index of the declared variable of this name; -1 when none.
   int FindVariable(std::string_view name) const;

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+// Whether a custom task type derives from Conditional or from Action.
 enum class TaskKind { Conditional, Action };
 
 // A custom task type as tree assets name it: how to make one and how to read its authored fields.
