@@ -201,6 +201,22 @@ TEST(BehaviorTree, RandomWaitWithFixedBounds) {
   EXPECT_EQ(rig.FrameOf("A.start"), 121);
 }
 
+TEST(BehaviorTree, TaskReferenceFieldsAreChildPathsFromTheTreesObject) {
+  struct Aim : engine::Action {
+    engine::Ref<engine::Transform> target;
+    engine::TaskStatus OnUpdate() override {
+      Tree().GetSceneObject().GetComponent<bttest::Recorder>()->calls.push_back(target ? target->GetSceneObject().Name() : "none");
+      return engine::TaskStatus::Success;
+    }
+    static void Reflect(engine::FieldList<Aim>& f) { f.Add("target", &Aim::target); }
+  };
+  Rig rig;
+  rig.scene.CreateObject("Turret", &rig.object->GetTransform());
+  rig.tasks.Register<Aim>("Aim");
+  rig.Load(R"({"root":{"type":"Aim","target":"Turret"}})");
+  EXPECT_EQ(rig.Tick(), "Turret");
+}
+
 TEST(BehaviorTree, SetTreeWhileTickingIsRefused) {
   struct Swap : engine::Action {
     engine::TaskStatus OnUpdate() override {
