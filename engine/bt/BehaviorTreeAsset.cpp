@@ -279,7 +279,8 @@ int BehaviorTreeAsset::FindVariable(std::string_view name) const {
 }
 
 void RegisterBehaviorTreeKind(ResourceStore& store, const TaskRegistry& tasks, const VariableTypeRegistry& types) {
-  store.RegisterKind<BehaviorTreeAsset>([&tasks, &types](ResourceStore& s, const std::string& path) -> std::shared_ptr<const BehaviorTreeAsset> {
+  using AssetPtr = std::shared_ptr<const BehaviorTreeAsset>;
+  store.RegisterKind<BehaviorTreeAsset>([&tasks, &types](ResourceStore& s, const std::string& path) -> AssetPtr {
     auto text = s.LoadText(path);
     if (!text) {
       Log::Error(path + ": no behaviour tree asset at this path; the tree stays idle");
