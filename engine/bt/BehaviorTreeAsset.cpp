@@ -1,0 +1,294 @@
+#include "engine/bt/BehaviorTreeAsset.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "engine/assets/ResourceStore.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+using Node = BehaviorTreeAsset::Node;
+using NodeKind = BehaviorTreeAsset::NodeKind;
+using VariableDecl = BehaviorTreeAsset::VariableDecl;
+
+struct BuiltIn {
+  std::string_view name;
+  NodeKind kind;
+};
+constexpr BuiltIn kBuiltIns[] = {
+    {"Sequence", NodeKind::Sequence},         {"Selector", NodeKind::Selector}, {"Parallel", NodeKind::Parallel},
+    {"Repeat", NodeKind::Repeat},             {"Invert", NodeKind::Invert},     {"UntilFailure", NodeKind::UntilFailure},
+    {"Succeeder", NodeKind::Succeeder},       {"Wait", NodeKind::Wait},         {"RandomWait", NodeKind::RandomWait},
+};
+
+const BuiltIn* FindBuiltIn(std::string_view name) {
+  for (const auto& b : kBuiltIns)
+    if (b.name == name) return &b;
+  return nullptr;
+}
+
+// Reads one asset's JSON; every fault is logged through ctx, reading goes on to find the others.
+class Reader {
+ public:
+  Reader(ReadContext& c, const TaskRegistry& t, const VariableTypeRegistry& vt, std::vector<VariableDecl>& v)
+      : ctx(c), tasks(t), types(vt), variables(v) {}
+
+  bool Members(const Json& j, std::initializer_list<std::string_view> allowed) {
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
+      auto scope = ctx.Push(it.key());
+      ctx.Error("unknown member");
+      ok = false;
+    }
+    return ok;
+  }
+
+  const Json* Require(const Json& j, const char* member) {
+    auto it = j.find(member);
+    if (it != j.end()) return &*it;
+    ctx.Error(std::string("missing member \"") + member + "\"");
+    return nullptr;
+  }
+
+  void ReadVariables(const Json& list) {
+    if (!list.is_array()) {
+      ctx.Error("expected an array of variables");
+      return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+      auto scope = ctx.Push(i);
+      ReadVariable(list[i]);
+    }
+  }
+
+  void ReadVariable(const Json& j) {
+    if (!j.is_object()) {
+      ctx.Error("expected an object with \"name\" and \"type\"");
+      return;
+    }
+    Members(j, {"name", "type", "value"});
+    VariableDecl decl;
+    if (const Json* name = Require(j, "name")) {
+      auto scope = ctx.Push("name");
+      if (!name->is_string() || name->get<std::string>().empty()) {
+        ctx.Error("expected a variable name");
+      } else {
+        decl.name = name->get<std::string>();
+        for (const auto& other : variables)
+          if (other.name == decl.name) ctx.Error("variable \"" + decl.name + "\" declared twice");
+      }
+    }
+    if (const Json* type = Require(j, "type")) {
+      auto scope = ctx.Push("type");
+      if (!type->is_string()) {
+        ctx.Error("expected a variable type name");
+      } else if (!(decl.type = types.Find(type->get<std::string>()))) {
+        ctx.Error("unknown variable type \"" + type->get<std::string>() + "\"");
+      }
+    }
+    if (auto value = j.find("value"); value != j.end() && decl.type) {
+      auto scope = ctx.Push("value");
+      if (!decl.type->Readable()) {
+        ctx.Error("variables of type \"" + decl.type->Name() + "\" take no authored value");
+      } else {
+        decl.type->ReadValue(*value, decl.initial, ctx);
+      }
+    }
+    variables.push_back(std::move(decl));
+  }
+
+  void ReadNode(const Json& j, Node& node) {
+    if (!j.is_object()) {
+      ctx.Error("expected a node object with a \"type\"");
+      return;
+    }
+    const Json* typeJson = Require(j, "type");
+    if (!typeJson) return;
+    if (!typeJson->is_string()) {
+      auto scope = ctx.Push("type");
+      ctx.Error("expected a node type name");
+      return;
+    }
+    const std::string type = typeJson->get<std::string>();
+    const BuiltIn* builtIn = FindBuiltIn(type);
+    if (!builtIn) {
+      node.kind = NodeKind::Task;
+      node.task = tasks.Find(type);
+      if (!node.task) {
+        auto scope = ctx.Push("type");
+        ctx.Error("unknown node type \"" + type + "\"");
+        return;
+      }
+      node.task->Decode(j, ctx, node.fields);
+      return;
+    }
+    node.kind = builtIn->kind;
+    switch (node.kind) {
+      case NodeKind::Sequence:
+      case NodeKind::Selector:
+      case NodeKind::Parallel:
+        Members(j, {"type", "children"});
+        if (const Json* children = Require(j, "children")) ReadChildren(*children, node);
+        break;
+      case NodeKind::Repeat:
+        Members(j, {"type", "child", "count", "forever"});
+        ReadRepeat(j, node);
+        ReadChild(j, node);
+        break;
+      case NodeKind::Invert:
+      case NodeKind::UntilFailure:
+      case NodeKind::Succeeder:
+        Members(j, {"type", "child"});
+        ReadChild(j, node);
+        break;
+      case NodeKind::Wait:
+        Members(j, {"type", "seconds"});
+        ReadSeconds(j, "seconds", node.seconds);
+        break;
+      case NodeKind::RandomWait:
+        Members(j, {"type", "min", "max"});
+        ReadSeconds(j, "min", node.seconds);
+        ReadSeconds(j, "max", node.maxSeconds);
+        break;
+      case NodeKind::Task:
+        break;
+    }
+  }
+
+ private:
+  void ReadChildren(const Json& children, Node& node) {
+    auto scope = ctx.Push("children");
+    if (!children.is_array() || children.empty()) {
+      ctx.Error("expected a non-empty array of nodes");
+      return;
+    }
+    node.children.resize(children.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+      auto item = ctx.Push(i);
+      ReadNode(children[i], node.children[i]);
+    }
+  }
+
+  void ReadChild(const Json& j, Node& node) {
+    const Json* child = Require(j, "child");
+    if (!child) return;
+    auto scope = ctx.Push("child");
+    node.children.resize(1);
+    ReadNode(*child, node.children[0]);
+  }
+
+  void ReadRepeat(const Json& j, Node& node) {
+    const auto count = j.find("count");
+    const auto forever = j.find("forever");
+    if ((count == j.end()) == (forever == j.end())) {
+      ctx.Error("expected either \"count\" or \"forever\"");
+      return;
+    }
+    if (forever != j.end()) {
+      auto scope = ctx.Push("forever");
+      if (!forever->is_boolean() || !forever->get<bool>()) ctx.Error("expected true (or use \"count\")");
+      return;
+    }
+    auto scope = ctx.Push("count");
+    if (FieldCodec<int>::Read(*count, node.count, ctx) && node.count < 1) ctx.Error("expected a count of at least 1");
+  }
+
+  void ReadSeconds(const Json& j, const char* member, BehaviorTreeAsset::Seconds& out) {
+    const Json* value = Require(j, member);
+    if (!value) return;
+    auto scope = ctx.Push(member);
+    if (value->is_number()) {
+      if (FieldCodec<float>::Read(*value, out.value, ctx) && out.value < 0) ctx.Error("expected seconds >= 0");
+      return;
+    }
+    if (!value->is_object() || !value->contains("var")) {
+      ctx.Error("expected seconds as a number or {\"var\": name}");
+      return;
+    }
+    Members(*value, {"var"});
+    auto varScope = ctx.Push("var");
+    const Json& name = (*value)["var"];
+    if (!name.is_string()) {
+      ctx.Error("expected a variable name");
+      return;
+    }
+    const std::string varName = name.get<std::string>();
+    auto it = std::find_if(variables.begin(), variables.end(), [&](const VariableDecl& d) { return d.name == varName; });
+    if (it == variables.end()) {
+      ctx.Error("no variable \"" + varName + "\" is declared");
+    } else if (it->type && !it->type->Holds<float>()) {
+      ctx.Error("variable \"" + varName + "\" is " + it->type->Name() + "; seconds need a Float");
+    } else {
+      out.variable = static_cast<int>(it - variables.begin());
+    }
+  }
+
+  ReadContext& ctx;
+  const TaskRegistry& tasks;
+  const VariableTypeRegistry& types;
+  std::vector<VariableDecl>& variables;
+};
+
+}  // namespace
+
+bool IsBuiltInNodeType(std::string_view name) { return FindBuiltIn(name) != nullptr; }
+
+std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::Parse(std::string_view text, const std::string& path,
+                                                                  const TaskRegistry& tasks,
+                                                                  const VariableTypeRegistry& types) {
+  ReadContext ctx(path);
+  const Json json = Json::parse(text, nullptr, false);
+  if (json.is_discarded()) {
+    ctx.Error("not valid JSON");
+    return nullptr;
+  }
+  if (!json.is_object()) {
+    ctx.Error("expected an object with \"root\" and optional \"variables\"");
+    return nullptr;
+  }
+  auto asset = std::make_shared<BehaviorTreeAsset>();
+  asset->path = path;
+  Reader reader(ctx, tasks, types, asset->variables);
+  reader.Members(json, {"variables", "root"});
+  if (auto vars = json.find("variables"); vars != json.end()) {
+    auto scope = ctx.Push("variables");
+    reader.ReadVariables(*vars);
+  }
+  if (const Json* root = reader.Require(json, "root")) {
+    auto scope = ctx.Push("root");
+    reader.ReadNode(*root, asset->root);
+  }
+  if (ctx.Failed()) return nullptr;
+  return asset;
+}
+
+std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::MakeRefused(std::string path) {
+  auto asset = std::make_shared<BehaviorTreeAsset>();
+  asset->path = std::move(path);
+  asset->refused = true;
+  return asset;
+}
+
+int BehaviorTreeAsset::FindVariable(std::string_view name) const {
+  for (size_t i = 0; i < variables.size(); ++i)
+    if (variables[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void RegisterBehaviorTreeKind(ResourceStore& store, const TaskRegistry& tasks, const VariableTypeRegistry& types) {
+  using AssetPtr = std::shared_ptr<const BehaviorTreeAsset>;
+  store.RegisterKind<BehaviorTreeAsset>([&tasks, &types](ResourceStore& s, const std::string& path) -> AssetPtr {
+    auto text = s.LoadText(path);
+    if (!text) {
+      Log::Error(path + ": no behaviour tree asset at this path; the tree stays idle");
+      return BehaviorTreeAsset::MakeRefused(path);
+    }
+    auto asset = BehaviorTreeAsset::Parse(*text, path, tasks, types);
+    return asset ? asset : BehaviorTreeAsset::MakeRefused(path);
+  });
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/assets/Reflect.h"
+#include "engine/bt/Task.h"
+
+namespace engine {
+
+// Whether a custom task type derives from Conditional or from Action.
+enum class TaskKind { Conditional, Action };
+
+// A custom task type as tree assets name it: how to make one and how to read its authored fields.
+class TaskType {
+ public:
+  using Setter = std::function<void(Task&, const ResolveContext&)>;
+
+  const std::string& Name() const { return name; }
+  TaskKind Kind() const { return kind; }
+  // Reads a node's members (all but "type") into setters; false after logging through ctx.
+  bool Decode(const Json& node, ReadContext& ctx, std::vector<Setter>& out) const { return decode(node, ctx, out); }
+  // A new task of this type running in tree, with its authored fields applied (references are child
+  // paths from the tree's scene object).
+  std::unique_ptr<Task> Create(BehaviorTree& tree, const std::vector<Setter>& fields) const;
+
+ private:
+  friend class TaskRegistry;
+  std::string name;
+  TaskKind kind = TaskKind::Action;
+  std::function<std::unique_ptr<Task>()> create;
+  std::function<bool(const Json&, ReadContext&, std::vector<Setter>&)> decode;
+};
+
+// The custom task types tree assets may name. Register every type before loading trees that use it;
+// the registry must outlive those trees.
+class TaskRegistry {
+ public:
+  // T derives from Conditional or Action and has a default constructor; its authored fields come from
+  // a static Reflect(FieldList<T>&) when it has one. A taken or built-in node name is an error: false.
+  template <class T>
+  bool Register(std::string name) {
+    static_assert(std::is_base_of_v<Conditional, T> || std::is_base_of_v<Action, T>,
+                  "a task type derives from Conditional or Action");
+    auto type = std::make_unique<TaskType>();
+    type->name = name;
+    type->kind = std::is_base_of_v<Conditional, T> ? TaskKind::Conditional : TaskKind::Action;
+    type->create = [] { return std::make_unique<T>(); };
+    type->decode = [](const Json& node, ReadContext& ctx, std::vector<TaskType::Setter>& out) {
+      if constexpr (HasReflect<T>::value) {
+        std::vector<typename FieldList<T>::Setter> setters;
+        const bool ok = DecodeFields(FieldsOf<T>(), node, ctx, setters, {"type"});
+        for (auto& s : setters)
+          out.push_back([s = std::move(s)](Task& t, const ResolveContext& rc) { s(static_cast<T&>(t), rc); });
+        return ok;
+      } else {
+        return NoFields(node, ctx);
+      }
+    };
+    return Add(std::move(type));
+  }
+  // The type of this name; null when none.
+  const TaskType* Find(std::string_view name) const;
+
+ private:
+  static bool NoFields(const Json& node, ReadContext& ctx);
+  bool Add(std::unique_ptr<TaskType> type);
+  std::map<std::string, std::unique_ptr<TaskType>, std::less<>> types;
+};
+
+}  // namespace engine
