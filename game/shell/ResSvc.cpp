@@ -21,7 +21,8 @@ void ResSvc::SetSource(std::shared_ptr<AssetSource> newSource) { source = std::m
 void ResSvc::SetSceneLoader(std::function<void(const std::string&)> loader) { sceneLoader = std::move(loader); }
 
 std::shared_ptr<const engine::Template> ResSvc::LoadTemplate(const std::string& path, bool cache) {
-  return Lookup(templateCache, path, cache, [&] { return source->LoadTemplate(path); });
+  if (!templateCache.Contains(path) && !HasSource()) return nullptr;
+  return templateCache.Load(path, cache, [&] { return source->LoadTemplate(path); });
 }
 
 void ResSvc::LoadScene(const std::string& sceneName) {

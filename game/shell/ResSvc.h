@@ -41,14 +41,33 @@ class StoreAssetSource final : public AssetSource {
   engine::ResourceStore& store;
 };
 
+// One kind's cache: path (exact text) to asset or "nothing". Entries are never removed.
+template <class T>
+class AssetCache {
+ public:
+  using Map = std::unordered_map<std::string, std::shared_ptr<const T>>;
+
+  // A cached entry is the answer, even with cache false and even when it holds nothing; otherwise
+  // fetch() is asked and, with cache true, its answer kept, nothing included.
+  template <class Fetch>
+  std::shared_ptr<const T> Load(const std::string& path, bool cache, Fetch&& fetch) {
+    if (auto it = entries.find(path); it != entries.end()) return it->second;
+    std::shared_ptr<const T> result = fetch();
+    if (cache) entries.emplace(path, result);
+    return result;
+  }
+  bool Contains(const std::string& path) const { return entries.count(path) != 0; }
+  const Map& Entries() const { return entries; }
+
+ private:
+  Map entries;
+};
+
 // Loads assets by resource path with one cache per kind, so that each path reaches the store at
 // most once. A cached entry is answered even when the caller passes cache false, and "nothing" is
 // cached like any asset. Keys are the exact path text.
 class ResSvc : public engine::Component {
  public:
-  template <class T>
-  using Cache = std::unordered_map<std::string, std::shared_ptr<const T>>;
-
   void SetStore(engine::ResourceStore& store);
   void SetSource(std::shared_ptr<AssetSource> source);
   // The engine's scene loader, used by LoadScene.
@@ -84,34 +103,28 @@ class ResSvc : public engine::Component {
   // Replaces the current scene by the named one through the engine's scene loader.
   void LoadScene(const std::string& sceneName);
 
-  const Cache<engine::Template>& TemplateCache() const { return templateCache; }
-  const Cache<engine::Sprite>& SpriteCache() const { return spriteCache; }
-  const Cache<engine::AudioClip>& AudioCache() const { return audioCache; }
-  const Cache<engine::Mesh>& MeshCache() const { return meshCache; }
-  const Cache<engine::Material>& MatCache() const { return matCache; }
+  const AssetCache<engine::Template>& TemplateCache() const { return templateCache; }
+  const AssetCache<engine::Sprite>& SpriteCache() const { return spriteCache; }
+  const AssetCache<engine::AudioClip>& AudioCache() const { return audioCache; }
+  const AssetCache<engine::Mesh>& MeshCache() const { return meshCache; }
+  const AssetCache<engine::Material>& MatCache() const { return matCache; }
 
  private:
-  template <class T, class Fetch>
-  std::shared_ptr<const T> Lookup(Cache<T>& entries, const std::string& path, bool cache, Fetch&& fetch) {
-    if (auto it = entries.find(path); it != entries.end()) return it->second;
-    if (!HasSource()) return nullptr;  // not cached: the store may still be given
-    std::shared_ptr<const T> result = fetch();
-    if (cache) entries.emplace(path, result);
-    return result;
-  }
   template <class T>
-  std::shared_ptr<const T> LoadKind(Cache<T>& entries, const std::string& path, bool cache) {
-    return Lookup(entries, path, cache,
-                  [&] { return std::static_pointer_cast<const T>(source->Load(std::type_index(typeid(T)), path)); });
+  std::shared_ptr<const T> LoadKind(AssetCache<T>& entries, const std::string& path, bool cache) {
+    if (!entries.Contains(path) && !HasSource()) return nullptr;  // not cached: the store may still come
+    return entries.Load(path, cache, [&] {
+      return std::static_pointer_cast<const T>(source->Load(std::type_index(typeid(T)), path));
+    });
   }
   // Reports a missing source once; true when there is one.
   bool HasSource();
 
-  Cache<engine::Template> templateCache;
-  Cache<engine::Sprite> spriteCache;
-  Cache<engine::AudioClip> audioCache;
-  Cache<engine::Mesh> meshCache;
-  Cache<engine::Material> matCache;
+  AssetCache<engine::Template> templateCache;
+  AssetCache<engine::Sprite> spriteCache;
+  AssetCache<engine::AudioClip> audioCache;
+  AssetCache<engine::Mesh> meshCache;
+  AssetCache<engine::Material> matCache;
   std::shared_ptr<AssetSource> source;
   std::function<void(const std::string&)> sceneLoader;
   bool missingSourceReported = false;
