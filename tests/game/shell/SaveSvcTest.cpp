@@ -137,6 +137,17 @@ TEST_F(SaveSvcTest, BrokenFileIsKeptAsideOnceAndPlayStartsFromDefaults) {
   }
 }
 
+TEST_F(SaveSvcTest, UnreadableFileIsKeptAside) {
+  std::filesystem::create_directories(folder.File(std::string(kSave) + "/inner"));
+  engine::LogCapture log;
+  auto* save = Create();
+  EXPECT_EQ(save->CurrentLevelNum(), 1);
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File(std::string(kSave) + ".broken-1/inner")));
+  EXPECT_TRUE(save->SaveData());
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":0})");
+}
+
 TEST_F(SaveSvcTest, WrongTypeNamesTheKey) {
   folder.Write(kSave, R"({"CurrentLevelNum":3,"Coin":"many"})");
   engine::LogCapture log;
