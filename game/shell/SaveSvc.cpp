@@ -107,24 +107,25 @@ void SaveSvc::Load() {
     return;
   }
   brokenFileInPlace = true;
-  const bool movedAside = SetAsideBrokenFile();
+  const std::string aside = SetAsideBrokenFile();
   engine::Log::Error(file + ": " + fault + "; " +
-                     (movedAside ? "kept aside, play starts from the defaults"
-                                 : "it could not be moved aside and is left untouched; play starts from the defaults"));
+                     (aside.empty() ? "it could not be moved aside and is left untouched"
+                                    : "kept as " + fs::path(aside).filename().string()) +
+                     "; play starts from the defaults");
 }
 
-bool SaveSvc::SetAsideBrokenFile() {
+std::string SaveSvc::SetAsideBrokenFile() {
   const std::string file = SaveFilePath();
   std::error_code ec;
   for (int n = 1; n < 1000; ++n) {
     const std::string aside = file + ".broken-" + std::to_string(n);
     if (fs::exists(aside, ec)) continue;
     fs::rename(file, aside, ec);
-    if (ec) return false;
+    if (ec) return {};
     brokenFileInPlace = false;
-    return true;
+    return aside;
   }
-  return false;
+  return {};
 }
 
 bool SaveSvc::SaveData() {
@@ -133,7 +134,7 @@ bool SaveSvc::SaveData() {
     engine::Log::Error("SaveSvc: no persistent data folder; progress not saved");
     return false;
   }
-  if (brokenFileInPlace && !SetAsideBrokenFile()) {
+  if (brokenFileInPlace && SetAsideBrokenFile().empty()) {
     engine::Log::Error(file + ": the unreadable save file is still in place; not overwritten, not saved");
     return false;
   }

@@ -56,8 +56,8 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
 
  private:
   void Load();
-  // Renames a broken save file out of the way; false when it could not be moved.
-  bool SetAsideBrokenFile();
+  // Renames a broken save file out of the way; the new path, or empty when it could not be moved.
+  std::string SetAsideBrokenFile();
 
   ::game::SaveData data;
   bool needSave = false;

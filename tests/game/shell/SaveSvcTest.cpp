@@ -129,6 +129,7 @@ TEST_F(SaveSvcTest, BrokenFileIsKeptAsideOnceAndPlayStartsFromDefaults) {
     EXPECT_TRUE(log.Contains("GameData.json"));
     const std::string aside = std::string(kSave) + ".broken-" + std::to_string(n);
     EXPECT_EQ(folder.Read(aside), text);
+    EXPECT_TRUE(log.Contains("GameData.json.broken-" + std::to_string(n)));
     EXPECT_FALSE(folder.Exists(kSave));
     platform.NotifyQuit();
     EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":0})");
