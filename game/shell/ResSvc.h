@@ -12,7 +12,7 @@ namespace engine {
 class ResourceStore;
 class Template;
 // Asset kinds that the render and audio modules define and register with the resource store.
-class Sprite;
+struct Sprite;
 class AudioClip;
 class Mesh;
 class Material;
