@@ -2,12 +2,16 @@
 
 #include <filesystem>
 
+#include "engine/assets/ResourceStore.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/Storage.h"
 #include "game/TempFolder.h"
+#include "game/shell/DataServices.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 
 namespace {
@@ -206,6 +210,23 @@ TEST_F(SaveSvcTest, DestroyedServiceStopsListening) {
   scene->RunFrame(1 / 60.f);
   platform.NotifyQuit();
   EXPECT_FALSE(folder.Exists(kSave));
+}
+
+// On the root template, the record is already loaded when the object exists, before any start.
+TEST_F(SaveSvcTest, RootTemplateServicesLoadAtCreation) {
+  folder.Write(kSave, R"({"CurrentLevelNum":4,"Coin":30})");
+  engine::ComponentRegistry registry;
+  game::RegisterDataServiceComponents(registry);
+  engine::ResourceStore store(folder.Path(), registry);
+  auto root = engine::Template::Parse(
+      engine::Json::parse(R"({"name":"Root","components":[{"type":"SaveSvc"},{"type":"ResSvc"}]})"), "root", store);
+  ASSERT_TRUE(root);
+  scene = std::make_unique<engine::Scene>(&platform);
+  auto* object = root->Instantiate(*scene);
+  auto* save = object->GetComponent<game::SaveSvc>();
+  ASSERT_TRUE(save && object->GetComponent<game::ResSvc>());
+  EXPECT_EQ(save->CurrentLevelNum(), 4);
+  EXPECT_EQ(save->Coin(), 30);
 }
 
 TEST(SaveSvc, WithoutADataFolderPlayGoesOnUnsaved) {
