@@ -16,8 +16,16 @@
 namespace engine {
 
 MixerAudioBackend::MixerAudioBackend(MixerAudioParams params) {
+  // The driver hint is only wanted for this initialisation; the previous value comes back after.
+  const char* previous = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  const std::string previousDriver = previous ? previous : "";
   if (params.driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, params.driver);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  const int initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  if (params.driver) {
+    if (previous) SDL_SetHint(SDL_HINT_AUDIODRIVER, previousDriver.c_str());
+    else SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  }
+  if (initialised != 0) {
     Log::Info(std::string("audio: no sound system (") + SDL_GetError() + "); the game runs silent");
     return;
   }
