@@ -30,7 +30,7 @@ MixerAudioBackend::MixerAudioBackend(MixerAudioParams params) {
     return;
   }
   subsystem = true;
-  const int frames = std::clamp(params.bufferFrames, 256, 4096);
+  const int frames = std::clamp(params.bufferFrames, 512, 1024);
   if (Mix_OpenAudio(params.frequency, MIX_DEFAULT_FORMAT, 2, frames) != 0) {
     Log::Info(std::string("audio: cannot open the sound device (") + Mix_GetError() + "); the game runs silent");
     return;

@@ -2,6 +2,17 @@
 // A small additive/subtractive synthesiser for the game's sounds. A recipe file describes
 // instruments (oscillators, envelope, filters, vibrato) and sounds (tracks of notes, optional echo,
 // optional seamless loop); each sound renders to one mono clip normalised to its peak.
+//
+// Recipe file: {"sampleRate": Hz, "instruments": {NAME: instrument}, "sounds": [sound]}.
+// instrument: {"oscillators": [{"wave": sine|triangle|square|saw|noise, "ratio", "detune" (cents),
+//   "gain", "decay" (s)}], "attack", "decay", "sustain", "release", "lowpass", "highpass" (Hz),
+//   "vibrato": {"rate", "cents", "delay"}}.
+// sound: {"name", "peak" (<= 0.89), "bpm" (default 60, so beats are seconds), "loop" (length in
+//   beats: the clip is exactly that long and wraps seamlessly), "tail" (s), "echo": {"delay" (beats),
+//   "feedback", "mix"}, "tracks": [track]}.
+// track: {"instrument", "gain", "send" (to the echo), "start", "repeat", "period" (beats), "gate",
+//   "sequence": "C4 1 E4+G4 0.5 r 2 |" (pitch or chord or rest, then beats), or
+//   "notes": [{"at", "len" (beats), "pitch" (name or Hz), "glide" (pitch to slide to), "gain"}]}.
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/assets/ResourceStore.h"
+#include "engine/core/Log.h"
 #include "engine/audio/AudioClip.h"
 
 // The clips that the build synthesises from tools/synth/sounds.json, read back through the
@@ -69,6 +70,36 @@ TEST(GeneratedSounds, MusicFileStaysSmall) {
   const auto file = std::filesystem::path(WB_GENERATED_ASSETS_DIR) / "ResAudios/GameplayMusic.wav";
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_LT(std::filesystem::file_size(file), 3u * 1024 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// Configuration records name clips by resource path, as the warrior parameters do for death sounds.
+struct DeathSounds {
+  std::vector<std::shared_ptr<const engine::AudioClip>> damageAudios;
+  static void Reflect(engine::FieldList<DeathSounds>& f) { f.Add("damageAudios", &DeathSounds::damageAudios); }
+};
+
+TEST(GeneratedSounds, RecordsReferToClipsByPath) {
+  engine::ComponentRegistry registry;
+  engine::ResourceStore store(engine::ResourceStore::DefaultRoots(), registry);
+  engine::RegisterAudioKinds(store);
+  engine::LogCapture log;
+  DeathSounds rec;
+  engine::ReadContext ctx("Config/Warrior", &store);
+  ASSERT_TRUE(engine::ReadRecord(engine::Json::parse(
+      R"({"damageAudios":["ResAudios/WarriorDeath1","ResAudios/WarriorDeath2","ResAudios/WarriorDeath3"]})"), rec, ctx));
+  ASSERT_EQ(rec.damageAudios.size(), 3u);
+  EXPECT_EQ(rec.damageAudios[2]->Name(), "WarriorDeath3");
+  EXPECT_EQ(rec.damageAudios[0], store.Load<engine::AudioClip>("ResAudios/WarriorDeath1"));
+  EXPECT_TRUE(log.Lines().empty());
+
+  DeathSounds bad;
+  EXPECT_FALSE(engine::ReadRecord(engine::Json::parse(R"({"damageAudios":["ResAudios/WarriorDeath9"]})"), bad, ctx));
+  EXPECT_TRUE(log.Contains("Config/Warrior"));
+  EXPECT_TRUE(log.Contains("damageAudios"));
 }
 
 }  // namespace
