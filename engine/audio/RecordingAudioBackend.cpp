@@ -6,8 +6,9 @@ namespace engine {
 
 VoiceId RecordingAudioBackend::Play(const PlayRequest& request, double now) {
   if (!request.clip) return 0;
+  const VoiceId id = nextVoice++;
   RecordedVoice voice;
-  voice.id = nextVoice++;
+  voice.id = id;
   voice.clip = request.clip;
   voice.objectName = request.objectName;
   voice.object = request.object;
@@ -17,8 +18,8 @@ VoiceId RecordingAudioBackend::Play(const PlayRequest& request, double now) {
   voice.volume = std::clamp(request.volume, 0.0f, 1.0f);
   voice.start = now;
   Record(AudioEvent::Kind::Play, voice, now);
-  voices[voice.id] = std::move(voice);
-  return nextVoice - 1;
+  voices[id] = std::move(voice);
+  return id;
 }
 
 void RecordingAudioBackend::Stop(VoiceId id, double now) {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/audio/AudioSetup.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/HapticBackend.h"
 #include "engine/audio/SdlHapticBackend.h"
 
@@ -29,6 +31,22 @@ TEST(Haptics, RecordingKeepsEveryPulseWithItsTime) {
   EXPECT_DOUBLE_EQ(rec->Pulses()[1].time, 0.5);
   rec->Clear();
   EXPECT_TRUE(rec->Pulses().empty());
+}
+
+TEST(AudioSetup, HeadlessSceneRecordsSoundAndVibration) {
+  engine::Scene scene;
+  auto out = engine::InstallHeadlessAudio(scene);
+  ASSERT_EQ(&scene.GetSystem<engine::AudioSystem>()->Backend(), &out.audio);
+  ASSERT_EQ(&scene.GetSystem<engine::HapticSystem>()->Backend(), &out.haptics);
+  auto* src = scene.CreateObject("Ui")->AddComponent<engine::AudioSource>();
+  src->SetClip(std::make_shared<const engine::AudioClip>("ButtonClick", 1000, 1, std::vector<int16_t>(100, 1)));
+  src->Play();
+  scene.RunFrame(0.25f);
+  scene.GetSystem<engine::HapticSystem>()->Pulse(HapticKind::Medium);
+  ASSERT_EQ(out.audio.Plays().size(), 1u);
+  EXPECT_EQ(out.audio.Plays()[0].clip, "ButtonClick");
+  ASSERT_EQ(out.haptics.Pulses().size(), 1u);
+  EXPECT_DOUBLE_EQ(out.haptics.Pulses()[0].time, 0.25);
 }
 
 TEST(Haptics, PulsesGrowFromUltraLightToHeavy) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/ResourceStore.h"
 #include "engine/audio/MixerAudioBackend.h"
 
 // The SDL2_mixer backend on SDL's "dummy" audio driver: a real mixer with a device that makes no
@@ -41,6 +42,19 @@ TEST(MixerBackend, PlaysStopsAndMutesOnTheDummyDevice) {
   EXPECT_NE(mixer.Play(Request(stereo), 0), 0u);
   EXPECT_EQ(mixer.Play(Request(std::make_shared<const engine::AudioClip>("Empty", 22050, 1, std::vector<int16_t>{})), 0), 0u);
   EXPECT_EQ(mixer.Play(Request(nullptr), 0), 0u);
+}
+
+TEST(MixerBackend, PlaysTheGeneratedMusicInALoop) {
+  engine::ComponentRegistry registry;
+  engine::ResourceStore store(engine::ResourceStore::DefaultRoots(), registry);
+  engine::RegisterAudioKinds(store);
+  auto music = store.Load<engine::AudioClip>("ResAudios/GameplayMusic");
+  ASSERT_TRUE(music);
+  engine::MixerAudioBackend mixer({.driver = "dummy"});
+  ASSERT_TRUE(mixer.IsOpen());
+  const engine::VoiceId v = mixer.Play(Request(music, true), 0);
+  ASSERT_NE(v, 0u);
+  EXPECT_TRUE(mixer.IsPlaying(v, 0));
 }
 
 TEST(MixerBackend, WhenEveryChannelIsBusyTheOldestOneShotMakesRoom) {
