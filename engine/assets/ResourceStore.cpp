@@ -11,7 +11,12 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-ResourceStore::ResourceStore(std::string rootIn, const ComponentRegistry& reg) : root(std::move(rootIn)), registry(reg) {
+ResourceStore::ResourceStore(std::string root, const ComponentRegistry& reg)
+    : ResourceStore(std::vector<std::string>{std::move(root)}, reg) {}
+
+ResourceStore::ResourceStore(std::vector<std::string> rootsIn, const ComponentRegistry& reg)
+    : roots(std::move(rootsIn)), registry(reg) {
+  if (roots.empty()) roots.emplace_back(".");
   LoadLayers();
 }
 
@@ -31,11 +36,13 @@ bool ResourceStore::IsSafePath(std::string_view path) {
 
 std::optional<std::string> ResourceStore::FileFor(const std::string& path, std::string_view extension) const {
   if (path.empty() || path.back() == '/' || !IsSafePath(path)) return std::nullopt;
-  std::string file = root + "/" + path;
-  file += extension;
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  return file;
+  for (const std::string& root : roots) {
+    std::string file = root + "/" + path;
+    file += extension;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return file;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ResourceStore::ReadFile(const std::string& file) {
