@@ -1,31 +1,44 @@
 #include "game/shell/GameApp.h"
 
 #include "engine/assets/Template.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSetup.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/bt/BehaviorTree.h"
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
+#include "game/shell/DataServices.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/ResSvc.h"
 
 namespace game {
 
 void RegisterAllTypes(engine::ComponentRegistry& components, engine::TaskRegistry& tasks,
                       engine::VariableTypeRegistry& variableTypes) {
   engine::RegisterBehaviorTreeComponents(components);
+  engine::RegisterAudioComponents(components);
+  RegisterDataServiceComponents(components);
 }
 
 void InstallRuntime(engine::Scene& scene, engine::ResourceStore& store, const engine::TaskRegistry& tasks,
                     const engine::VariableTypeRegistry& variableTypes) {
   engine::RegisterBehaviorTreeKind(store, tasks, variableTypes);
+  engine::RegisterAudioKinds(store);
 }
 
 GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(platformIn), options(std::move(opts)) {
   GameRoot::ResetRegistry();
   RegisterAllTypes(registry, tasks, variableTypes);
-  store = std::make_unique<engine::ResourceStore>(options.assetsRoot, registry);
+  store = std::make_unique<engine::ResourceStore>(options.assetRoots, registry);
   scene = std::make_unique<engine::Scene>(&platform);
   scene->GetRandom().Seed(options.seed);
   GameRoot::Scene = scene.get();
   InstallRuntime(*scene, *store, tasks, variableTypes);
+  if (options.deviceAudio) {
+    engine::InstallDeviceAudio(*scene);
+  } else {
+    engine::InstallHeadlessAudio(*scene);
+  }
 }
 
 GameApp::~GameApp() {
@@ -36,10 +49,12 @@ GameApp::~GameApp() {
 bool GameApp::Boot() {
   auto start = store->LoadTemplate(options.startScene);
   if (!start) {
-    engine::Log::Error(options.startScene + ": the start scene cannot be loaded from " + options.assetsRoot);
+    engine::Log::Error(options.startScene + ": the start scene cannot be loaded");
     return false;
   }
   root = start->Instantiate(*scene);
+  // The services reach the store through the object the boot code hands them.
+  for (auto* res : scene->FindComponents<ResSvc>(true)) res->SetStore(*store);
   return true;
 }
 

@@ -14,8 +14,10 @@
 namespace game {
 
 struct GameOptions {
-  // Resource store root (the authored assets folder).
-  std::string assetsRoot = WB_ASSETS_DIR;
+  // Resource store roots in search order: the authored assets, then those generated at build time.
+  std::vector<std::string> assetRoots = engine::ResourceStore::DefaultRoots();
+  // Real sound and vibration devices (the windowed game); otherwise recording backends.
+  bool deviceAudio = false;
   // The template the game boots from: the root object with the services, the level, the camera and
   // the windows.
   std::string startScene = "Scenes/Start";
