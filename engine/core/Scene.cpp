@@ -210,7 +210,7 @@ void Scene::CompactTickLists() {
 }
 
 void Scene::ScheduleTimer(Component& owner, float seconds, std::function<void()> fn) {
-  if (owner.destroyRequested || owner.owner->destroyRequested) return;  // it could never run
+  if (owner.destroyRequested || InDestroyedTree(*owner.owner)) return;  // it could never run
   if (!owner.owner->activeInHierarchy) {
     Log::Error("WaitSeconds: '" + owner.owner->Name() + "' is inactive; the callback will not run");
     return;
@@ -255,6 +255,12 @@ void Scene::RunTicks(std::vector<Component*>& list, bool late) {
   }
 }
 
+bool Scene::InDestroyedTree(const SceneObject& object) {
+  for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+    if (t->GetSceneObject().destroyRequested) return true;
+  return false;
+}
+
 void Scene::RunTimers() {
   while (!timers.empty()) {
     const Timer& top = timers.top();
@@ -263,6 +269,7 @@ void Scene::RunTimers() {
     timers.pop();
     Component* c = timer.owner.Get();
     if (!c || c->destroyRequested || c->timerEpoch != timer.epoch || !c->owner->activeInHierarchy) continue;
+    if (InDestroyedTree(*c->owner)) continue;  // requested this frame: as good as gone
     timer.fn();
   }
 }

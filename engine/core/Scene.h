@@ -100,6 +100,7 @@ class Scene {
   void RunStarts();
   void RunTicks(std::vector<Component*>& list, bool late);
   void RunTimers();
+  static bool InDestroyedTree(const SceneObject& object);
   void CompactTickLists();
 
   struct Timer {
