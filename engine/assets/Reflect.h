@@ -50,7 +50,19 @@ class ReadContext {
   Scope Push(std::string_view member) { return Scope(*this, member); }
   Scope Push(size_t index) { return Scope(*this, index); }
 
+  // Child paths read while a collector is installed, with their keys, so that a template can check
+  // them against its own tree once it has been read.
+  struct ChildPath {
+    std::string path;
+    std::string key;
+  };
+  void CollectChildPaths(std::vector<ChildPath>* into) { childPaths = into; }
+  void NoteChildPath(const std::string& path) {
+    if (childPaths) childPaths->push_back({path, key});
+  }
+
  private:
+  std::vector<ChildPath>* childPaths = nullptr;
   std::string file;
   std::string key;
   ResourceStore* store;
@@ -417,6 +429,7 @@ struct DeferredCodec<Ref<T>> {
       ctx.Error("expected a child path");
       return nullptr;
     }
+    ctx.NoteChildPath(j.get<std::string>());
     return [path = j.get<std::string>(), file = ctx.File(), key = ctx.Key()](Ref<T>& dst, const ResolveContext& rc) {
       dst = Resolve(rc, path, file, key);
     };

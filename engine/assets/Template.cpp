@@ -46,22 +46,32 @@ bool ReadPose(const Json& json, Template::Node& node, ReadContext& ctx, Resource
   return ok;
 }
 
-bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, ResourceStore& store, bool allowInclude) {
+// A child path authored in a component, with the node that carries the component (child indices from
+// the template's root).
+struct PathUse {
+  std::vector<size_t> node;
+  ReadContext::ChildPath ref;
+};
+
+bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, ResourceStore& store, bool allowInclude,
+              std::vector<size_t>& where, std::vector<PathUse>& uses) {
   if (!json.is_object()) {
     ctx.Error("expected an object");
     return false;
   }
   bool ok = true;
   if (auto inc = json.find("template"); inc != json.end() && allowInclude) {
-    auto s = ctx.Push("template");
-    std::string includePath;
-    if (!FieldCodec<std::string>::Read(*inc, includePath, ctx)) return false;
-    auto included = store.LoadTemplate(includePath);
-    if (!included) {
-      ctx.Error("no template at \"" + includePath + "\"");
-      return false;
+    {
+      auto s = ctx.Push("template");
+      std::string includePath;
+      if (!FieldCodec<std::string>::Read(*inc, includePath, ctx)) return false;
+      auto included = store.LoadTemplate(includePath);
+      if (!included) {
+        ctx.Error("no template at \"" + includePath + "\"");
+        return false;
+      }
+      node = included->Root();
     }
-    node = included->Root();
     for (auto it = json.begin(); it != json.end(); ++it) {
       const std::string& k = it.key();
       if (k != "template" && k != "name" && k != "active" && k != "layer" && k != "position" && k != "rotation" &&
@@ -107,7 +117,11 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
         }
         Template::ComponentEntry component;
         component.type = type;
+        std::vector<ReadContext::ChildPath> paths;
+        ctx.CollectChildPaths(&paths);
         ok = type->Decode(entry, ctx, component.setters) && ok;
+        ctx.CollectChildPaths(nullptr);
+        for (auto& p : paths) uses.push_back({where, std::move(p)});
         node.components.push_back(std::move(component));
       }
     }
@@ -121,12 +135,42 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
       for (size_t i = 0; i < it->size(); ++i) {
         auto cs = ctx.Push(i);
         Template::Node child;
-        ok = ReadNode((*it)[i], child, ctx, store, true) && ok;
+        where.push_back(i);
+        ok = ReadNode((*it)[i], child, ctx, store, true, where, uses) && ok;
+        where.pop_back();
         node.children.push_back(std::move(child));
       }
     }
   }
   return ok;
+}
+
+// Follows a child path through the template's own tree. True when it lands on a node, or when it
+// climbs above the root (then only the instance can tell).
+bool PathExists(const Template::Node& root, const std::vector<size_t>& at, std::string_view path) {
+  std::vector<const Template::Node*> chain{&root};
+  for (size_t i : at) chain.push_back(&chain.back()->children[i]);
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      chain.pop_back();
+      if (chain.empty()) return true;
+      continue;
+    }
+    const Template::Node* next = nullptr;
+    for (const auto& child : chain.back()->children) {
+      if (child.name == segment) {
+        next = &child;
+        break;
+      }
+    }
+    if (!next) return false;
+    chain.push_back(next);
+  }
+  return true;
 }
 
 size_t CountNodes(const Template::Node& node) {
@@ -161,7 +205,15 @@ std::shared_ptr<const Template> Template::Parse(const Json& json, const std::str
   result->path = path;
   const size_t slash = path.find_last_of('/');
   result->root.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!ReadNode(json, result->root, ctx, store, false) || ctx.Failed()) return nullptr;
+  std::vector<size_t> where;
+  std::vector<PathUse> uses;
+  bool ok = ReadNode(json, result->root, ctx, store, false, where, uses);
+  for (const auto& use : uses) {
+    if (PathExists(result->root, use.node, use.ref.path)) continue;
+    Log::Error(path + ": " + use.ref.key + ": \"" + use.ref.path + "\" names no child of this template");
+    ok = false;
+  }
+  if (!ok || ctx.Failed()) return nullptr;
   return result;
 }
 
