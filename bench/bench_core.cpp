@@ -84,7 +84,7 @@ void BM_InstantiateTemplate(benchmark::State& state) {
     if (++made == 1000) {  // keep the scene at a realistic size
       state.PauseTiming();
       for (engine::Transform* child : parent->GetTransform().Children()) scene.Destroy(&child->GetSceneObject());
-      scene.FlushDestroyed();
+      scene.RunFrame(1 / 60.f);  // as a game would: pending starts drained, destruction carried out
       made = 0;
       state.ResumeTiming();
     }

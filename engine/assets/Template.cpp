@@ -147,9 +147,12 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
 
 // Follows a child path through the template's own tree. True when it lands on a node, or when it
 // climbs above the root (then only the instance can tell).
-bool PathExists(const Template::Node& root, const std::vector<size_t>& at, std::string_view path) {
+// Fills route when the path stays inside the tree.
+bool PathExists(const Template::Node& root, const std::vector<size_t>& at, std::string_view path, ChildRoute& route) {
   std::vector<const Template::Node*> chain{&root};
   for (size_t i : at) chain.push_back(&chain.back()->children[i]);
+  int up = 0;
+  std::vector<uint32_t> down;
   while (!path.empty()) {
     const size_t slash = path.find('/');
     const std::string_view segment = path.substr(0, slash);
@@ -158,18 +161,28 @@ bool PathExists(const Template::Node& root, const std::vector<size_t>& at, std::
     if (segment == "..") {
       chain.pop_back();
       if (chain.empty()) return true;
+      if (down.empty()) {
+        ++up;
+      } else {
+        down.pop_back();
+      }
       continue;
     }
     const Template::Node* next = nullptr;
-    for (const auto& child : chain.back()->children) {
-      if (child.name == segment) {
-        next = &child;
+    const auto& children = chain.back()->children;
+    for (size_t i = 0; i < children.size(); ++i) {
+      if (children[i].name == segment) {
+        next = &children[i];
+        down.push_back(static_cast<uint32_t>(i));
         break;
       }
     }
     if (!next) return false;
     chain.push_back(next);
   }
+  route.up = up;
+  route.down = std::move(down);
+  route.known = true;
   return true;
 }
 
@@ -178,11 +191,18 @@ size_t CountNodes(const Template::Node& node) {
   for (const auto& c : node.children) n += CountNodes(c);
   return n;
 }
+size_t CountComponents(const Template::Node& node) {
+  size_t n = node.components.size();
+  for (const auto& c : node.children) n += CountComponents(c);
+  return n;
+}
 
 // Pass one: objects and components, local poses, no hooks yet.
 SceneObject* Build(Scene& scene, const Template::Node& node, Transform* parent,
                    std::vector<std::pair<const Template::ComponentEntry*, Component*>>& made) {
   SceneObject* object = scene.CreateObject(node.name, parent, true);
+  object->ReserveComponents(1 + node.components.size());
+  object->GetTransform().ReserveChildren(node.children.size());
   object->SetActive(node.active);
   object->SetLayer(node.layer);
   Transform& t = object->GetTransform();
@@ -209,11 +229,12 @@ std::shared_ptr<const Template> Template::Parse(const Json& json, const std::str
   std::vector<PathUse> uses;
   bool ok = ReadNode(json, result->root, ctx, store, false, where, uses);
   for (const auto& use : uses) {
-    if (PathExists(result->root, use.node, use.ref.path)) continue;
+    if (PathExists(result->root, use.node, use.ref.path, *use.ref.route)) continue;
     Log::Error(path + ": " + use.ref.key + ": \"" + use.ref.path + "\" names no child of this template");
     ok = false;
   }
   if (!ok || ctx.Failed()) return nullptr;
+  result->componentCount = CountComponents(result->root);
   return result;
 }
 
@@ -221,13 +242,13 @@ size_t Template::ObjectCount() const { return CountNodes(root); }
 
 SceneObject* Template::Instantiate(Scene& scene, const InstantiateParams& params) const {
   std::vector<std::pair<const ComponentEntry*, Component*>> made;
-  made.reserve(8);
+  made.reserve(componentCount);
   SceneObject* object = Build(scene, root, params.parent, made);
   if (params.position) object->GetTransform().SetPosition(*params.position);
   if (params.rotation) object->GetTransform().SetRotation(*params.rotation);
   // Pass two: field values and references, now that every object of the tree exists.
   for (auto& [entry, component] : made) {
-    ResolveContext rc{&component->GetSceneObject()};
+    ResolveContext rc{&component->GetSceneObject(), true};
     for (const auto& setter : entry->setters) setter(*component, rc);
   }
   scene.FinishConstruction(*object);

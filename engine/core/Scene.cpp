@@ -34,6 +34,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent, bool const
   transform->awoken = true;  // a transform has no set-up and no ticks of its own
   transform->started = true;
   Register(*transform);
+  object->components.reserve(4);  // the transform and the usual few: one allocation, no regrowth
   object->components.push_back(std::move(transform));
   Transform& t = *object->transform;
   if (parent) {

@@ -343,3 +343,42 @@ TEST_F(TemplateTest, RecordsAreReadStrictly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemplateTest, ChildPathsFollowFirstMatchesAndParentSteps) {
+  Write("ResTemplates/Inner.json", R"({"components":[{"type":"Stats","art":"../Twin/Deep","buddy":"../../Twin"}],
+                                       "children":[{"name":"Deep"}]})");
+  auto t = Parse(R"({"components":[{"type":"Stats","art":"Twin/Deep","self":"./Twin/../Other/.","buddy":"Other"}],
+    "children":[{"name":"Twin","children":[{"name":"X"}]},
+                {"name":"Twin","children":[{"name":"Deep"}]},
+                {"name":"Other","components":[{"type":"Stats","art":"../Twin/X","self":"..//"}],
+                 "children":[{"template":"ResTemplates/Inner","name":"In"},{"name":"Twin"}]}]})");
+  // "Twin/Deep" takes the first Twin, which has no Deep: refused at parse.
+  ASSERT_EQ(t, nullptr);
+  auto ok = Parse(R"({"components":[{"type":"Stats","art":"Twin/X","self":"./Twin/../Other/.","buddy":"Other"}],
+    "children":[{"name":"Twin","components":[{"type":"Stats","hp":11}],"children":[{"name":"X"}]},
+                {"name":"Twin","children":[{"name":"Deep"}]},
+                {"name":"Other","components":[{"type":"Stats","art":"../Twin/X","self":"..//"}],
+                 "children":[{"template":"ResTemplates/Inner","name":"In"},{"name":"Twin","children":[{"name":"Deep"}]}]}]})");
+  ASSERT_TRUE(ok);
+  Scene scene;
+  SceneObject* root = ok->Instantiate(scene);
+  Transform& r = root->GetTransform();
+  auto* s = root->GetComponent<Stats>();
+  SceneObject* other = &r.Find("Other")->GetSceneObject();
+  EXPECT_EQ(s->art.Get(), r.GetChild(0)->Find("X"));
+  EXPECT_EQ(s->self.Get(), other);
+  EXPECT_EQ(s->buddy.Get(), other->GetComponent<Stats>());
+  auto* os = other->GetComponent<Stats>();
+  EXPECT_EQ(os->art.Get(), r.GetChild(0)->Find("X"));
+  EXPECT_EQ(os->self.Get(), root);
+  // Inside the nested template, paths that climb out of it are resolved where it landed.
+  auto* in = other->GetTransform().Find("In")->GetSceneObject().GetComponent<Stats>();
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->art.Get(), other->GetTransform().Find("Twin/Deep"));
+  ASSERT_TRUE(in->buddy);
+  EXPECT_EQ(in->buddy->hp, 11);  // the first Twin
+}
+
+}  // namespace
