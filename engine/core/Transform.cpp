@@ -97,6 +97,10 @@ void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent) return;
+  if (GetScene().destroying > 0 && GetSceneObject().IsDestroyRequested()) {
+    Log::Error("Transform::SetParent: '" + GetSceneObject().Name() + "' is being destroyed and cannot move");
+    return;
+  }
   if (newParent == this || (newParent && newParent->IsChildOf(this))) {
     Log::Error("Transform::SetParent: '" + GetSceneObject().Name() + "' cannot become a child of itself or its descendant");
     return;

@@ -12,6 +12,7 @@ using engine::Component;
 using engine::Ref;
 using engine::Scene;
 using engine::SceneObject;
+using engine::Transform;
 
 constexpr float kDt = 1 / 60.f;
 
@@ -117,6 +118,56 @@ TEST(SceneLifetime, DestroyedComponentRefReadsNullAndObjectStays) {
   auto* fresh = scene.CreateObject("B")->AddComponent<Probe>();
   EXPECT_FALSE(probeRef);
   EXPECT_NE(Ref<Probe>(fresh), probeRef);
+}
+
+TEST(SceneLifetime, DestroyHooksCannotTearTheDyingTree) {
+  // One hook makes a child under its dying object, another tries to carry a dying child away.
+  struct Spawny : Component {
+    Ref<SceneObject>* made = nullptr;
+    Ref<Probe>* madeProbe = nullptr;
+    void OnDestroy() override {
+      SceneObject* o = GetScene().CreateObject("Late", &GetTransform());
+      *made = o;
+      *madeProbe = o->AddComponent<Probe>();
+    }
+  };
+  struct Rescuer : Component {
+    Transform* to = nullptr;
+    void OnDestroy() override { GetTransform().SetParent(to); }
+  };
+  Scene scene;
+  SceneObject* safe = scene.CreateObject("Safe");
+  SceneObject* top = scene.CreateObject("Top");
+  SceneObject* kid = scene.CreateObject("Kid", &top->GetTransform());
+  Ref<SceneObject> made;
+  Ref<Probe> madeProbe;
+  auto* spawny = top->AddComponent<Spawny>();
+  spawny->made = &made;
+  spawny->madeProbe = &madeProbe;
+  kid->AddComponent<Rescuer>()->to = &safe->GetTransform();
+  Ref<SceneObject> kidRef(kid);
+  engine::LogCapture log;
+  scene.Destroy(top);
+  scene.RunFrame(kDt);
+  EXPECT_FALSE(kidRef);
+  EXPECT_TRUE(log.Contains("is being destroyed"));
+  EXPECT_EQ(safe->GetTransform().ChildCount(), 0u);
+  EXPECT_FALSE(made);
+  EXPECT_FALSE(madeProbe);
+  ASSERT_EQ(scene.Roots().size(), 1u);
+  EXPECT_EQ(scene.Handles().LiveCount(), 2u);  // Safe and its transform: nothing left behind
+}
+
+TEST(SceneLifetime, AChildMovedAwayBeforeTheFrameEndsSurvivesItsParent) {
+  Scene scene;
+  SceneObject* top = scene.CreateObject("Top");
+  SceneObject* kid = scene.CreateObject("Kid", &top->GetTransform());
+  scene.Destroy(top);
+  kid->GetTransform().SetParent(nullptr);
+  Ref<SceneObject> kidRef(kid);
+  scene.RunFrame(kDt);
+  EXPECT_TRUE(kidRef);
+  EXPECT_EQ(scene.FindObject("Top"), nullptr);
 }
 
 TEST(SceneLifetime, DestroyingTheTransformAloneIsRefused) {
