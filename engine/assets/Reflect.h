@@ -482,7 +482,7 @@ template <class T>
 T* DeferredCodec<Ref<T>>::Resolve(SceneObject* target, const std::string& path, const std::string& file,
                                   const std::string& key) {
   if (!target) {
-    ReportUnresolved(file, key, path, "an object");
+    ReportUnresolved(file, key, path, "object");
     return nullptr;
   }
   if constexpr (std::is_same_v<T, SceneObject>) {
@@ -491,7 +491,7 @@ T* DeferredCodec<Ref<T>>::Resolve(SceneObject* target, const std::string& path, 
     return &target->GetTransform();
   } else {
     T* found = target->GetComponent<T>();
-    if (!found) ReportUnresolved(file, key, path, "the referenced component");
+    if (!found) ReportUnresolved(file, key, path, "component of the field's type");
     return found;
   }
 }

@@ -267,7 +267,19 @@ TEST_F(TemplateTest, ChildPathsThatClimbOutOfTheTemplateAreLeftToTheInstance) {
   LogCapture log;
   SceneObject* loose = t->Instantiate(scene);
   EXPECT_FALSE(loose->GetComponent<Stats>()->buddy);
-  EXPECT_TRUE(log.Contains("Mem/Thing: components[0].buddy:"));
+  EXPECT_TRUE(log.Contains("Mem/Thing: components[0].buddy: \"../Holder\" names no object"));
+}
+
+TEST_F(TemplateTest, AReferenceToAnObjectWithoutTheComponentIsReportedAtInstantiation) {
+  auto t = Parse(R"({"components":[{"type":"Stats","buddy":"Bare"}],"children":[{"name":"Bare"}]})");
+  ASSERT_TRUE(t);
+  Scene scene;
+  LogCapture log;
+  SceneObject* o = t->Instantiate(scene);
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->GetComponent<Stats>()->buddy);
+  EXPECT_TRUE(log.Contains("Mem/Thing: components[0].buddy: \"Bare\" names no component"));
+  EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST_F(TemplateTest, BrokenFilesAreReportedOnceAndNothingIsMade) {

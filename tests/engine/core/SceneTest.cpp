@@ -80,8 +80,8 @@ TEST(SceneLifetime, DestroyTakesEffectAtEndOfFrame) {
 }
 
 TEST(SceneLifetime, DestroyBetweenFramesIsCarriedOutAtTheNextFrameEnd) {
+  std::vector<std::string> journal;  // outlives the scene, whose teardown still reports hooks
   Scene scene;
-  std::vector<std::string> journal;
   SceneObject* o = scene.CreateObject("A");
   auto* probe = o->AddComponent<Probe>();
   probe->journal = &journal;
@@ -181,8 +181,8 @@ TEST(SceneLifetime, DestroyingTheTransformAloneIsRefused) {
 }
 
 TEST(SceneStart, StartOnceBeforeFirstUpdateOnlyWhenActiveAndEnabled) {
+  std::vector<std::string> journal;  // outlives the scene, whose teardown still reports hooks
   Scene scene;
-  std::vector<std::string> journal;
   SceneObject* a = scene.CreateObject("A");
   auto* pa = a->AddComponent<Probe>();
   pa->journal = &journal;
@@ -364,8 +364,8 @@ TEST(SceneTimers, NeverInsideTheCallAndZeroSecondsWaitsForTheNextFrame) {
 }
 
 TEST(SceneTimers, ZeroSecondsScheduledDuringAFrameRunsNextFrameAfterTicks) {
-  Scene scene;
   std::vector<std::string> order;
+  Scene scene;
   struct Scheduler : Component {
     std::vector<std::string>* order = nullptr;
     int frame = 0;
