@@ -165,6 +165,24 @@ TEST(TransformPose, SetParentKeepsWorldPoseOrLocalValues) {
   EXPECT_EQ(c.Parent(), &p);
 }
 
+TEST(TransformPose, ZeroScaledParentGivesFinitePoses) {
+  Scene scene;
+  Transform& p = scene.CreateObject("Popup")->GetTransform();
+  Transform& c = scene.CreateObject("Icon", &p)->GetTransform();
+  p.SetPosition({1, 1, 0});
+  p.SetLocalScale({0, 0, 0});
+  c.SetPosition({3, 4, 5});
+  EXPECT_TRUE(engine::IsFinite(c.LocalPosition()));
+  EXPECT_TRUE(engine::IsFinite(p.InverseTransformPoint({2, 2, 2})));
+  ExpectNear(c.Position(), {1, 1, 0});  // everything under a zero scale sits on the parent
+  // Flat on one axis only: the other axes still invert exactly.
+  p.SetLocalScale({2, 0, 2});
+  c.SetPosition({3, 4, 5});
+  ExpectNear(c.LocalPosition(), {1, 0, 2.5f});
+  p.SetLocalScale({1, 1, 1});
+  EXPECT_TRUE(engine::IsFinite(c.Position()));
+}
+
 TEST(TransformTree, FindAndGetChild) {
   Scene scene;
   SceneObject* root = scene.CreateObject("Root");
