@@ -85,9 +85,10 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
   if (auto file = FileFor(path, ".json")) {
     if (auto text = ReadFile(*file)) {
       templatesLoading.insert(path);
-      Json json = Json::parse(*text, nullptr, false);
+      std::string fault;
+      Json json = ParseJson(*text, fault);
       if (json.is_discarded()) {
-        Log::Error(path + ": not valid JSON");
+        Log::Error(path + ": (root): " + fault);
       } else {
         result = Template::Parse(json, path, *this);
       }
@@ -96,6 +97,15 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
   }
   templates[path] = result;
   return result;
+}
+
+Json ParseJson(const std::string& text, std::string& fault) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    fault = "not valid JSON (byte " + std::to_string(e.byte) + ")";
+    return Json(Json::value_t::discarded);
+  }
 }
 
 std::shared_ptr<const void> ResourceStore::LoadErased(std::type_index kind, const std::string& path) {
@@ -119,7 +129,11 @@ std::shared_ptr<const void> ResourceStore::LoadRecordErased(std::type_index kind
                                                           std::shared_ptr<const void> (*read)(ResourceStore&, const std::string&)) {
   const auto key = std::make_pair(kind, path);
   if (auto it = assets.find(key); it != assets.end()) return it->second;
-  auto result = IsSafePath(path) ? read(*this, path) : nullptr;
+  if (!IsSafePath(path)) {
+    Log::Error("resource path \"" + path + "\" leaves the resource store; ignored");
+    return nullptr;
+  }
+  auto result = read(*this, path);
   assets[key] = result;
   return result;
 }

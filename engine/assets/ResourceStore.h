@@ -89,14 +89,18 @@ class ResourceStore {
   long fileReads = 0;
 };
 
+// Parses JSON text; a discarded value, with fault saying where, when it is not valid.
+Json ParseJson(const std::string& text, std::string& fault);
+
 template <class T>
 std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {
   auto text = store.LoadText(path);
   if (!text) return nullptr;
-  Json json = Json::parse(*text, nullptr, false);
+  std::string fault;
+  Json json = ParseJson(*text, fault);
   ReadContext ctx(path, &store);
   if (json.is_discarded()) {
-    ctx.Error("not valid JSON");
+    ctx.Error(fault);
     return nullptr;
   }
   auto record = std::make_shared<T>();
