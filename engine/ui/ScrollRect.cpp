@@ -75,6 +75,9 @@ Vec2 ScrollRect::ViewportPoint(const Vec2& screen) const { return Vec2(GetTransf
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   dragging = true;
+  // From the press, not from where the drag threshold was crossed: the content stays under the finger.
+  lastPointer = ViewportPoint(e.pressPosition);
+  MoveContent(ViewportPoint(e.position) - lastPointer);
   lastPointer = ViewportPoint(e.position);
 }
 
