@@ -22,7 +22,7 @@ float Evaluate(Ease ease, float t);
 struct TweenOptions {
   Ease ease = kDefaultEase;
   // Runs once when the tween reaches its end value; never after a stop or after its target is destroyed.
-  std::function<void()> onComplete;
+  std::function<void()> onComplete = nullptr;
 };
 
 using TweenId = uint64_t;
@@ -70,7 +70,7 @@ class TweenRunner : public SceneSystem {
     float elapsed = 0;
     Ease ease = kDefaultEase;
     std::function<void(float)> apply;  // eased fraction 0..1
-    std::function<void()> onComplete;
+    std::function<void()> onComplete = nullptr;
     bool stopped = false;
   };
   TweenId Add(Object& target, float duration, TweenOptions options, std::function<void(float)> apply);
