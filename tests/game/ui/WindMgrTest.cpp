@@ -40,6 +40,12 @@ class Animated : public Traced {
   void CloseAni(std::function<void()> done) override { pendingDone = std::move(done); }
 };
 class Missing : public game::WindowBase {};
+// Opens the protected widget setters to the test.
+class Setters : public game::WindowBase {
+ public:
+  using WindowBase::SetActive;
+  using WindowBase::SetText;
+};
 
 }  // namespace wmtest
 
@@ -366,6 +372,43 @@ TEST(WindMgr, ProgressBarWidthsFollowTheShares) {
   level.SetProgress({1}, false);
   EXPECT_FLOAT_EQ(width(0), 600);
   EXPECT_NEAR(width(3), 150, 1e-3f);
+}
+
+TEST(WindowBase, WidgetSetters) {
+  engine::Scene scene;
+  auto* root = scene.CreateObject("W");
+  auto* w = root->AddComponent<wmtest::Setters>();
+  auto* textObject = scene.CreateObject("T", &root->GetTransform());
+  auto* text = textObject->AddComponent<engine::Text>();
+  struct Case {
+    std::function<void()> set;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {[&] { w->SetText(text, 1250); }, "1250"},
+      {[&] { w->SetText(text, -3); }, "-3"},
+      {[&] { w->SetText(text, 0.5f); }, "0.5"},
+      {[&] { w->SetText(text, 2.0f); }, "2"},
+      {[&] { w->SetText(text, 0.1f); }, "0.1"},
+      {[&] { w->SetText(text, std::string("Level 3")); }, "Level 3"},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    EXPECT_EQ(text->GetText(), c.expected);
+  }
+  // A button's text is the text widget on the button's own object, not on a child.
+  auto* buttonObject = scene.CreateObject("B", &root->GetTransform());
+  auto* button = buttonObject->AddComponent<engine::Button>();
+  auto* own = buttonObject->AddComponent<engine::Text>();
+  auto* childText = scene.CreateObject("Label", &buttonObject->GetTransform())->AddComponent<engine::Text>();
+  w->SetText(button, "Go");
+  EXPECT_EQ(own->GetText(), "Go");
+  EXPECT_EQ(childText->GetText(), "");
+  w->SetActive(button, false);
+  EXPECT_FALSE(buttonObject->ActiveSelf());
+  w->SetActive(text, false);
+  EXPECT_FALSE(textObject->ActiveSelf());
+  w->SetActive(engine::Ref<engine::Text>(), true);  // an unset widget is ignored
 }
 
 }  // namespace
