@@ -40,18 +40,18 @@ void ScrollRect::SetHorizontalNormalizedPosition(float value) {
   if (hidden <= 0) return;
   value = std::clamp(value, 0.0f, 1.0f);
   const float wantMin = view.min.x - value * hidden;
-  const bool keep = horizontal;
-  horizontal = true;  // a programmatic position applies even to a view the user cannot drag sideways
-  MoveContent(Vec2(wantMin - c.min.x, 0));
-  horizontal = keep;
+  // A programmatic position applies even to a view the user cannot drag sideways.
+  MoveContent(Vec2(wantMin - c.min.x, 0), true, false);
 }
 
-void ScrollRect::MoveContent(Vec2 offset) {
+void ScrollRect::MoveContent(Vec2 offset) { MoveContent(offset, horizontal, vertical); }
+
+void ScrollRect::MoveContent(Vec2 offset, bool alongX, bool alongY) {
   UiRect view, c;
   RectTransform* rect = content.Get();
   if (!Bounds(view, c) || !rect) return;
   for (int i = 0; i < 2; ++i) {
-    if (!(i == 0 ? horizontal : vertical)) {
+    if (!(i == 0 ? alongX : alongY)) {
       offset[i] = 0;
       continue;
     }

@@ -40,6 +40,7 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   bool Bounds(UiRect& view, UiRect& contentRect) const;
   // Moves the content by an offset in viewport units, clamped along the enabled axes.
   void MoveContent(Vec2 offset);
+  void MoveContent(Vec2 offset, bool alongX, bool alongY);
 
  private:
   Vec2 ViewportPoint(const Vec2& screen) const;

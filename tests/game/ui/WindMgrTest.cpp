@@ -374,6 +374,19 @@ TEST(WindMgr, ProgressBarWidthsFollowTheShares) {
   EXPECT_NEAR(width(3), 150, 1e-3f);
 }
 
+TEST(WindMgr, ClearHouseUIRemovesEveryLabelByTheNextFrame) {
+  WindFixture f;
+  ASSERT_TRUE(f.Boot(kStartUi));
+  auto& overlay = f.Wind<game::DynamicWind>();
+  overlay.ClearHouseUI();  // no labels: nothing happens
+  for (int i = 0; i < 3; ++i) f.scene.CreateObject("Label", overlay.ContentTF.Get());
+  overlay.ClearHouseUI();
+  EXPECT_EQ(overlay.ContentTF->ChildCount(), 3u) << "destruction waits for the end of the frame";
+  f.scene.RunFrame(1 / 60.f);
+  EXPECT_EQ(overlay.ContentTF->ChildCount(), 0u);
+  EXPECT_TRUE(overlay.IsOpen());
+}
+
 TEST(WindowBase, WidgetSetters) {
   engine::Scene scene;
   auto* root = scene.CreateObject("W");
