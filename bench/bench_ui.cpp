@@ -22,20 +22,36 @@ engine::RectTransform* Widget(engine::Scene& scene, engine::Transform* parent, e
   return r;
 }
 
-// labels building labels (caption, icon, four dots each) under one canvas.
-void BM_UiLayoutAndRaycast(benchmark::State& state) {
-  engine::HeadlessPlatform platform("", 1080, 2400);
-  engine::Scene scene(&platform);
-  auto& input = scene.AddSystem<engine::UiInput>(scene);
+engine::SceneObject* BuildLabels(engine::Scene& scene, int labels) {
   auto* canvasObject = scene.CreateObject("Canvas");
   canvasObject->AddComponent<engine::Canvas>();
-  for (int i = 0; i < state.range(0); ++i) {
+  for (int i = 0; i < labels; ++i) {
     auto* label = Widget(scene, &canvasObject->GetTransform(), {float(i % 8) * 60 - 240, float(i / 8) * 80 - 400}, {120, 60}, false);
     Widget(scene, &label->GetTransform(), {0, 20}, {80, 30}, true)->GetSceneObject().AddComponent<engine::Text>();
     Widget(scene, &label->GetTransform(), {-50, 0}, {30, 30}, true);
     auto* dots = Widget(scene, &label->GetTransform(), {0, -20}, {80, 10}, false);
     for (int d = 0; d < 4; ++d) Widget(scene, &dots->GetTransform(), {float(d) * 20 - 30, 0}, {10, 10}, true);
   }
+  return canvasObject;
+}
+
+// Layout alone, as the renderer runs it before drawing.
+void BM_UiLayout(benchmark::State& state) {
+  engine::HeadlessPlatform platform("", 1080, 2400);
+  engine::Scene scene(&platform);
+  auto& input = scene.AddSystem<engine::UiInput>(scene);
+  BuildLabels(scene, static_cast<int>(state.range(0)));
+  for (auto _ : state) input.LayoutAll();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UiLayout)->Arg(50);
+
+// labels building labels (caption, icon, four dots each) under one canvas.
+void BM_UiLayoutAndRaycast(benchmark::State& state) {
+  engine::HeadlessPlatform platform("", 1080, 2400);
+  engine::Scene scene(&platform);
+  auto& input = scene.AddSystem<engine::UiInput>(scene);
+  BuildLabels(scene, static_cast<int>(state.range(0)));
   float x = 0;
   for (auto _ : state) {
     platform.SetPointer(true, {x, 1200});

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInput.h"
 
 namespace engine {
 
@@ -29,6 +30,7 @@ Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
 void Canvas::Awake() {
   if (!GetSceneObject().GetComponent<RectTransform>()) GetSceneObject().AddComponent<RectTransform>();
   Refresh();
+  if (auto* input = GetScene().GetSystem<UiInput>()) input->AddCanvas(*this);
 }
 
 void Canvas::Refresh() {
@@ -46,17 +48,22 @@ void Canvas::Refresh() {
 }
 
 namespace {
-void LayoutChildren(Transform& t) {
+void LayoutChildren(Transform& t, const UiRect& parentRect) {
   for (Transform* child : t.Children()) {
-    if (auto* rect = child->GetSceneObject().GetComponent<RectTransform>()) rect->ApplyLayout();
-    LayoutChildren(*child);
+    UiRect own;
+    if (auto* rect = RectOf(child->GetSceneObject())) {
+      rect->ApplyLayoutIn(parentRect);
+      own = rect->RectIn(parentRect);
+    }
+    LayoutChildren(*child, own);
   }
 }
 }  // namespace
 
 void Canvas::Layout() {
   Refresh();
-  LayoutChildren(GetTransform());
+  const auto* rect = GetSceneObject().GetComponent<RectTransform>();
+  LayoutChildren(GetTransform(), rect ? rect->Rect() : UiRect{});
 }
 
 }  // namespace engine

@@ -16,18 +16,18 @@ void RectTransform::Reflect(FieldList<RectTransform>& f) {
 UiRect RectTransform::ParentRect() const {
   const Transform* parent = GetTransform().Parent();
   if (!parent) return {};
-  const auto* rect = parent->GetSceneObject().GetComponent<RectTransform>();
+  const auto* rect = RectOf(parent->GetSceneObject());
   return rect ? rect->Rect() : UiRect{};
 }
 
-UiRect RectTransform::Rect() const {
-  const UiRect parent = ParentRect();
+UiRect RectTransform::Rect() const { return RectIn(ParentRect()); }
+
+UiRect RectTransform::RectIn(const UiRect& parent) const {
   const Vec2 size = parent.size * (anchorMax - anchorMin) + sizeDelta;
   return {-pivot * size, size};
 }
 
-Vec2 RectTransform::AnchorReference() const {
-  const UiRect parent = ParentRect();
+Vec2 RectTransform::AnchorReference(const UiRect& parent) const {
   return parent.min + parent.size * (anchorMin + (anchorMax - anchorMin) * pivot);
 }
 
@@ -37,9 +37,9 @@ Vec2 RectTransform::AnchoredPosition() const {
   return anchoredPosition;
 }
 
-void RectTransform::ApplyLayout() {
+void RectTransform::ApplyLayoutIn(const UiRect& parent) {
   anchoredPosition = AnchoredPosition();
-  const Vec2 anchor = AnchorReference();
+  const Vec2 anchor = AnchorReference(parent);
   const Vec2 local = anchor + anchoredPosition;
   Transform& t = GetTransform();
   if (t.LocalPosition().x != local.x || t.LocalPosition().y != local.y)
@@ -94,14 +94,15 @@ void RectTransform::GetWorldCorners(Vec3 out[4]) const {
   out[3] = t.TransformPoint(Vec3(mx.x, r.min.y, 0));
 }
 
-bool RectTransform::ContainsWorldPoint(const Vec2& point) const {
-  const Transform& t = GetTransform();
-  // The point on the widget's plane (z = 0 in its local space) seen straight down the screen axis.
-  const Vec3 origin = t.InverseTransformPoint(Vec3(point, 0));
-  const Vec3 along = t.InverseTransformPoint(Vec3(point, 1)) - origin;
-  Vec2 local(origin);
-  if (std::abs(along.z) > 1e-6f) local = Vec2(origin - along * (origin.z / along.z));
-  return Rect().Contains(local);
+bool RectTransform::ContainsWorldPoint(const Vec2& point, const UiRect& ownRect) const {
+  // The local point (x, y, 0) on the widget's plane that lands on the screen point: world x and y are
+  // linear in local x and y, a 2 x 2 system. An edge-on widget catches nothing.
+  const Mat4& m = GetTransform().LocalToWorld();
+  const float a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
+  const float det = a * d - b * c;
+  if (std::abs(det) < 1e-12f) return false;
+  const float px = point.x - m[3][0], py = point.y - m[3][1];
+  return ownRect.Contains(Vec2((d * px - b * py) / det, (a * py - c * px) / det));
 }
 
 }  // namespace engine

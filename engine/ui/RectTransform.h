@@ -2,6 +2,9 @@
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+
+#include <typeinfo>
 
 namespace engine {
 
@@ -23,7 +26,7 @@ struct UiRect {
 // changes size; a local position set on the transform from outside (say SetPosition) is taken over as
 // the new anchoredPosition at the next layout or read. A widget's template places it with
 // anchoredPosition; its node "position" x and y are replaced when it is set up.
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   enum class Axis { Horizontal = 0, Vertical = 1 };
 
@@ -50,16 +53,20 @@ class RectTransform : public Component {
   // bottom-right.
   void GetWorldCorners(Vec3 out[4]) const;
   // Whether a screen (world) point falls inside the rectangle, in the widget's own plane.
-  bool ContainsWorldPoint(const Vec2& point) const;
+  bool ContainsWorldPoint(const Vec2& point) const { return ContainsWorldPoint(point, Rect()); }
+  bool ContainsWorldPoint(const Vec2& point, const UiRect& ownRect) const;
+  // Rect() for a known parent rectangle (tree walks pass it down instead of recomputing it).
+  UiRect RectIn(const UiRect& parent) const;
 
   // Writes the transform's local position from the layout, first taking over a position moved from
   // outside. The canvas runs it on every widget, parents first, before input and drawing.
-  void ApplyLayout();
+  void ApplyLayout() { ApplyLayoutIn(ParentRect()); }
+  void ApplyLayoutIn(const UiRect& parent);
 
   void Awake() override { ApplyLayout(); }
 
  private:
-  Vec2 AnchorReference() const;
+  Vec2 AnchorReference(const UiRect& parent) const;
   void ApplyLayoutKeeping();
 
   Vec2 anchorMin{0.5f, 0.5f};
@@ -72,5 +79,13 @@ class RectTransform : public Component {
   Vec2 appliedLocal{0, 0};
   Vec2 appliedAnchor{0, 0};
 };
+
+// The object's RectTransform, or null: an exact type test, cheaper than a cast per component on the
+// per-frame layout and hit-test walks.
+inline RectTransform* RectOf(const SceneObject& object) {
+  for (const auto& c : object.Components())
+    if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+  return nullptr;
+}
 
 }  // namespace engine

@@ -9,8 +9,24 @@
 
 namespace engine {
 
+UiInput::UiInput(Scene& s) : scene(s) {
+  for (Canvas* c : scene.FindComponents<Canvas>(true)) AddCanvas(*c);
+}
+
+void UiInput::AddCanvas(Canvas& canvas) {
+  for (const auto& c : canvases)
+    if (c.Get() == &canvas) return;
+  canvases.emplace_back(&canvas);
+}
+
+void UiInput::RefreshCanvasList() {
+  canvases.erase(std::remove_if(canvases.begin(), canvases.end(), [](const Ref<Canvas>& c) { return !c; }), canvases.end());
+}
+
 std::vector<Canvas*> UiInput::SortedCanvases() const {
-  std::vector<Canvas*> all = scene.FindComponents<Canvas>();
+  std::vector<Canvas*> all;
+  for (const auto& c : canvases)
+    if (Canvas* canvas = c.Get(); canvas && canvas->GetSceneObject().ActiveInHierarchy()) all.push_back(canvas);
   // A canvas inside another canvas is drawn as part of it.
   std::vector<Canvas*> roots;
   for (Canvas* c : all) {
@@ -22,26 +38,41 @@ std::vector<Canvas*> UiInput::SortedCanvases() const {
 }
 
 void UiInput::LayoutAll() {
-  for (Canvas* c : scene.FindComponents<Canvas>(true)) c->Layout();
+  RefreshCanvasList();
+  for (const auto& c : canvases)
+    if (Canvas* canvas = c.Get()) canvas->Layout();
 }
 
 namespace {
 // Walks in draw order; the last hit wins.
-void HitWalk(const SceneObject& o, const Vec2& p, Graphic*& top) {
+// parentRect: the rectangle of o's parent, passed down so that no widget recomputes its ancestors.
+void HitWalk(const SceneObject& o, const UiRect& parentRect, const Vec2& p, Graphic*& top) {
   if (!o.ActiveInHierarchy()) return;
-  for (const auto& c : o.Components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
-    if (!g || !g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
-    const auto* rect = o.GetComponent<RectTransform>();
-    if (rect && rect->ContainsWorldPoint(p)) top = g;
+  const auto* rect = RectOf(o);
+  const UiRect own = rect ? rect->RectIn(parentRect) : UiRect{};
+  if (rect) {
+    bool tested = false, inside = false;
+    for (const auto& c : o.Components()) {
+      if (typeid(*c) == typeid(Transform) || typeid(*c) == typeid(RectTransform)) continue;
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (!g || !g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
+      if (!tested) {
+        inside = rect->ContainsWorldPoint(p, own);
+        tested = true;
+      }
+      if (inside) top = g;
+    }
   }
-  for (const Transform* child : o.GetTransform().Children()) HitWalk(child->GetSceneObject(), p, top);
+  for (const Transform* child : o.GetTransform().Children()) HitWalk(child->GetSceneObject(), own, p, top);
 }
 }  // namespace
 
 Graphic* UiInput::RaycastLaidOut(const Vec2& screenPoint) const {
   Graphic* top = nullptr;
-  for (Canvas* c : SortedCanvases()) HitWalk(c->GetSceneObject(), screenPoint, top);
+  for (Canvas* c : SortedCanvases()) {
+    const auto* rect = c->GetSceneObject().GetComponent<RectTransform>();
+    HitWalk(c->GetSceneObject(), rect ? rect->ParentRect() : UiRect{}, screenPoint, top);
+  }
   return top;
 }
 

@@ -23,7 +23,9 @@ class UiInput : public SceneSystem {
  public:
   static constexpr float kDragThreshold = 10;
 
-  explicit UiInput(Scene& scene) : scene(scene) {}
+  // Takes in the canvases already in the scene; later ones join when they are set up.
+  explicit UiInput(Scene& scene);
+  void AddCanvas(Canvas& canvas);
 
   void OnFrame(FramePhase phase) override;
 
@@ -36,9 +38,11 @@ class UiInput : public SceneSystem {
 
  private:
   std::vector<Canvas*> SortedCanvases() const;
+  void RefreshCanvasList();
   Graphic* RaycastLaidOut(const Vec2& screenPoint) const;
 
   Scene& scene;
+  std::vector<Ref<Canvas>> canvases;  // in the order they were set up
   bool overUi = false;
   Ref<SceneObject> pressTarget;
   Ref<SceneObject> dragTarget;

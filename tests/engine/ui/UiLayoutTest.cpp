@@ -118,6 +118,23 @@ TEST(UiLayout, ScreenChangeKeepsAnchoredPositionsAndOutsideMovesStick) {
   EXPECT_FLOAT_EQ(stretch->Rect().size.y, 2360);
 }
 
+TEST(UiLayout, HitTestFollowsRotationAndScale) {
+  UiFixture f(540, 960);  // canvas scale 0.5
+  auto* root = f.Make(R"({"name":"C","components":[{"type":"Canvas"}],"children":[
+    {"name":"Bar","rotation":[0,0,90],"scale":[2,1,1],"components":[{"type":"RectTransform","sizeDelta":[200,50]}]}]})");
+  f.scene.RunFrame(1 / 60.f);
+  auto* bar = engine::RectOf(root->GetTransform().Find("Bar")->GetSceneObject());
+  ASSERT_TRUE(bar);
+  // Centre (270, 480) px; 400 x 50 canvas units turned upright: 25 px wide, 200 px tall.
+  struct Case {
+    Vec2 at;
+    bool inside;
+  };
+  const Case cases[] = {{{270, 480}, true}, {{270, 575}, true}, {{270, 585}, false},
+                        {{280, 480}, true}, {{285, 480}, false}, {{370, 480}, false}};
+  for (const Case& c : cases) EXPECT_EQ(bar->ContainsWorldPoint(c.at), c.inside) << c.at.x << "," << c.at.y;
+}
+
 TEST(UiLayout, MissingSpriteIsReportedOncePerPathAndLeavesTheImageEmpty) {
   UiFixture f(1080, 1920);
   engine::LogCapture log;
