@@ -33,7 +33,13 @@ void Canvas::Awake() {
   if (auto* input = GetScene().GetSystem<UiInput>()) input->AddCanvas(*this);
 }
 
+bool Canvas::IsRoot() const {
+  const Transform* parent = GetTransform().Parent();
+  return !parent || !parent->GetSceneObject().GetComponentInParent<Canvas>(true);
+}
+
 void Canvas::Refresh() {
+  if (!IsRoot()) return;  // a nested canvas is laid out as a widget of the enclosing one
   Transform& t = GetTransform();
   const float s = ScaleFactor();
   if (t.LocalScale() != Vec3(s, s, 1)) t.SetLocalScale(Vec3(s, s, 1));

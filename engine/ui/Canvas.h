@@ -29,6 +29,8 @@ class Canvas : public Component {
   int SortOrder() const { return sortOrder; }
   void SetSortOrder(int value) { sortOrder = value; }
 
+  // Not inside another canvas. A nested canvas does not drive its transform or rectangle.
+  bool IsRoot() const;
   // Brings the canvas and every widget under it (inactive ones too) up to date, parents first.
   void Layout();
 

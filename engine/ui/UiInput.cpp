@@ -29,10 +29,8 @@ std::vector<Canvas*> UiInput::SortedCanvases() const {
     if (Canvas* canvas = c.Get(); canvas && canvas->GetSceneObject().ActiveInHierarchy()) all.push_back(canvas);
   // A canvas inside another canvas is drawn as part of it.
   std::vector<Canvas*> roots;
-  for (Canvas* c : all) {
-    const Transform* parent = c->GetTransform().Parent();
-    if (!parent || !parent->GetSceneObject().GetComponentInParent<Canvas>()) roots.push_back(c);
-  }
+  for (Canvas* c : all)
+    if (c->IsRoot()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
   return roots;
 }
@@ -40,7 +38,7 @@ std::vector<Canvas*> UiInput::SortedCanvases() const {
 void UiInput::LayoutAll() {
   RefreshCanvasList();
   for (const auto& c : canvases)
-    if (Canvas* canvas = c.Get()) canvas->Layout();
+    if (Canvas* canvas = c.Get(); canvas && canvas->IsRoot()) canvas->Layout();
 }
 
 namespace {

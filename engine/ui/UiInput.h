@@ -13,7 +13,7 @@ class Graphic;
 // The event system: each frame, in the input phase, lays out every canvas, finds the topmost widget under
 // the platform's primary pointer and sends it press, release, click and drag events.
 //
-// Draw order is canvas sort order, then scene order; within a canvas, parents before children and
+// Draw order is canvas sort order, then the order the canvases were set up; within a canvas, parents before children and
 // siblings in order, so the last graphic in that order is on top. Only active, enabled graphics with
 // raycastTarget are hit. Each event goes to the nearest object from the hit graphic upwards that handles
 // it; a graphic without a handler above it still blocks what lies beneath. A click is a release over the

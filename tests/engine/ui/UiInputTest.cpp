@@ -92,6 +92,22 @@ TEST(UiInput, ClickLandsOnTheTopmostWidgetOnly) {
   }
 }
 
+TEST(UiInput, HigherSortOrderCanvasIsOnTop) {
+  InputFixture f;
+  const char* over = R"({"name":"Over","components":[{"type":"Canvas","sortOrder":5},{"type":"Panel"}],"children":[
+    {"name":"B","components":[{"type":"RectTransform","sizeDelta":[400,400]},{"type":"Image"},{"type":"Button","onClick":"ClickBtnFront"}]}]})";
+  auto* top = f.Make(over);
+  auto* below = f.Make(kPanel);  // set up later, yet below
+  f.Frame();
+  f.Tap({540, 960});
+  EXPECT_EQ(top->GetComponent<uitest::Panel>()->calls, std::vector<std::string>{"Front"});
+  EXPECT_TRUE(below->GetComponent<uitest::Panel>()->calls.empty());
+  // Closed (inactive) canvases catch nothing.
+  top->SetActive(false);
+  f.Tap({500, 800});
+  EXPECT_EQ(below->GetComponent<uitest::Panel>()->calls, std::vector<std::string>{"Back"});
+}
+
 TEST(UiInput, PressAndReleaseMustMeetOnTheSameWidget) {
   InputFixture f;
   auto* root = f.Make(kPanel);
