@@ -248,6 +248,31 @@ TEST(UiInput, DragEventsCanBeForwardedToAnotherObject) {
   EXPECT_NEAR(scroll->HorizontalNormalizedPosition(), 0.1f, 1e-4f);
 }
 
+TEST(UiInput, InputFieldFocusesOnClickAndReportsTheEndOfAnEdit) {
+  InputFixture f;
+  auto* root = f.Make(R"({"name":"C","components":[{"type":"Canvas"}],"children":[
+    {"name":"Field","components":[{"type":"RectTransform","sizeDelta":[600,100]},{"type":"Image"},
+       {"type":"InputField","text":"Anna","textComponent":"Shown"}],
+     "children":[{"name":"Shown","components":[{"type":"RectTransform"},{"type":"Text","raycastTarget":false}]}]}]})");
+  ASSERT_TRUE(root);
+  auto* field = root->GetTransform().Find("Field")->GetSceneObject().GetComponent<engine::InputField>();
+  auto* shown = root->GetTransform().Find("Field/Shown")->GetSceneObject().GetComponent<engine::Text>();
+  std::vector<std::string> ended;
+  field->onEndEdit.Add([&](const std::string& text) { ended.push_back(text); });
+  f.Frame();
+  EXPECT_EQ(shown->GetText(), "Anna");
+  field->EndEdit();  // not focused: nothing to end
+  EXPECT_TRUE(ended.empty());
+  f.Tap({540, 960});
+  EXPECT_TRUE(field->IsFocused());
+  field->SetText("Bob");
+  EXPECT_EQ(shown->GetText(), "Bob");
+  EXPECT_TRUE(ended.empty()) << "setting the text is not the end of an edit";
+  field->EndEdit();
+  field->EndEdit();
+  EXPECT_EQ(ended, std::vector<std::string>{"Bob"});
+}
+
 TEST(UiAction, MulticastRemovesTheMostRecentEqualHandler) {
   engine::Scene scene;
   auto* o = scene.CreateObject("P");
