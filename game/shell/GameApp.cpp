@@ -7,9 +7,14 @@
 #include "engine/bt/BehaviorTree.h"
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
+#include "engine/tween/TweenRunner.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiInput.h"
 #include "game/shell/DataServices.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
+#include "game/ui/UiWindows.h"
 
 namespace game {
 
@@ -17,13 +22,18 @@ void RegisterAllTypes(engine::ComponentRegistry& components, engine::TaskRegistr
                       engine::VariableTypeRegistry& variableTypes) {
   engine::RegisterBehaviorTreeComponents(components);
   engine::RegisterAudioComponents(components);
+  engine::RegisterUiComponents(components);
   RegisterDataServiceComponents(components);
+  RegisterUiWindows(components);
 }
 
 void InstallRuntime(engine::Scene& scene, engine::ResourceStore& store, const engine::TaskRegistry& tasks,
                     const engine::VariableTypeRegistry& variableTypes) {
   engine::RegisterBehaviorTreeKind(store, tasks, variableTypes);
   engine::RegisterAudioKinds(store);
+  engine::RegisterUiAssetKinds(store);
+  scene.AddSystem<engine::UiInput>(scene);
+  scene.AddSystem<engine::TweenRunner>(scene);
 }
 
 GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(platformIn), options(std::move(opts)) {
