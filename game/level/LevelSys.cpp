@@ -47,14 +47,32 @@ void LevelSys::LoadLevel(int levelNum) {
   }
   std::optional<LevelData> data = LoadLevelData(*store, entry.LevelCfg);
   if (!data) return;  // the reader has said what is wrong; the level stays empty
+  Build(*data, entry.LevelCfg);
+}
+
+void LevelSys::LoadLevelFromText(std::string_view text, const std::string& source) {
+  ::game::Level* level = Level.Get();
+  if (!level) {
+    engine::Log::Error("LevelSys: no Level assigned; nothing is loaded");
+    return;
+  }
+  level->Clear();
+  if (std::optional<LevelData> data = ReadLevelData(text, source)) Build(*data, source);
+}
+
+bool LevelSys::Validate(const LevelData& data, const std::string& source) const {
   LevelRequirements needs{BuildingSetting.get(), PlayerMaterialSettings.get(), ObstaclePartCount()};
-  if (!ValidateLevel(*data, entry.LevelCfg, needs)) return;  // never build half a level
-  engine::Transform* root = level->LevelTF.Get();
+  return ValidateLevel(data, source, needs);
+}
+
+void LevelSys::Build(const LevelData& data, const std::string& source) {
+  if (!Validate(data, source)) return;  // never build half a level
+  engine::Transform* root = Level.Get() ? Level->LevelTF.Get() : nullptr;
   if (!root) {
     engine::Log::Error("LevelSys: the Level has no level root (LevelTF)");
     return;
   }
-  LevelGenerator::Generate(*data, *root);
+  LevelGenerator::Generate(data, *root);
   engine::Ref<::game::Level> levelRef = Level;
   Tools::WaitSecondsDoFunc(this, 0, [levelRef] {
     if (auto* l = levelRef.Get()) l->Init();

@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/assets/Reflect.h"
 #include "engine/core/Ref.h"
@@ -38,11 +40,18 @@ class LevelSys : public SystemBase {
   void LoadLevel(int levelNum);
   // Starts the match.
   void StartPlay();
+  // Like LoadLevel, with a description given as text (tools and tests load files from outside the
+  // store); source names it in error messages.
+  void LoadLevelFromText(std::string_view text, const std::string& source);
+  // Checks a description against the configuration and templates; faults are reported.
+  bool Validate(const LevelData& data, const std::string& source) const;
 
   // The store level description texts are read from; given by the boot code.
   void SetStore(engine::ResourceStore& value) { store = &value; }
 
  private:
+  // Generates a read description and schedules its collection.
+  void Build(const LevelData& data, const std::string& source);
   // Parts of the obstacle template, which every obstacle description must cover.
   std::optional<size_t> ObstaclePartCount() const;
 
