@@ -71,7 +71,7 @@ struct PhysicsWorld::Slot {
   bool dynamic = false;
   bool inWorld = false;
   bool dirty = false;
-  bool reported = false;  // bad input already logged for the current state
+  std::string lastError;  // bad input already logged, so a fault is reported once
 };
 
 PhysicsWorld::PhysicsWorld(Scene& sceneIn, PhysicsSettings settingsIn)
@@ -118,7 +118,7 @@ void PhysicsWorld::Add(Collider& collider) {
   Slot& s = slots[index];
   s.collider = Ref<Collider>(&collider);
   s.raw = &collider;
-  s.reported = false;
+  s.lastError.clear();
   s.dirty = false;
   collider.world = this;
   collider.slot = static_cast<int32_t>(index);
@@ -144,7 +144,6 @@ void PhysicsWorld::Remove(Collider& collider) {
 void PhysicsWorld::MarkDirty(Collider& collider) {
   if (collider.slot < 0) return;
   Slot& s = slots[static_cast<size_t>(collider.slot)];
-  s.reported = false;
   // No game code runs inside Bullet's step; should one ever, the rebuild waits for the next sync.
   if (stepping)
     s.dirty = true;
@@ -187,9 +186,9 @@ bool PhysicsWorld::Build(uint32_t index) {
   s.scale = glm::abs(t.LossyScale());
 
   auto fail = [&](const std::string& why) {
-    if (!s.reported)
-      Log::Error(std::string(c.TypeName()) + " on '" + owner.Name() + "': " + why + "; left out of the physics world");
-    s.reported = true;
+    const std::string message = std::string(c.TypeName()) + " on '" + owner.Name() + "': " + why;
+    if (message != s.lastError) Log::Error(message + "; left out of the physics world");
+    s.lastError = message;
     if (wasInWorld) EndPairsOf(index, true);
     return false;
   };
@@ -250,7 +249,7 @@ bool PhysicsWorld::Build(uint32_t index) {
     impl->world.addCollisionObject(&o, group, mask);
   }
   s.inWorld = true;
-  s.reported = false;
+  s.lastError.clear();
   return true;
 }
 
@@ -330,6 +329,15 @@ void PhysicsWorld::Step(float dt) {
     }
   }
 
+  // Bullet keeps old manifold points while their depth along the normal stays negative, so a volume
+  // that slid out along the normal would still read as touching; triggers need no warm start, so
+  // their points are found afresh every step.
+  btCollisionDispatcher& dispatcher = impl->dispatcher;
+  for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() > 0 && (IsTriggerObject(m->getBody0()) || IsTriggerObject(m->getBody1()))) m->clearManifold();
+  }
+
   stepping = true;
   impl->world.stepSimulation(dt, 0, dt);
   stepping = false;
@@ -347,7 +355,6 @@ void PhysicsWorld::Step(float dt) {
   // Touching pairs from the manifolds: a point with negative distance, not bounding boxes.
   nextTriggerPairs.clear();
   nextCollisionPairs.clear();
-  btCollisionDispatcher& dispatcher = impl->dispatcher;
   const int count = dispatcher.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -457,7 +464,8 @@ void PhysicsWorld::Deliver(const Event& e) {
 namespace {
 // Receivers on an object that is being destroyed or deactivated get nothing.
 bool Receives(const Component& c) {
-  return c.IsActiveAndEnabled() && !c.IsDestroyRequested() && !c.GetSceneObject().IsDestroyRequested();
+  const SceneObject& o = c.GetSceneObject();
+  return c.IsActiveAndEnabled() && !c.IsDestroyRequested() && o.ActiveInHierarchy() && !o.IsDestroyRequested();
 }
 }  // namespace
 
