@@ -67,6 +67,7 @@ struct PhysicsWorld::Slot {
   uint32_t generation = 1;
   Vec3 scale{1};
   Vec3 offset{0};  // scaled center in the object's rotated frame
+  Vec3 preStepVelocity{0};  // what contacts of the step report: the solver has cancelled it afterwards
   int layer = 0;
   bool dynamic = false;
   bool inWorld = false;
@@ -313,6 +314,7 @@ void PhysicsWorld::Step(float dt) {
     if (!s.inWorld || !s.dynamic || !s.body) continue;
     Rigidbody& rb = *s.body;
     auto& body = static_cast<btRigidBody&>(*s.object);
+    s.preStepVelocity = FromBt(body.getLinearVelocity() + body.getGravity() * dt);
     if (rb.hasPendingVelocity) {
       body.setLinearVelocity(ToBt(rb.pendingVelocity));
       rb.hasPendingVelocity = false;
@@ -455,9 +457,11 @@ void PhysicsWorld::Deliver(const Event& e) {
     if (ra && rb && slots[e.a].generation == e.genA && slots[e.b].generation == e.genB)
       DeliverTrigger(*rb.Get(), *ra.Get(), e.report);
   } else {
-    DeliverCollision(*sa.raw, *sb.raw, e.report, e.manifold, body0IsA);
+    const Vec3 va = sa.dynamic ? sa.preStepVelocity : Vec3(0);
+    const Vec3 vb = sb.dynamic ? sb.preStepVelocity : Vec3(0);
+    DeliverCollision(*sa.raw, *sb.raw, e.report, e.manifold, body0IsA, vb - va);
     if (ra && rb && slots[e.a].generation == e.genA && slots[e.b].generation == e.genB)
-      DeliverCollision(*rb.Get(), *ra.Get(), e.report, e.manifold, !body0IsA);
+      DeliverCollision(*rb.Get(), *ra.Get(), e.report, e.manifold, !body0IsA, va - vb);
   }
 }
 
@@ -489,17 +493,14 @@ void PhysicsWorld::DeliverTrigger(Collider& self, Collider& other, Report report
 }
 
 void PhysicsWorld::DeliverCollision(Collider& self, Collider& other, Report report, const btPersistentManifold* manifold,
-                                    bool selfIsBody0) {
+                                    bool selfIsBody0, const Vec3& relativeVelocity) {
   SceneObject& object = self.GetSceneObject();
   if (object.IsDestroyRequested()) return;
   Collision& col = scratch;
   col.collider = &other;
   col.rigidbody = other.AttachedRigidbody();
   col.contacts.clear();
-  Rigidbody* mine = self.AttachedRigidbody();
-  const Vec3 vOther = col.rigidbody ? col.rigidbody->Velocity() : Vec3(0);
-  const Vec3 vSelf = mine ? mine->Velocity() : Vec3(0);
-  col.relativeVelocity = vOther - vSelf;
+  col.relativeVelocity = relativeVelocity;
   if (manifold && report != Report::Exit) {
     for (int p = 0; p < manifold->getNumContacts(); ++p) {
       const btManifoldPoint& pt = manifold->getContactPoint(p);

@@ -110,7 +110,7 @@ class PhysicsWorld final : public SceneSystem {
   void Deliver(const Event& e);
   void DeliverTrigger(Collider& self, Collider& other, Report report);
   void DeliverCollision(Collider& self, Collider& other, Report report, const btPersistentManifold* manifold,
-                        bool selfIsBody0);
+                        bool selfIsBody0, const Vec3& relativeVelocity);
   static void Diff(const std::vector<Pair>& prev, const std::vector<Pair>& cur, bool trigger, std::vector<Event>& out,
                    const std::vector<Slot>& slots);
 
