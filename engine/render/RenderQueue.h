@@ -25,8 +25,8 @@ struct ViewParams {
 // Scene-wide look: one directional light, ambient, background, and the ground height of blob shadows.
 struct RenderSettings {
   Vec3 lightDirection = glm::normalize(Vec3(0.4f, -1.0f, 0.6f));  // the way the light travels
-  Color lightColor{1.0f, 0.97f, 0.92f, 1};
-  Color ambient{0.45f, 0.47f, 0.55f, 1};
+  Color lightColor{0.75f, 0.73f, 0.69f, 1};
+  Color ambient{0.38f, 0.40f, 0.46f, 1};
   Color clearColor{0.53f, 0.78f, 0.93f, 1};
   float shadowHeight = 0.02f;
   float shadowAlpha = 0.35f;

@@ -28,6 +28,12 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("Cannot open a display: ") + SDL_GetError() + " (set DISPLAY, or run under Xvfb)");
   sdlStarted = true;
+  // SDL falls back to its offscreen driver when no display answers; a game window nobody can see is a
+  // failure unless that driver was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && std::strcmp(driver, "offscreen") == 0 && !(wanted && std::strcmp(wanted, "offscreen") == 0))
+    return fail("Cannot open a display: no window system answered (set DISPLAY, or run under Xvfb)");
   SDL_AddEventWatch(&SdlPlatform::EventWatch, this);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -62,7 +68,7 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
     Log::Error(std::string("SdlPlatform: no persistent data folder: ") + SDL_GetError());
   }
   lastFrameCounter = SDL_GetPerformanceCounter();
-  Log::Info(std::string("SdlPlatform: ") + version + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+  Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
             ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
             (vsync ? ", vsync" : ", no vsync (frame limiter)"));
   return true;

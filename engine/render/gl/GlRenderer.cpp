@@ -60,7 +60,7 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
 in vec2 vLocal;
-uniform int uMode;
+uniform highp int uMode;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
