@@ -105,15 +105,21 @@ std::shared_ptr<const Mesh> MakeQuad() {
   return std::make_shared<const Mesh>(std::move(v), std::vector<uint32_t>{0, 1, 2, 0, 2, 3});
 }
 
-// Unit-radius disc on y = 0, opaque in the middle and clear at the rim: a soft blob shadow.
+// Unit-radius disc on y = 0, dark to 60 % of the radius and fading to clear at the rim: a blob shadow.
 std::shared_ptr<const Mesh> MakeDisc() {
-  constexpr int kSegments = 24;
+  constexpr uint32_t kSegments = 24;
   std::vector<MeshVertex> v = {{{0, 0, 0}, {0, 1, 0}, Color(0, 0, 0, 1), {0.5f, 0.5f}}};
   std::vector<uint32_t> idx;
-  for (int i = 0; i < kSegments; ++i) {
+  for (uint32_t i = 0; i < kSegments; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / kSegments;
-    v.push_back({{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, Color(0, 0, 0, 0), {0, 0}});
-    idx.insert(idx.end(), {0u, static_cast<uint32_t>(1 + i), static_cast<uint32_t>(1 + (i + 1) % kSegments)});
+    const Vec3 dir(std::cos(a), 0, std::sin(a));
+    v.push_back({dir * 0.6f, {0, 1, 0}, Color(0, 0, 0, 1), {0, 0}});
+    v.push_back({dir, {0, 1, 0}, Color(0, 0, 0, 0), {0, 0}});
+  }
+  for (uint32_t i = 0; i < kSegments; ++i) {
+    const uint32_t inner = 1 + 2 * i, outer = inner + 1;
+    const uint32_t nextInner = 1 + 2 * ((i + 1) % kSegments), nextOuter = nextInner + 1;
+    idx.insert(idx.end(), {0u, inner, nextInner, inner, outer, nextOuter, inner, nextOuter, nextInner});
   }
   return std::make_shared<const Mesh>(std::move(v), std::move(idx));
 }
@@ -356,6 +362,7 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
   }
 
   if (!queue.Shadows().empty()) {
+    glDisable(GL_CULL_FACE);  // flat discs: either side will do
     scratch.clear();
     for (const auto& s : queue.Shadows()) {
       const Vec3 at(s.position.x, settings.shadowHeight, s.position.z);
@@ -364,6 +371,7 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
     }
     ApplyState(DrawState{}, kUnlit);
     DrawMeshBatch({disc, {}, scratch});
+    glEnable(GL_CULL_FACE);
   }
 
   for (const auto& batch : queue.MeshBatches()) {
