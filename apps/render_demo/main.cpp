@@ -1,7 +1,9 @@
 // Opens the window and draws a small test scene: ground, boxes and cylinders in the five player colours,
 // a scrolling line ribbon, a trail, a particle burst and a field of instanced capsules. Takes a
 // screenshot after a few frames and exits; used as the windowed smoke test under Xvfb.
-//   render_demo [--frames N] [--instances N] [--screenshot FILE]
+//   render_demo [--frames N] [--instances N] [--screenshot FILE] [--check]
+// With --check it also tests pixels of the frame (each coloured object shows its colour where it
+// should) and exits non-zero when one is wrong.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +61,36 @@ struct Options {
   int frames = 5;
   int instances = 500;
   std::string screenshot = "render_demo.png";
+  bool check = false;
 };
+
+struct Probe {
+  const char* name;
+  Vec3 world;
+  bool (*matches)(int r, int g, int b);
+};
+
+// Reads the frame at each probe's projected position; false (with the reason) when a colour is off.
+bool CheckPixels(const Texture& image, const ViewParams& view, const std::vector<Probe>& probes) {
+  bool ok = true;
+  for (const auto& probe : probes) {
+    const Vec4 clip = view.projection * view.view * Vec4(probe.world, 1);
+    const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(image.Width());
+    const float yUp = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(image.Height());
+    const int px = static_cast<int>(x), py = image.Height() - 1 - static_cast<int>(yUp);
+    if (px < 0 || py < 0 || px >= image.Width() || py >= image.Height()) {
+      std::fprintf(stderr, "render_demo: check %s: off screen\n", probe.name);
+      ok = false;
+      continue;
+    }
+    const uint8_t* c = image.PixelAt(px, py);
+    const bool good = probe.matches(c[0], c[1], c[2]);
+    std::printf("render_demo: check %-6s at (%d, %d): %3d %3d %3d %s\n", probe.name, px, py, c[0], c[1], c[2],
+                good ? "ok" : "WRONG");
+    ok = ok && good;
+  }
+  return ok;
+}
 
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -70,8 +101,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.instances = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--screenshot") && hasValue) {
       o.screenshot = argv[++i];
+    } else if (!std::strcmp(argv[i], "--check")) {
+      o.check = true;
     } else {
-      std::fprintf(stderr, "render_demo: unknown argument %s\nusage: render_demo [--frames N] [--instances N] [--screenshot FILE]\n", argv[i]);
+      std::fprintf(stderr, "render_demo: unknown argument %s\nusage: render_demo [--frames N] [--instances N] [--screenshot FILE] [--check]\n", argv[i]);
       return false;
     }
   }
@@ -107,14 +140,15 @@ int main(int argc, char** argv) {
   platform.SetTargetFrameRate(60);
 
   Scene scene(&platform);
-  auto& system = scene.AddSystem<RenderSystem>(scene, renderer, [&]() -> std::optional<ViewParams> {
+  auto makeView = [&] {
     ViewParams v;
     v.viewportWidth = platform.ScreenWidth();
     v.viewportHeight = platform.ScreenHeight();
     v.view = glm::lookAtLH(Vec3(0, 11, -9), Vec3(0, 0, 1.0f), Vec3(0, 1, 0));
     v.projection = glm::perspectiveLH_NO(glm::radians(50.0f), static_cast<float>(v.viewportWidth) / v.viewportHeight, 0.3f, 100.0f);
     return v;
-  });
+  };
+  auto& system = scene.AddSystem<RenderSystem>(scene, renderer, [&]() -> std::optional<ViewParams> { return makeView(); });
 
   const Color blue(0.16f, 0.42f, 0.95f, 1), green(0.2f, 0.78f, 0.3f, 1), red(0.92f, 0.2f, 0.18f, 1),
       yellow(0.98f, 0.82f, 0.15f, 1), grey(0.55f, 0.55f, 0.58f, 1);
@@ -191,8 +225,20 @@ int main(int argc, char** argv) {
     if (frame == options.frames - 1) {
       std::printf("render_demo: %d x %d, %d draw calls, %zu mesh batches, %d instances\n", platform.ScreenWidth(),
                   platform.ScreenHeight(), renderer.DrawCalls(), system.Queue().MeshBatches().size(), options.instances);
-      if (!renderer.Screenshot(options.screenshot, platform.ScreenWidth(), platform.ScreenHeight())) status = 1;
+      const Texture image = renderer.ReadPixels(platform.ScreenWidth(), platform.ScreenHeight());
+      if (!WritePng(image, options.screenshot)) status = 1;
       else std::printf("render_demo: screenshot %s\n", options.screenshot.c_str());
+      // The tops of the objects (lit from above) and the sky.
+      const std::vector<Probe> probes = {
+          {"blue", {-3, 1.2f, -2}, [](int r, int g, int b) { return b > 150 && b > r + 60 && b > g + 30; }},
+          {"green", {3, 1.6f, -2}, [](int r, int g, int b) { return g > 150 && g > r + 60 && g > b + 60; }},
+          {"red", {-3, 1.2f, 4}, [](int r, int g, int b) { return r > 150 && r > g + 90 && r > b + 90; }},
+          {"yellow", {3, 1.6f, 4.3f}, [](int r, int g, int b) { return r > 150 && g > 130 && b < r - 90; }},
+          {"grey", {0, 0.3f, 0.6f}, [](int r, int g, int b) { return r > 60 && std::abs(r - g) < 25 && std::abs(g - b) < 30; }},
+          {"sky", {0, 0, 14},  // beyond the ground's far edge
+           [](int r, int g, int b) { return b > 180 && b > r + 40; }},
+      };
+      if (options.check && !CheckPixels(image, makeView(), probes)) status = 1;
     }
     platform.Present();
   }
