@@ -47,6 +47,9 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   const ::game::BuildingConfig* GetBuildingConfig() const { return buildingConfig; }
   const ::game::PlayerMaterialsData* PlayerMaterialsData() const { return playerMaterialsData; }
   const WayMap& GetWayMap() const { return wayMap; }
+  engine::ParticleSystem* StageUpgradeEffect() const { return StageUpgradeFX.Get(); }
+  engine::ParticleSystem* DebrisEffect() const { return DebrisFX.Get(); }
+  engine::SceneObject* OnGameStartEffect() const { return OnGameStartFX.Get(); }
 
   // Way slots.
   int32_t RemainWayNum() const { return WayNum - static_cast<int32_t>(wayMap.size()); }
