@@ -6,6 +6,7 @@
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 class btCollisionShape;
 
@@ -13,6 +14,8 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+class ITriggerReceiver;
+class ICollisionReceiver;
 
 // Axis-aligned box in world space.
 struct Bounds {
@@ -65,6 +68,15 @@ class Collider : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* world = nullptr;  // set while registered; the world outlives every collider of its scene
   int32_t slot = -1;
+  // Report receivers on this object, found once and looked up again whenever its components change.
+  struct Receiver {
+    Ref<Component> component;
+    ITriggerReceiver* trigger;
+    ICollisionReceiver* collision;
+  };
+  std::vector<Receiver> receivers;
+  size_t receiversCount = static_cast<size_t>(-1);
+  Handle receiversLast;
 };
 
 // Box of the given size (edge lengths), centred at center in the object's local space.

@@ -58,20 +58,22 @@ struct PhysicsWorld::Impl {
 };
 
 struct PhysicsWorld::Slot {
+  // Hot fields first: the per-step sync walks every slot.
+  Collider* raw = nullptr;           // valid while registered: a collider leaves in OnDisable, before it dies
+  Transform* transform = nullptr;    // its object's, valid as long as raw
+  uint32_t version = 0;
+  bool dynamic = false;
+  bool inWorld = false;
+  bool dirty = false;
+  int layer = 0;
   Ref<Collider> collider;
-  Collider* raw = nullptr;  // valid while registered: a collider leaves in OnDisable, before it dies
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it has a Rigidbody
   Rigidbody* body = nullptr;                  // the enabled Rigidbody on the object, if any
-  uint32_t version = 0;
   uint32_t generation = 1;
   Vec3 scale{1};
   Vec3 offset{0};  // scaled center in the object's rotated frame
   Vec3 preStepVelocity{0};  // what contacts of the step report: the solver has cancelled it afterwards
-  int layer = 0;
-  bool dynamic = false;
-  bool inWorld = false;
-  bool dirty = false;
   std::string lastError;  // bad input already logged, so a fault is reported once
 };
 
@@ -119,6 +121,7 @@ void PhysicsWorld::Add(Collider& collider) {
   Slot& s = slots[index];
   s.collider = Ref<Collider>(&collider);
   s.raw = &collider;
+  s.transform = &collider.GetTransform();
   s.lastError.clear();
   s.dirty = false;
   collider.world = this;
@@ -134,6 +137,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   Slot& s = slots[index];
   s.collider = nullptr;
   s.raw = nullptr;
+  s.transform = nullptr;
   s.body = nullptr;
   s.dirty = false;
   ++s.generation;
@@ -169,7 +173,10 @@ void PhysicsWorld::RigidbodyChanged(SceneObject& object) {
 
 void PhysicsWorld::Unbuild(uint32_t index) {
   Slot& s = slots[index];
-  if (s.inWorld) impl->world.removeCollisionObject(s.object.get());
+  if (s.inWorld) {
+    impl->world.removeCollisionObject(s.object.get());
+    if (s.dynamic) --dynamicCount;
+  }
   s.inWorld = false;
   s.object.reset();
   s.shape.reset();
@@ -250,17 +257,23 @@ bool PhysicsWorld::Build(uint32_t index) {
     impl->world.addCollisionObject(&o, group, mask);
   }
   s.inWorld = true;
+  if (s.dynamic && ++dynamicCount == 1) {
+    // Steps without dynamic bodies skip Bullet's kinematic bookkeeping: start every kinematic motion here.
+    for (auto& k : slots)
+      if (k.inWorld && k.body && !k.dynamic)
+        static_cast<btRigidBody&>(*k.object).setInterpolationWorldTransform(k.object->getWorldTransform());
+  }
   s.lastError.clear();
   return true;
 }
 
 void PhysicsWorld::SyncSlot(uint32_t index) {
   Slot& s = slots[index];
-  Collider& c = *s.raw;
-  SceneObject& owner = c.GetSceneObject();
-  Transform& t = owner.GetTransform();
+  Transform& t = *s.transform;
   const uint32_t version = t.Version();
-  if (s.dirty || owner.Layer() != s.layer) {
+  const int layer = t.GetSceneObject().Layer();
+  if (version == s.version && !s.dirty && layer == s.layer) return;  // the common case
+  if (s.dirty || layer != s.layer) {
     s.dirty = false;
     Build(index);
     return;
@@ -311,6 +324,7 @@ void PhysicsWorld::OnFrame(FramePhase phase) {
 void PhysicsWorld::Step(float dt) {
   SyncTransforms();
   for (auto& s : slots) {
+    if (dynamicCount == 0) break;
     if (!s.inWorld || !s.dynamic || !s.body) continue;
     Rigidbody& rb = *s.body;
     auto& body = static_cast<btRigidBody&>(*s.object);
@@ -341,11 +355,17 @@ void PhysicsWorld::Step(float dt) {
   }
 
   stepping = true;
-  impl->world.stepSimulation(dt, 0, dt);
+  if (dynamicCount > 0) {
+    impl->world.stepSimulation(dt, 0, dt);
+  } else {
+    // Nothing to integrate or solve: collision detection is all a step needs.
+    impl->world.performDiscreteCollisionDetection();
+  }
   stepping = false;
 
   // Dynamic bodies drive their transforms; remember the version so the next sync skips them.
   for (auto& s : slots) {
+    if (dynamicCount == 0) break;
     if (!s.inWorld || !s.dynamic || !s.object->isActive()) continue;
     const btTransform& pose = s.object->getWorldTransform();
     const Quat rotation = FromBt(pose.getRotation());
@@ -473,21 +493,34 @@ bool Receives(const Component& c) {
 }
 }  // namespace
 
+void PhysicsWorld::RefreshReceivers(Collider& self) {
+  const auto& components = self.GetSceneObject().Components();
+  const Handle last = components.back()->GetHandle();
+  if (self.receiversCount == components.size() && self.receiversLast == last) return;
+  self.receivers.clear();
+  for (const auto& c : components) {
+    auto* t = dynamic_cast<ITriggerReceiver*>(c.get());
+    auto* k = dynamic_cast<ICollisionReceiver*>(c.get());
+    if (t || k) self.receivers.push_back({Ref<Component>(c.get()), t, k});
+  }
+  self.receiversCount = components.size();
+  self.receiversLast = last;
+}
+
 void PhysicsWorld::DeliverTrigger(Collider& self, Collider& other, Report report) {
   SceneObject& object = self.GetSceneObject();
   if (object.IsDestroyRequested()) return;
+  RefreshReceivers(self);
   Ref<Collider> otherRef(&other);
-  // By index: handlers may add components.
-  for (size_t i = 0; i < object.Components().size(); ++i) {
-    Component* c = object.Components()[i].get();
-    if (!Receives(*c)) continue;
-    auto* receiver = dynamic_cast<ITriggerReceiver*>(c);
-    if (!receiver) continue;
+  for (size_t i = 0; i < self.receivers.size(); ++i) {
+    const Collider::Receiver r = self.receivers[i];
+    Component* c = r.component.Get();
+    if (!r.trigger || !c || !Receives(*c)) continue;
     if (!otherRef) return;
     switch (report) {
-      case Report::Enter: receiver->OnTriggerEnter(other); break;
-      case Report::Stay: receiver->OnTriggerStay(other); break;
-      case Report::Exit: receiver->OnTriggerExit(other); break;
+      case Report::Enter: r.trigger->OnTriggerEnter(other); break;
+      case Report::Stay: r.trigger->OnTriggerStay(other); break;
+      case Report::Exit: r.trigger->OnTriggerExit(other); break;
     }
   }
 }
@@ -510,41 +543,22 @@ void PhysicsWorld::DeliverCollision(Collider& self, Collider& other, Report repo
                               selfIsBody0 ? n : -n, pt.getDistance()});
     }
   }
+  RefreshReceivers(self);
   Ref<Collider> otherRef(&other);
-  for (size_t i = 0; i < object.Components().size(); ++i) {
-    Component* c = object.Components()[i].get();
-    if (!Receives(*c)) continue;
-    auto* receiver = dynamic_cast<ICollisionReceiver*>(c);
-    if (!receiver) continue;
+  for (size_t i = 0; i < self.receivers.size(); ++i) {
+    const Collider::Receiver r = self.receivers[i];
+    Component* c = r.component.Get();
+    if (!r.collision || !c || !Receives(*c)) continue;
     if (!otherRef) return;
     switch (report) {
-      case Report::Enter: receiver->OnCollisionEnter(col); break;
-      case Report::Stay: receiver->OnCollisionStay(col); break;
-      case Report::Exit: receiver->OnCollisionExit(col); break;
+      case Report::Enter: r.collision->OnCollisionEnter(col); break;
+      case Report::Stay: r.collision->OnCollisionStay(col); break;
+      case Report::Exit: r.collision->OnCollisionExit(col); break;
     }
   }
 }
 
 namespace {
-
-// Keeps every hit that passes the layer mask (the ray has no layer of its own), triggers included.
-struct MaskedAllHits final : btCollisionWorld::AllHitsRayResultCallback {
-  MaskedAllHits(const btVector3& from, const btVector3& to, int mask) : AllHitsRayResultCallback(from, to) {
-    m_collisionFilterMask = mask;
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0;
-  }
-};
-
-struct MaskedClosest final : btCollisionWorld::ClosestRayResultCallback {
-  MaskedClosest(const btVector3& from, const btVector3& to, int mask) : ClosestRayResultCallback(from, to) {
-    m_collisionFilterMask = mask;
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0;
-  }
-};
 
 // Bullet wants a finite segment; very long rays are cut to a length no level reaches.
 constexpr float kLongestRay = 1.0e5f;
@@ -560,22 +574,123 @@ bool RayInput(const Vec3& origin, const Vec3& direction, float& maxDistance, Vec
   return maxDistance > 0;
 }
 
+// Walks the broadphase tree along the ray and tests boxes and spheres exactly in closed form (Bullet's
+// general convex cast costs microseconds per candidate); other shapes go through Bullet's own test.
+// A ray that starts inside a volume does not hit it.
+struct RayWalker final : btBroadphaseRayCallback {
+  btVector3 from, dir;
+  float maxDistance;
+  int mask;
+  bool all;
+  std::vector<std::pair<const btCollisionObject*, btVector3>>& hits;  // object, normal; distance in w
+  const btCollisionObject* best = nullptr;
+  btVector3 bestNormal;
+  float bestDistance;
+
+  RayWalker(const Vec3& o, const Vec3& d, float maxDist, int maskBits, bool allHits,
+            std::vector<std::pair<const btCollisionObject*, btVector3>>& out)
+      : from(ToBt(o)), dir(ToBt(d)), maxDistance(maxDist), mask(maskBits), all(allHits), hits(out),
+        bestDistance(maxDist) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = maxDist;
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!(proxy->m_collisionFilterGroup & mask)) return true;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    float t;
+    btVector3 normal;
+    if (!Intersect(*object, t, normal) || t > (all ? maxDistance : bestDistance)) return true;
+    if (all) {
+      normal.setW(t);
+      hits.push_back({object, normal});
+    } else {
+      best = object;
+      bestNormal = normal;
+      bestDistance = t;
+      m_lambda_max = t;  // nearer candidates only from here on
+    }
+    return true;
+  }
+
+  bool Intersect(const btCollisionObject& object, float& t, btVector3& normal) const {
+    const btTransform& pose = object.getWorldTransform();
+    const btCollisionShape* shape = object.getCollisionShape();
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        const btVector3 o = pose.getBasis().transpose() * (from - pose.getOrigin());
+        const btVector3 d = pose.getBasis().transpose() * dir;
+        float enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+          if (std::abs(d[i]) < 1e-12f) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+          }
+          float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+          if (a > b) std::swap(a, b);
+          if (a > enter) {
+            enter = a;
+            axis = i;
+          }
+          leave = std::min(leave, b);
+          if (enter > leave) return false;
+        }
+        if (axis < 0 || enter < 0) return false;
+        btVector3 n(0, 0, 0);
+        n[axis] = d[axis] > 0 ? -1 : 1;
+        normal = pose.getBasis() * n;
+        t = enter;
+        return true;
+      }
+      case SPHERE_SHAPE_PROXYTYPE: {
+        const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const btVector3 m = from - pose.getOrigin();
+        const float b = m.dot(dir);
+        const float c = m.length2() - r * r;
+        if (c < 0) return false;  // starts inside
+        const float disc = b * b - c;
+        if (b > 0 || disc < 0) return false;
+        t = -b - std::sqrt(disc);
+        normal = (m + dir * t) / r;
+        return true;
+      }
+      default: {
+        const btVector3 to = from + dir * maxDistance;
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to),
+                                        const_cast<btCollisionObject*>(&object), shape, pose, cb);
+        if (!cb.hasHit() || cb.m_closestHitFraction <= 0) return false;
+        t = cb.m_closestHitFraction * maxDistance;
+        normal = cb.m_hitNormalWorld;
+        return true;
+      }
+    }
+  }
+};
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                            LayerMask mask) const {
   Vec3 dir;
   if (!RayInput(origin, direction, maxDistance, dir)) return false;
-  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
-  MaskedClosest cb(from, to, static_cast<int>(mask.bits << kLayerBitShift));
-  impl->world.rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
-  const Slot& s = slots[static_cast<size_t>(cb.m_collisionObject->getUserIndex())];
+  rayScratch.clear();
+  RayWalker walker(origin, dir, maxDistance, static_cast<int>(mask.bits << kLayerBitShift), false, rayScratch);
+  impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), walker);
+  if (!walker.best) return false;
+  const Slot& s = slots[static_cast<size_t>(walker.best->getUserIndex())];
+  if (!s.raw) return false;
   hit.collider = s.raw;
   hit.object = &s.raw->GetSceneObject();
-  hit.point = FromBt(cb.m_hitPointWorld);
-  hit.normal = FromBt(cb.m_hitNormalWorld);
-  hit.distance = cb.m_closestHitFraction * maxDistance;
+  hit.distance = walker.bestDistance;
+  hit.point = origin + dir * walker.bestDistance;
+  hit.normal = FromBt(walker.bestNormal);
   return true;
 }
 
@@ -584,17 +699,16 @@ void PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float m
   out.clear();
   Vec3 dir;
   if (!RayInput(origin, direction, maxDistance, dir)) return;
-  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
-  MaskedAllHits cb(from, to, static_cast<int>(mask.bits << kLayerBitShift));
-  impl->world.rayTest(from, to, cb);
-  const int n = cb.m_collisionObjects.size();
-  for (int i = 0; i < n; ++i) {
-    const Slot& s = slots[static_cast<size_t>(cb.m_collisionObjects[i]->getUserIndex())];
+  rayScratch.clear();
+  RayWalker walker(origin, dir, maxDistance, static_cast<int>(mask.bits << kLayerBitShift), true, rayScratch);
+  impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), walker);
+  for (const auto& [object, normal] : rayScratch) {
+    const Slot& s = slots[static_cast<size_t>(object->getUserIndex())];
     if (!s.raw) continue;
-    out.push_back({s.raw, &s.raw->GetSceneObject(), FromBt(cb.m_hitPointWorld[i]), FromBt(cb.m_hitNormalWorld[i]),
-                   cb.m_hitFractions[i] * maxDistance});
+    const float t = normal.w();
+    out.push_back({s.raw, &s.raw->GetSceneObject(), origin + dir * t, Vec3(normal.x(), normal.y(), normal.z()), t});
   }
-  // Bullet returns them in tree order.
+  // The tree is walked in no particular order.
   std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <LinearMath/btVector3.h>
+
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -108,6 +110,7 @@ class PhysicsWorld final : public SceneSystem {
   void SyncSlot(uint32_t index);
   void EndPairsOf(uint32_t index, bool deliver);
   void Deliver(const Event& e);
+  void RefreshReceivers(Collider& self);
   void DeliverTrigger(Collider& self, Collider& other, Report report);
   void DeliverCollision(Collider& self, Collider& other, Report report, const btPersistentManifold* manifold,
                         bool selfIsBody0, const Vec3& relativeVelocity);
@@ -124,6 +127,8 @@ class PhysicsWorld final : public SceneSystem {
   std::vector<Pair> nextTriggerPairs, nextCollisionPairs;
   std::vector<Event> events;
   Collision scratch;
+  mutable std::vector<std::pair<const btCollisionObject*, btVector3>> rayScratch;
+  size_t dynamicCount = 0;  // slots in the world with a dynamic body
   float accumulator = 0;
   bool stepping = false;
 };
