@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   for (int frame = 0; frame < options.frames && !platform.QuitRequested(); ++frame) {
-    scene.RunFrame(frame == 0 ? 1.0f / 60 : platform.NextFrameTime());
+    scene.RunFrame(platform.NextFrameTime());
     if (frame == options.frames - 1) {
       std::printf("render_demo: %d x %d, %d draw calls, %zu mesh batches, %d instances\n", platform.ScreenWidth(),
                   platform.ScreenHeight(), renderer.DrawCalls(), system.Queue().MeshBatches().size(), options.instances);

@@ -17,6 +17,10 @@ SdlPlatform::~SdlPlatform() {
 }
 
 bool SdlPlatform::Init(const SdlPlatformParams& params) {
+  if (sdlStarted) {
+    Log::Error("SdlPlatform: Init called twice; the first window stays");
+    return window != nullptr && error.empty();
+  }
   auto fail = [&](std::string message) {
     error = std::move(message);
     Log::Error(error);
@@ -67,7 +71,6 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   } else {
     Log::Error(std::string("SdlPlatform: no persistent data folder: ") + SDL_GetError());
   }
-  lastFrameCounter = SDL_GetPerformanceCounter();
   Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
             ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
             (vsync ? ", vsync" : ", no vsync (frame limiter)"));
@@ -221,6 +224,12 @@ void SdlPlatform::RequestQuit() {
 
 float SdlPlatform::NextFrameTime() {
   const uint64_t now = SDL_GetPerformanceCounter();
+  if (!framesTimed) {
+    // Start-up (window, shaders, the first scene) is no game time.
+    framesTimed = true;
+    lastFrameCounter = now;
+    return 1.0f / static_cast<float>(TargetFrameRate() > 0 ? TargetFrameRate() : 60);
+  }
   const double seconds = static_cast<double>(now - lastFrameCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastFrameCounter = now;
   return static_cast<float>(std::min(seconds, 0.1));

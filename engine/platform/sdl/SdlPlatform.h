@@ -82,6 +82,7 @@ class SdlPlatform final : public Platform {
   bool quitRequested = false, quitNotified = false;
   bool vsync = false;
   int refreshRate = 0;
+  bool framesTimed = false;
   uint64_t lastFrameCounter = 0;
   uint64_t nextPresentCounter = 0;
 };

@@ -318,12 +318,11 @@ void GlRenderer::ApplyState(const DrawState& state, int mode) {
   }
 }
 
-void GlRenderer::DrawMeshBatch(const MeshBatch& batch) {
-  const GpuMesh& gpu = MeshFor(batch.mesh);
-  UploadInstances(batch.instances.data(), batch.instances.size() * sizeof(MeshInstance));
+void GlRenderer::DrawInstanced(const std::shared_ptr<const Mesh>& mesh, const std::vector<MeshInstance>& instances) {
+  const GpuMesh& gpu = MeshFor(mesh);
+  UploadInstances(instances.data(), instances.size() * sizeof(MeshInstance));
   glBindVertexArray(gpu.vao);
-  glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(batch.instances.size()));
+  glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances.size()));
   ++drawCalls;
 }
 
@@ -358,7 +357,7 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
   for (const auto& batch : queue.MeshBatches()) {
     if (batch.state.transparent) continue;
     ApplyState(batch.state, kLit);
-    DrawMeshBatch(batch);
+    DrawInstanced(batch.mesh, batch.instances);
   }
 
   if (!queue.Shadows().empty()) {
@@ -370,14 +369,14 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
                          Color(1, 1, 1, settings.shadowAlpha)});
     }
     ApplyState(DrawState{}, kUnlit);
-    DrawMeshBatch({disc, {}, scratch});
+    DrawInstanced(disc, scratch);
     glEnable(GL_CULL_FACE);
   }
 
   for (const auto& batch : queue.MeshBatches()) {
     if (!batch.state.transparent) continue;
     ApplyState(batch.state, kLit);
-    DrawMeshBatch(batch);
+    DrawInstanced(batch.mesh, batch.instances);
   }
 
   glDisable(GL_CULL_FACE);
@@ -408,13 +407,18 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
       scratch.push_back({m, p.color});
     }
     ApplyState(batch.state, kParticle);
-    DrawMeshBatch({quad, {}, scratch});
+    DrawInstanced(quad, scratch);
   }
 
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   ReleaseExpired();
+  // Reported once: a fault that repeats every frame would flood the log.
+  if (const GLenum status = glGetError(); status != GL_NO_ERROR && !reportedDrawError) {
+    reportedDrawError = true;
+    Log::Error("GlRenderer: GL error " + std::to_string(status) + " while drawing a frame");
+  }
 }
 
 Texture GlRenderer::ReadPixels(int width, int height) const {

@@ -52,7 +52,7 @@ class GlRenderer {
   void UploadInstances(const void* data, size_t bytes);
   void ApplyState(const DrawState& state, int mode);
   void ReleaseExpired();
-  void DrawMeshBatch(const MeshBatch& batch);
+  void DrawInstanced(const std::shared_ptr<const Mesh>& mesh, const std::vector<MeshInstance>& instances);
 
   unsigned program = 0;
   int uViewProj = -1, uMode = -1, uCamRight = -1, uCamUp = -1, uTexOffset = -1, uTexScale = -1;
@@ -66,6 +66,7 @@ class GlRenderer {
   std::vector<MeshInstance> scratch;
   int drawCalls = 0;
   bool ready = false;
+  bool reportedDrawError = false;
 };
 
 // Runs the renderer in the scene's render phase with the view the source gives (none: the frame is
