@@ -95,6 +95,15 @@ TEST(LevelGeneration, ShippedLevelLaysOutEverySideInOrder) {
   EXPECT_EQ(w.level->buildings().size(), buildingCount);
   for (auto* c : controllers)
     for (const auto& b : c->OwnBuildings()) EXPECT_EQ(b->Owner(), c);
+
+  // Play starts: the computer players' trees run, the human's buildings show their start effect.
+  w.levelSys->StartPlay();
+  w.app.RunFrames(120);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+  for (size_t i = 1; i + 1 < controllers.size(); ++i)
+    EXPECT_TRUE(static_cast<game::AIPlayerController*>(controllers[i])->behaviorTree->Enabled());
+  for (const auto& b : human->OwnBuildings()) EXPECT_TRUE(b->OnGameStartEffect()->ActiveSelf());
+  EXPECT_TRUE(static_cast<game::HumanPlayerController*>(human)->isStart);
 }
 
 TEST(LevelGeneration, EveryShippedLevelGeneratesWithoutErrors) {
