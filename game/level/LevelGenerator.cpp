@@ -20,7 +20,9 @@ engine::SceneObject* Place(const std::string& path, engine::Transform& parent) {
     engine::Log::Error("LevelGenerator: no template at \"" + path + "\"");
     return nullptr;
   }
-  return tpl->Instantiate(parent.GetScene(), {.parent = &parent});
+  engine::InstantiateParams params;
+  params.parent = &parent;
+  return tpl->Instantiate(parent.GetScene(), params);
 }
 
 void PlaceController(const std::string& path, engine::Transform& parent, const CharacterData& data) {
