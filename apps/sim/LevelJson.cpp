@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/buildings/Building.h"
+#include "game/buildings/House.h"
+#include "game/buildings/Tower.h"
 #include "game/config/PlayerMaterialSettings.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
@@ -13,6 +15,13 @@ namespace sim {
 namespace {
 
 nlohmann::ordered_json Vec(const engine::Vec3& v) { return nlohmann::ordered_json::array({v.x, v.y, v.z}); }
+
+const char* TypeName(const game::Building& b) {
+  if (dynamic_cast<const game::AttackHouse*>(&b)) return "AttackHouse";
+  if (dynamic_cast<const game::House*>(&b)) return "House";
+  if (dynamic_cast<const game::Tower*>(&b)) return "Tower";
+  return "Building";
+}
 
 game::Level* CurrentLevel() {
   return game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
@@ -59,14 +68,14 @@ nlohmann::ordered_json DumpLevel() {
     if (!b) continue;
     nlohmann::ordered_json j;
     j["index"] = i;
-    j["type"] = b->TypeName();
+    j["type"] = TypeName(*b);
     j["owner"] = OwnerKind(b->Owner());
     j["color"] = ColorName(b->Owner());
     j["position"] = Vec(b->GetTransform().Position());
     j["level"] = b->Level();
     j["maxLevel"] = b->MaxLevel();
-    j["stage"] = b->Stage;
-    j["wayNum"] = b->WayNum;
+    j["stage"] = b->GetStage();
+    j["wayNum"] = b->GetWayNum();
     j["ignorable"] = b->IsCanBeIgnoreToWin();
     out["buildings"].push_back(j);
   }

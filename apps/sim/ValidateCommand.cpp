@@ -6,6 +6,10 @@
 #include "apps/sim/Commands.h"
 #include "apps/sim/SimSession.h"
 #include "engine/assets/Template.h"
+#include "engine/bt/BehaviorTreeAsset.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Sprite.h"
 #include "game/config/BuildingSettings.h"
@@ -29,6 +33,14 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 bool CheckAsset(engine::ResourceStore& store, game::LevelSys& levels, const std::string& path) {
   if (StartsWith(path, "Scenes/") || StartsWith(path, "ResTemplates/")) {
     store.LoadTemplate(path);
+  } else if (StartsWith(path, "ResBehaviors/")) {
+    store.Load<engine::BehaviorTreeAsset>(path);
+  } else if (StartsWith(path, "ResMeshes/")) {
+    store.Load<engine::Mesh>(path);
+  } else if (StartsWith(path, "ResMaterials/")) {
+    store.Load<engine::Material>(path);
+  } else if (StartsWith(path, "ResTextures/")) {
+    store.Load<engine::Texture>(path);
   } else if (StartsWith(path, "ResSprites/")) {
     store.Load<engine::Sprite>(path);
   } else if (StartsWith(path, "ResCfgs/level/Levels/")) {

@@ -18,6 +18,7 @@
 #include "game/shell/DataServices.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/RegisterGame.h"
+#include "game/level/LevelSys.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/UiWindows.h"
 
@@ -75,6 +76,7 @@ bool GameApp::Boot() {
   root = start->Instantiate(*scene);
   // The services reach the store through the object the boot code hands them.
   for (auto* res : scene->FindComponents<ResSvc>(true)) res->SetStore(*store);
+  for (auto* levels : scene->FindComponents<LevelSys>(true)) levels->SetStore(*store);
   return true;
 }
 
