@@ -239,6 +239,11 @@ int main(int argc, char** argv) {
            [](int r, int g, int b) { return b > 180 && b > r + 40; }},
       };
       if (options.check && !CheckPixels(image, makeView(), probes)) status = 1;
+      if (options.check && renderer.DrawCalls() != system.Queue().DrawCallCount()) {
+        std::fprintf(stderr, "render_demo: %d draw calls issued, the queue needs %d\n", renderer.DrawCalls(),
+                     system.Queue().DrawCallCount());
+        status = 1;
+      }
     }
     platform.Present();
   }
