@@ -71,7 +71,8 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   } else {
     Log::Error(std::string("SdlPlatform: no persistent data folder: ") + SDL_GetError());
   }
-  Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+  const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + (gpu ? gpu : "?") +
             ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
             (vsync ? ", vsync" : ", no vsync (frame limiter)"));
   return true;
