@@ -1,7 +1,7 @@
 // Opens the window and draws a small test scene: ground, boxes and cylinders in the five player colours,
 // a scrolling line ribbon, a trail, a particle burst and a field of instanced capsules. Takes a
 // screenshot after a few frames and exits; used as the windowed smoke test under Xvfb.
-//   render_demo [--frames N] [--instances N] [--screenshot FILE] [--check]
+//   render_demo [--frames N] [--instances N] [--screenshot FILE] [--check] [--fps N]
 // With --check it also tests pixels of the frame (each coloured object shows its colour where it
 // should) and exits non-zero when one is wrong.
 #include <cmath>
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <SDL.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -62,6 +64,7 @@ struct Options {
   int instances = 500;
   std::string screenshot = "render_demo.png";
   bool check = false;
+  int fps = 60;
 };
 
 struct Probe {
@@ -101,15 +104,17 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.instances = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--screenshot") && hasValue) {
       o.screenshot = argv[++i];
+    } else if (!std::strcmp(argv[i], "--fps") && hasValue) {
+      o.fps = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--check")) {
       o.check = true;
     } else {
-      std::fprintf(stderr, "render_demo: unknown argument %s\nusage: render_demo [--frames N] [--instances N] [--screenshot FILE] [--check]\n", argv[i]);
+      std::fprintf(stderr, "render_demo: unknown argument %s\nusage: render_demo [--frames N] [--instances N] [--screenshot FILE] [--check] [--fps N]\n", argv[i]);
       return false;
     }
   }
-  if (o.frames < 1 || o.instances < 0) {
-    std::fprintf(stderr, "render_demo: --frames must be at least 1 and --instances not negative\n");
+  if (o.frames < 1 || o.instances < 0 || o.fps < 1) {
+    std::fprintf(stderr, "render_demo: --frames and --fps must be at least 1, --instances not negative\n");
     return false;
   }
   return true;
@@ -137,7 +142,7 @@ int main(int argc, char** argv) {
   if (!platform.Init({.title = "Waybound render demo"})) return 1;  // the reason is in the log
   GlRenderer renderer;
   if (!renderer.Init()) return 1;
-  platform.SetTargetFrameRate(60);
+  platform.SetTargetFrameRate(options.fps);
 
   Scene scene(&platform);
   auto makeView = [&] {
@@ -220,6 +225,7 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  const uint64_t start = SDL_GetPerformanceCounter();
   for (int frame = 0; frame < options.frames && !platform.QuitRequested(); ++frame) {
     scene.RunFrame(platform.NextFrameTime());
     if (frame == options.frames - 1) {
@@ -239,8 +245,15 @@ int main(int argc, char** argv) {
            [](int r, int g, int b) { return b > 180 && b > r + 40; }},
       };
       if (options.check && !CheckPixels(image, makeView(), probes)) status = 1;
+      if (options.check && renderer.DrawCalls() != system.Queue().DrawCallCount()) {
+        std::fprintf(stderr, "render_demo: %d draw calls issued, the queue needs %d\n", renderer.DrawCalls(),
+                     system.Queue().DrawCallCount());
+        status = 1;
+      }
     }
     platform.Present();
   }
+  const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  std::printf("render_demo: %d frames in %.2f s (%.2f ms a frame)\n", options.frames, seconds, 1000 * seconds / options.frames);
   return status;
 }

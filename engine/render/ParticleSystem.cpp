@@ -64,7 +64,9 @@ void ParticleSystem::Simulate(float dt) {
     const float emitTime = looping ? dt : glm::clamp(duration - elapsed, 0.0f, dt);
     elapsed += dt;
     if (rateOverTime > 0) {
-      emitDebt += rateOverTime * emitTime;
+      // Bounded by the cap, so an authored rate of any size cannot overflow the count.
+      const float cap = static_cast<float>(std::max(0, maxParticles));
+      emitDebt = std::min(emitDebt + rateOverTime * emitTime, cap);
       const int n = static_cast<int>(emitDebt);
       emitDebt -= static_cast<float>(n);
       Emit(n);

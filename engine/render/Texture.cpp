@@ -113,8 +113,8 @@ std::optional<Texture> DecodePng(const std::vector<uint8_t>& bytes, std::string&
     pos += 12 + length;
   }
   static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) {
-    error = "PNG size missing or larger than 16384";
+  if (width == 0 || height == 0 || width > 4096 || height > 4096) {
+    error = "PNG size missing or larger than 4096 x 4096";
     return std::nullopt;
   }
   if (depth != 8 || colorType < 0 || colorType > 6 || kChannels[colorType] == 0 || interlace != 0) {

@@ -71,7 +71,8 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   } else {
     Log::Error(std::string("SdlPlatform: no persistent data folder: ") + SDL_GetError());
   }
-  Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+  const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + (gpu ? gpu : "?") +
             ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
             (vsync ? ", vsync" : ", no vsync (frame limiter)"));
   return true;
@@ -239,8 +240,9 @@ void SdlPlatform::Present() {
   if (!window) return;
   SDL_GL_SwapWindow(window);
   const int target = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
-  // Vsync paces a display at or below the target; otherwise sleep out the rest of the frame.
-  if (vsync && refreshRate > 0 && refreshRate <= target + 1) return;
+  // Vsync paces a display at or below the target; otherwise sleep out the rest of the frame. A hidden
+  // window may not wait for vsync at all, so a paused one is always limited.
+  if (vsync && !paused && refreshRate > 0 && refreshRate <= target + 1) return;
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   const uint64_t period = frequency / static_cast<uint64_t>(target);
   uint64_t now = SDL_GetPerformanceCounter();

@@ -46,7 +46,10 @@ void main() {
   } else {
     world = model * vec4(aPosition, 1.0);
   }
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  // The inverse transpose of rotation x scale, without a matrix inverse per vertex: divide by the
+  // squared scales (exact for object transforms, which carry no shear).
+  mat3 m = mat3(model);
+  vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
   vColor = aColor * aInstanceColor;
   vUv = aUv * uTexScale + uTexOffset;
   vLocal = aUv;

@@ -14,7 +14,8 @@ namespace engine {
 // The OpenGL ES 3.0 backend: one lit, flat-shaded shader family with "_Color" × "_TintColor" and an
 // optional "_MainTex" with offset and scale; instanced draws per mesh batch (model matrix and colour per
 // instance); ribbons for lines and trails; particles as instanced camera-facing quads; blob shadows as
-// one instanced draw of soft discs. Needs a current GLES 3 context (SdlPlatform makes one).
+// one instanced draw of soft discs. Needs a current GLES 3 context (SdlPlatform makes one) for its
+// whole life: destroy it before the context.
 class GlRenderer {
  public:
   GlRenderer() = default;

@@ -71,6 +71,11 @@ TEST(RenderParticles, GravityRateCapAndStop) {
   fx->Emit(100);
   EXPECT_EQ(fx->Particles().size(), 40u);
   fx->Stop(true);
+  fx->rateOverTime = 1e30f;  // absurd authored rate: capped, not overflowed
+  fx->Play();
+  fx->Simulate(0.02f);
+  EXPECT_EQ(fx->Particles().size(), 40u);
+  fx->Stop(true);
   EXPECT_TRUE(fx->Particles().empty());
   EXPECT_FALSE(fx->IsPlaying());
 

@@ -198,6 +198,9 @@ TEST(RenderTexture, PngRoundTripAndDamage) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(DecodePng({1, 2, 3}, error));
   EXPECT_EQ(error, "not a PNG file");
+  // Sizes beyond what a phone can upload are refused before anything is allocated for them.
+  EXPECT_FALSE(DecodePng(EncodePng(Texture(5000, 1, std::vector<uint8_t>(5000 * 4))), error));
+  EXPECT_EQ(error, "PNG size missing or larger than 4096 x 4096");
   // A pixel buffer that does not match the size gives an empty image rather than reading past it.
   EXPECT_EQ(Texture(4, 4, std::vector<uint8_t>(10)).Width(), 0);
 }
