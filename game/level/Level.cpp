@@ -19,10 +19,13 @@ namespace game {
 
 void Level::Init() {
   levelWind = GameRoot::WindMgr ? GameRoot::WindMgr->GetWind<LevelWind>() : nullptr;
+  // Objects of a cleared level linger until the frame ends; they are not part of this one.
   buildingList.clear();
-  for (Building* b : GetSceneObject().GetComponentsInChildren<Building>()) buildingList.emplace_back(b);
+  for (Building* b : GetSceneObject().GetComponentsInChildren<Building>())
+    if (!b->GetSceneObject().IsDestroyRequested()) buildingList.emplace_back(b);
   controllerList.clear();
-  for (PlayerController* p : GetSceneObject().GetComponentsInChildren<PlayerController>()) controllerList.emplace_back(p);
+  for (PlayerController* p : GetSceneObject().GetComponentsInChildren<PlayerController>())
+    if (!p->GetSceneObject().IsDestroyRequested()) controllerList.emplace_back(p);
 }
 
 void Level::Clear() {
