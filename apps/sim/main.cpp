@@ -14,13 +14,14 @@ constexpr const char* kUsage =
     "  validate                         load every asset and every level; report each fault\n"
     "  dump --level N | --level-file F  print the generated level as JSON\n"
     "  clear-user-data                  delete the save file and the preference store\n"
-    "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n";
+    "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n"
+    "         --assets A   (use another copy of the authored assets folder)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::map<std::string, bool> flags = {
-      {"--data-dir", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false}};
+      {"--data-dir", true}, {"--assets", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false}};
   std::string error;
   auto args = sim::Args::Parse(argc, argv, flags, error);
   if (!args) {
