@@ -1,0 +1,59 @@
+#include "game/ui/ScrollViewEX.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
+namespace game {
+
+void ScrollViewEX::Awake() {
+  engine::ScrollRect::Awake();
+  if (!parent) {
+    engine::Transform* up = GetTransform().Parent();
+    parent = up ? up->GetSceneObject().GetComponentInParent<ScrollViewEX>(true) : nullptr;
+  }
+  curDirection = Horizontal() ? Direction::Horizontal : Direction::Vertical;
+}
+
+ScrollViewEX* ScrollViewEX::Forwardee() const {
+  ScrollViewEX* p = parent.Get();
+  return p && dragDirection != curDirection ? p : nullptr;
+}
+
+void ScrollViewEX::OnBeginDrag(engine::PointerEventData& e) {
+  // Equal movement counts as vertical.
+  dragDirection = std::abs(e.delta.x) > std::abs(e.delta.y) ? Direction::Horizontal : Direction::Vertical;
+  if (ScrollViewEX* p = Forwardee()) {
+    engine::ExecuteBeginDrag(p->GetSceneObject(), e);
+    return;
+  }
+  engine::ScrollRect::OnBeginDrag(e);
+}
+
+void ScrollViewEX::OnDrag(engine::PointerEventData& e) {
+  if (ScrollViewEX* p = Forwardee()) {
+    engine::ExecuteDrag(p->GetSceneObject(), e);
+    return;
+  }
+  engine::ScrollRect::OnDrag(e);
+}
+
+void ScrollViewEX::OnEndDrag(engine::PointerEventData& e) {
+  if (ScrollViewEX* p = Forwardee()) {
+    engine::ExecuteEndDrag(p->GetSceneObject(), e);
+    return;
+  }
+  engine::ScrollRect::OnEndDrag(e);
+  EndDrag.Invoke();
+}
+
+void ScrollViewEX::OnScroll(engine::PointerEventData& e) {
+  if (ScrollViewEX* p = Forwardee()) {
+    engine::ExecuteScroll(p->GetSceneObject(), e);
+    return;
+  }
+  engine::ScrollRect::OnScroll(e);
+}
+
+}  // namespace game
