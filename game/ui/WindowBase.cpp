@@ -112,6 +112,8 @@ void WindowBase::CoinFX(const std::string& coinTemplate, const std::string& soun
     params.rotation = engine::Quat(1, 0, 0, 0);
     engine::SceneObject* coin = tpl->Instantiate(GetScene(), params);
     if (!coin) continue;
+    // A widget's set-up lays it out at its anchored position; the scatter point is set over it.
+    coin->GetTransform().SetPosition(*params.position);
     const bool last = i == num - 1;
     const engine::Ref<engine::SceneObject> ref(coin);
     engine::Scene* scene = &GetScene();
