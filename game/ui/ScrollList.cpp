@@ -40,8 +40,24 @@ void ScrollList::OnScrollEndDrag() {
       break;
     }
   }
-  ShowCB.Invoke(page);
+  const auto snapshot = ShowCB;  // a callback may add or remove others
+  for (const auto& entry : snapshot) entry.second(page);
   GlideTo(target);
+}
+
+int ScrollList::AddShowCB(std::function<void(int)> callback) {
+  if (!callback) return 0;
+  ShowCB.emplace_back(nextShowKey, std::move(callback));
+  return nextShowKey++;
+}
+
+void ScrollList::RemoveShowCB(int key) {
+  for (auto it = ShowCB.begin(); it != ShowCB.end(); ++it) {
+    if (it->first == key) {
+      ShowCB.erase(it);
+      return;
+    }
+  }
 }
 
 void ScrollList::Show(int index) {

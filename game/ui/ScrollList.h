@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -21,10 +22,10 @@ class ScrollList : public engine::Component {
   int listNum = 0;
   // Page k's position at 2k, the midpoint to page k + 1 at 2k + 1.
   std::vector<float> clampValues;
-  // Told the index of the page a drag snaps to.
-  engine::Multicast<int> ShowCB;
-
-  void AddShowCB(std::function<void(int)> callback) { ShowCB.Add(std::move(callback)); }
+  // Told the index of the page a drag snaps to, in the order added. Add answers a key for Remove,
+  // since a std::function has no identity to compare.
+  int AddShowCB(std::function<void(int)> callback);
+  void RemoveShowCB(int key);
 
   void Start() override;
   // Glides to the page (ShowCB is not told). An index outside the pages is reported and ignored.
@@ -34,6 +35,9 @@ class ScrollList : public engine::Component {
 
  private:
   void GlideTo(float position);
+
+  std::vector<std::pair<int, std::function<void(int)>>> ShowCB;
+  int nextShowKey = 1;
 };
 
 }  // namespace game

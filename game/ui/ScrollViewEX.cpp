@@ -18,41 +18,39 @@ void ScrollViewEX::Awake() {
 
 ScrollViewEX* ScrollViewEX::Forwardee() const {
   ScrollViewEX* p = parent.Get();
-  return p && dragDirection != curDirection ? p : nullptr;
+  return p && p != this && !forwarding && dragDirection != curDirection ? p : nullptr;
+}
+
+template <class Send>
+bool ScrollViewEX::Forward(Send&& send) {
+  ScrollViewEX* p = Forwardee();
+  if (!p) return false;
+  forwarding = true;
+  send(p->GetSceneObject());
+  forwarding = false;
+  return true;
 }
 
 void ScrollViewEX::OnBeginDrag(engine::PointerEventData& e) {
   // Equal movement counts as vertical.
   dragDirection = std::abs(e.delta.x) > std::abs(e.delta.y) ? Direction::Horizontal : Direction::Vertical;
-  if (ScrollViewEX* p = Forwardee()) {
-    engine::ExecuteBeginDrag(p->GetSceneObject(), e);
-    return;
-  }
+  if (Forward([&](engine::SceneObject& to) { engine::ExecuteBeginDrag(to, e); })) return;
   engine::ScrollRect::OnBeginDrag(e);
 }
 
 void ScrollViewEX::OnDrag(engine::PointerEventData& e) {
-  if (ScrollViewEX* p = Forwardee()) {
-    engine::ExecuteDrag(p->GetSceneObject(), e);
-    return;
-  }
+  if (Forward([&](engine::SceneObject& to) { engine::ExecuteDrag(to, e); })) return;
   engine::ScrollRect::OnDrag(e);
 }
 
 void ScrollViewEX::OnEndDrag(engine::PointerEventData& e) {
-  if (ScrollViewEX* p = Forwardee()) {
-    engine::ExecuteEndDrag(p->GetSceneObject(), e);
-    return;
-  }
+  if (Forward([&](engine::SceneObject& to) { engine::ExecuteEndDrag(to, e); })) return;
   engine::ScrollRect::OnEndDrag(e);
   EndDrag.Invoke();
 }
 
 void ScrollViewEX::OnScroll(engine::PointerEventData& e) {
-  if (ScrollViewEX* p = Forwardee()) {
-    engine::ExecuteScroll(p->GetSceneObject(), e);
-    return;
-  }
+  if (Forward([&](engine::SceneObject& to) { engine::ExecuteScroll(to, e); })) return;
   engine::ScrollRect::OnScroll(e);
 }
 

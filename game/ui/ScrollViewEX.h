@@ -37,6 +37,11 @@ class ScrollViewEX : public engine::ScrollRect {
  private:
   // The parent to hand the current drag to, or null when this view handles it.
   ScrollViewEX* Forwardee() const;
+  // Sends an event on to the parent; an event that comes back round (parents set in a loop) is handled here.
+  template <class Send>
+  bool Forward(Send&& send);
+
+  bool forwarding = false;
 };
 
 }  // namespace game

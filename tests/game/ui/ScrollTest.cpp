@@ -74,6 +74,17 @@ TEST(ScrollList, TwoPagesSplitAtTheMiddle) {
   EXPECT_EQ(rig.shown, (std::vector<int>{0, 1}));
 }
 
+TEST(ScrollList, ShowCBCanBeRemoved) {
+  PagerRig rig(3);
+  std::vector<int> other;
+  const int key = rig.list->AddShowCB([&](int page) { other.push_back(page); });
+  rig.ReleaseAt(0.8f);
+  rig.list->RemoveShowCB(key);
+  rig.ReleaseAt(0.1f);
+  EXPECT_EQ(other, std::vector<int>{2});
+  EXPECT_EQ(rig.shown, (std::vector<int>{2, 0}));
+}
+
 TEST(ScrollList, ShowGlidesWithoutTellingShowCB) {
   PagerRig rig(3);
   rig.list->Show(1);
@@ -214,6 +225,16 @@ TEST(ScrollViewEX, WithoutEnclosingViewEveryDragIsItsOwn) {
   ASSERT_EQ(rig.inner->parent.Get(), nullptr);
   rig.Drag({-20, -120});
   EXPECT_EQ(rig.innerEnds, 1);
+}
+
+// Parents set by hand in a loop: a cross drag comes back round and is handled, not passed on forever.
+TEST(ScrollViewEX, ParentsInALoopDoNotForwardForever) {
+  NestedRig rig;
+  rig.outer->parent = rig.inner;
+  rig.Drag({-20, -120});
+  EXPECT_NEAR(rig.InnerX(), -20, 1e-3f);
+  EXPECT_EQ(rig.innerEnds, 1);
+  EXPECT_EQ(rig.outerEnds, 0);
 }
 
 TEST(UiAdaptScreenSafeArea, FitsTheSafeArea) {
