@@ -1,7 +1,6 @@
 #include "game/ui/WindowBase.h"
 
 #include <charconv>
-
 #include <memory>
 
 #include "engine/assets/Template.h"
@@ -105,7 +104,7 @@ void WindowBase::CoinFX(const std::string& coinTemplate, const std::string& soun
     const float dy = Tools::RandFloat(-radius, radius);
     ResSvc* res = resSvc();
     const auto tpl = res ? res->LoadTemplate(coinTemplate, true) : nullptr;
-    if (!tpl) continue;  // the store has reported the path; there is no coin to show
+    if (!tpl) continue;  // no template under the path (the table's empty Coin entry has none): no coin to show
     engine::InstantiateParams params;
     params.parent = &GetTransform();
     params.position = startPos + engine::Vec3(dx, dy, 0);

@@ -177,11 +177,13 @@ TEST(HouseUI, SecondPopStartsFromTheCurrentScaleAndEndsAtOne) {
 // Pinhole projection worked out by hand: fov 60, point (1, 2, 10) seen from the origin looking along +z.
 TEST(HouseUI, FollowPosPlacesTheLabelAtTheCameraScreenPoint) {
   struct Case {
-    int height;
+    int width, height;
     engine::Vec2 expected;
   };
-  for (const Case& c : std::vector<Case>{{1920, {706.28f, 1292.55f}}, {2400, {747.85f, 1615.69f}}}) {
-    LabelRig rig(1080, c.height);
+  // The last screen scales the canvas by 2/3: the label still lands on the screen point.
+  for (const Case& c : std::vector<Case>{{1080, 1920, {706.28f, 1292.55f}}, {1080, 2400, {747.85f, 1615.69f}},
+                                         {720, 1280, {470.85f, 861.70f}}}) {
+    LabelRig rig(c.width, c.height);
     engine::SceneObject* cam = rig.Spawn(R"({"name":"Main Camera","components":[{"type":"Camera","isMain":true}]})");
     HouseUI* ui = rig.wind->AddHouseUI();
     ui->FollowPos({1, 2, 10});
@@ -203,7 +205,7 @@ TEST(HouseUI, FollowPosPlacesTheLabelAtTheCameraScreenPoint) {
     cam->GetTransform().SetEulerAngles({45, 0, 0});
     ui->FollowPos({0, 0, 0});
     p = ui->GetTransform().Position();
-    EXPECT_NEAR(p.x, 540.0f, 0.05f);
+    EXPECT_NEAR(p.x, c.width / 2.0f, 0.05f);
     EXPECT_NEAR(p.y, c.height / 2.0f, 0.05f);
     EXPECT_NEAR(p.z, 10.0f * std::sqrt(2.0f), 1e-3f);
   }
