@@ -20,6 +20,7 @@
 #include "game/shell/Tools.h"
 #include "game/shell/TriggerEvent.h"
 #include "game/ui/DynamicWind.h"
+#include "game/ui/HouseUI.h"
 #include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"
 
@@ -140,11 +141,21 @@ engine::Vec3 Building::LabelPos() const {
 
 void Building::SetHouseUI() {
   if (MatchEnded()) return;
-  // The label (LevelText, WayNum, the used-way count and LabelPos) is refreshed here once HouseUI exists.
+  ::game::HouseUI* label = HouseUI.Get();
+  if (!label) return;  // before play starts, or after the labels were cleared
+  label->SetLevelText(LevelText());
+  label->SetWayNum(WayNum);
+  label->SetUsedWayNum(static_cast<int>(wayMap.size()));
+  label->FollowPos(LabelPos());
 }
 
 void Building::GenerateHouseUI() {
-  // Labels are made by the overlay window's AddHouseUI, which comes with the building overlays.
+  DynamicWind* overlay = dynamicWind.Get();
+  if (!overlay) return;
+  HouseUI = overlay->AddHouseUI();
+  if (::game::HouseUI* label = HouseUI.Get()) {
+    label->Init(buildingConfig ? buildingConfig->houseUIType : ::game::HouseUIType::Default);
+  }
 }
 
 void Building::StartPlay() {
