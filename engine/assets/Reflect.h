@@ -409,6 +409,9 @@ struct FieldCodec<Json> {
 class Template;
 std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::string& path, const std::type_info& kind,
                                               std::shared_ptr<const void> (*readRecord)(ResourceStore&, const std::string&));
+// The JSON of the text asset at path; false when there is none (silently) or it is not JSON (reported).
+bool LoadRecordJson(ResourceStore& store, const std::string& path, Json& out, ReadContext& ctx);
+// Reads the configuration record of type T stored at path; none when it is missing or does not fit.
 template <class T>
 std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path);
 
@@ -494,6 +497,16 @@ T* DeferredCodec<Ref<T>>::Resolve(SceneObject* target, const std::string& path, 
     if (!found) ReportUnresolved(file, key, path, "component of the field's type");
     return found;
   }
+}
+
+template <class T>
+std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {
+  ReadContext ctx(path, &store);
+  Json json;
+  if (!LoadRecordJson(store, path, json, ctx)) return nullptr;
+  auto record = std::make_shared<T>();
+  if (!ReadRecord(json, *record, ctx)) return nullptr;
+  return record;
 }
 
 }  // namespace engine

@@ -99,6 +99,18 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
   return result;
 }
 
+bool LoadRecordJson(ResourceStore& store, const std::string& path, Json& out, ReadContext& ctx) {
+  auto text = store.LoadText(path);
+  if (!text) return false;
+  std::string fault;
+  out = ParseJson(*text, fault);
+  if (out.is_discarded()) {
+    ctx.Error(fault);
+    return false;
+  }
+  return true;
+}
+
 Json ParseJson(const std::string& text, std::string& fault) {
   try {
     return Json::parse(text);
