@@ -236,3 +236,31 @@ TEST_F(WorldFixture, RaysHitRotatedBoxesAndCapsulesExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Changes its own body while contacts are being handed out.
+struct Switcher : Component, ICollisionReceiver {
+  int stays = 0;
+  void OnCollisionStay(const Collision& c) override {
+    if (++stays == 3) {
+      GetSceneObject().GetComponent<Rigidbody>()->SetMass(4.0f);  // rebuilds the body mid-report
+      c.collider->GetSceneObject().GetComponent<BoxCollider>()->SetSize({30, 1, 30});
+    }
+  }
+};
+
+TEST_F(WorldFixture, RebuildingBodiesDuringContactReportsIsSafe) {
+  MakeBox(scene, "Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+  auto* a = MakeBox(scene, "A", {0, 0.5f, 0}, {1, 1, 1}, false);
+  a->AddComponent<Rigidbody>();
+  auto* sw = a->AddComponent<Switcher>();
+  auto* rec = a->AddComponent<Recorder>();
+  for (int i = 0; i < 60; ++i) scene.RunFrame(0.02f);
+  EXPECT_GT(sw->stays, 10);
+  EXPECT_EQ(rec->Count("center:Ground"), 1);  // a rebuild keeps the contact going
+  EXPECT_EQ(rec->Count("cexit:Ground"), 0);
+  EXPECT_NEAR(a->GetTransform().Position().y, 0.5f, 0.03f);
+}
+
+}  // namespace
