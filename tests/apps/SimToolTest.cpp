@@ -103,3 +103,49 @@ TEST(SimTool, BadCommandLinesFailWithOneMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
+  testutil::TempFolder folder;
+  struct Case {
+    std::string script, fragment;
+  };
+  const Case cases[] = {
+      {"{\"t\":0,\"press\":0}\nnot json\n", "line 2"},
+      {"{\"t\":1,\"press\":0}\n{\"t\":0.5,\"release\":true}\n", "line 2"},
+      {"{\"t\":0,\"press\":99}\n", "line 1"},
+      {"{\"t\":0,\"press\":0,\"drag\":1}\n", "line 1"},
+      {"{\"t\":0,\"tap\":0}\n", "line 1"},
+  };
+  for (const Case& c : cases) {
+    folder.Write("script.jsonl", c.script);
+    const std::string trace = folder.File("trace.jsonl");
+    const std::string command = std::string(WB_SIM_BINARY) + " play --level 1 --seconds 1 --script " +
+                                folder.File("script.jsonl") + " --trace " + trace + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_NE(WEXITSTATUS(status), 0) << c.script;
+    EXPECT_TRUE(out.empty()) << out;
+    EXPECT_FALSE(folder.Exists("trace.jsonl")) << c.script;
+    const SimRun run = Sim("play --level 1 --seconds 1 --script " + folder.File("script.jsonl"));
+    EXPECT_NE(run.out.find(c.fragment), std::string::npos) << run.out;
+  }
+}
+
+TEST(SimTool, PlayRunsToTheTimeLimitAndSummarises) {
+  const SimRun run = Sim("play --level 1 --seconds 3 --seed 7");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto summary = LastJsonLine(run.out);
+  EXPECT_EQ(summary["outcome"], "none");
+  EXPECT_DOUBLE_EQ(summary["time"].get<double>(), 3.0);
+  EXPECT_EQ(summary["errors"], 0);
+  EXPECT_FALSE(summary["buildings"].empty());
+}
+
+}  // namespace
