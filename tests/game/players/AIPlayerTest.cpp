@@ -359,11 +359,14 @@ TEST(AIPlayerTree, FailedSearchWaitsAndTriesAgain) {
   game::Building* own = ai->OwnBuildings()[0].Get();
   world.GiveWay(*own, *human->OwnBuildings()[1].Get());  // its only slot is used: every search fails
   world.w.level->StartPlay();
-  EXPECT_TRUE(AttackTimes(world, ai, 2).empty());
+  // The first search fails in the first frame (no delay before it) ...
+  EXPECT_TRUE(AttackTimes(world, ai, kFrame).empty());
+  // ... and the next one comes after the random wait, not in the next frame.
   own->RemoveWay(*human->OwnBuildings()[1].Get());
   const std::vector<float> later = AttackTimes(world, ai, 1);
   ASSERT_FALSE(later.empty());
-  EXPECT_LE(later[0], 0.5f + 2 * kFrame);  // the next try comes after one random wait at most
+  EXPECT_GE(later[0], 0.5f - 1e-3f);
+  EXPECT_LE(later[0], 0.5f + 2 * kFrame);
   ExpectOnlyTheMissingWayReport(log);
 }
 
