@@ -6,7 +6,10 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/level/Obstacle.h"
+#include "engine/bt/TaskRegistry.h"
 #include "game/players/AIPlayerController.h"
+#include "game/players/Attack.h"
+#include "game/players/FindAttackTarget.h"
 #include "game/players/PlayerController.h"
 #include "game/players/SharedVariables.h"
 #include "game/shell/AudioSvc.h"
@@ -16,7 +19,7 @@
 
 namespace game {
 
-void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskRegistry&,
+void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskRegistry& tasks,
                             engine::VariableTypeRegistry& variableTypes) {
   RegisterShellPhysicsComponents(components);
   components.Register<GameRoot>("GameRoot");
@@ -32,6 +35,8 @@ void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskR
   components.Register<AIPlayerController>("AIPlayerController");
   components.Register<NeutralPlayerController>("NeutralPlayerController");
   RegisterPlayerVariableTypes(variableTypes);
+  tasks.Register<FindAttackTarget>("FindAttackTarget");
+  tasks.Register<Attack>("Attack");
 }
 
 }  // namespace game
