@@ -342,4 +342,34 @@ TEST(WayEraser, RemovesALaidHumanWay) {
   f.Release();
 }
 
+TEST(WayEraser, CutsAContestingHumanLineAndIgnoresOtherColliders) {
+  Field f;
+  f.Start();
+  f.E().CreateWay(f.S());
+  engine::Ref<game::WayStandard> way = f.E().NewWay();
+  f.S().CreateWay(f.E());  // the human's line is the opposite one, from S to the middle
+  ASSERT_TRUE(way);
+  ASSERT_EQ(way->OppositeLineOwner(), &f.Human());
+  f.app.RunFrames(1);
+
+  // A body that is not the eraser sitting on the human's line changes nothing.
+  engine::SceneObject* body = f.app.GetScene().CreateObject("Body", f.Level().LevelTF.Get());
+  body->SetLayer(*f.app.GetStore().Layers().NameToLayer("Warrior"));
+  body->GetTransform().SetPosition(engine::Vec3(-2, 0.5f, -2));
+  body->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
+  f.app.RunFrames(2);
+  EXPECT_EQ(way->OppositeLineOwner(), &f.Human());
+  f.app.GetScene().Destroy(body);
+
+  f.Press(PlayWorld::Ground(-4, -2));
+  f.DragTo(PlayWorld::Ground(0, -2));
+  f.Release();
+  ASSERT_TRUE(way);
+  EXPECT_EQ(way->OppositeLineOwner(), nullptr);
+  EXPECT_EQ(way->NormalLineOwner(), &f.Ai());
+  EXPECT_EQ(way->NormalLine()->GetPosition(1), f.S().WayPos());
+  EXPECT_EQ(f.S().GetWay(f.E()), nullptr);
+  EXPECT_EQ(f.E().GetWay(f.S()), way.Get());
+}
+
 }  // namespace
