@@ -36,7 +36,10 @@ inline std::string HouseJson(float x, float z, int level = 10, int maxLevel = 30
 
 inline std::string Houses(const std::vector<std::string>& houses) {
   std::string out = "[";
-  for (size_t i = 0; i < houses.size(); ++i) out += (i ? "," : "") + houses[i];
+  for (size_t i = 0; i < houses.size(); ++i) {
+    if (i > 0) out += ',';
+    out += houses[i];
+  }
   return out + "]";
 }
 
