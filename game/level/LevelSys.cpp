@@ -7,6 +7,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelGenerator.h"
 #include "game/level/LevelReader.h"
+#include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"

@@ -13,17 +13,6 @@ Building* ReadBuilding(const engine::BehaviorTree& tree, const char* name) {
   return value ? value->Get() : nullptr;
 }
 
-// Building.CreateWay(endBuilding) comes with the ways; until it is on this build, answers false.
-template <class B>
-bool LayWay(B& attacker, B& target) {
-  if constexpr (requires { attacker.CreateWay(target); }) {
-    attacker.CreateWay(target);
-    return true;
-  } else {
-    return false;
-  }
-}
-
 }  // namespace
 
 void Attack::OnStart() {
@@ -34,8 +23,8 @@ void Attack::OnStart() {
   const char* fault = nullptr;
   if (!attacker || !target) {
     fault = "\"Attacker\" or \"AttackTarget\" holds no building (no successful FindAttackTarget before it)";
-  } else if (!LayWay(*attacker, *target)) {
-    fault = "Building.CreateWay(endBuilding) is not part of this build";
+  } else {
+    attacker->CreateWay(*target);
   }
   if (fault && !reported) {
     reported = true;

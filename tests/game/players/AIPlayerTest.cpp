@@ -218,8 +218,6 @@ TEST(FindAttackTarget, CaptureBetweenDecisionsChangesTheCandidates) {
 }
 
 // Whether this build has the ways' CreateWay(endBuilding); the checks of its effect need it.
-template <class B>
-constexpr bool HasCreateWayTo = requires(B& b) { b.CreateWay(b); };
 
 TEST(Attack, LaysTheWayOfTheChosenPair) {
   AIWorld world;
@@ -239,52 +237,39 @@ TEST(Attack, LaysTheWayOfTheChosenPair) {
   ASSERT_EQ(tree.Status(), engine::TaskStatus::Success);
   EXPECT_EQ(Var(tree, "Attacker"), attacker);
   EXPECT_EQ(Var(tree, "AttackTarget"), target);
-  if constexpr (HasCreateWayTo<game::Building>) {
-    EXPECT_TRUE(log.Lines().empty());
-    ASSERT_NE(attacker->GetWay(*target), nullptr);
-    EXPECT_EQ(attacker->GetWay(*target), attacker->NewWay());
-  } else {
-    EXPECT_TRUE(log.Contains("test/Attack")) << "Attack reports that it could not lay the way";
-    EXPECT_TRUE(log.Contains("CreateWay(endBuilding)"));
-  }
+  EXPECT_TRUE(log.Lines().empty());
+  ASSERT_NE(attacker->GetWay(*target), nullptr);
+  EXPECT_EQ(attacker->GetWay(*target), attacker->NewWay());
 }
 
 // The human's building holds a way towards the computer player's only building: the attack
 // contests it instead of laying a second way.
-template <class B>
 void ContestInsteadOfNewWay() {
-  if constexpr (HasCreateWayTo<B>) {
-    AIWorld world;
-    auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 10, 30)}));
-    auto* human = world.AddSide(0, 0, {MakeHouse({0, 0, 8}, 5, 30)});
-    world.Collect();
-    B* attacker = ai->OwnBuildings()[0].Get();
-    B* target = human->OwnBuildings()[0].Get();
-    target->CreateWay(*attacker);
-    game::WayStandard* back = target->GetWay(*attacker);
-    ASSERT_NE(back, nullptr);
-    const std::string text =
-        TreeText(R"({"type": "Sequence", "children": [{"type": "FindAttackTarget"}, {"type": "Attack"}]})");
-    engine::BehaviorTree& tree = *ai->behaviorTree.Get();
-    tree.SetTree(engine::BehaviorTreeAsset::Parse(text, "test/Attack", world.tasks, world.types));
-    tree.SetVariable("Owner", game::SharedPlayController(ai));
-    tree.SetEnabled(true);
-    world.w.Scene().RunFrame(kFrame);
-    ASSERT_EQ(tree.Status(), engine::TaskStatus::Success);
-    EXPECT_EQ(attacker->GetWay(*target), back);  // one way, held by both
-    EXPECT_EQ(target->GetWay(*attacker), back);
-  } else {
-    GTEST_SKIP() << "Building.CreateWay(endBuilding) is not on this build yet";
-  }
+  AIWorld world;
+  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 10, 30)}));
+  auto* human = world.AddSide(0, 0, {MakeHouse({0, 0, 8}, 5, 30)});
+  world.Collect();
+  game::Building* attacker = ai->OwnBuildings()[0].Get();
+  game::Building* target = human->OwnBuildings()[0].Get();
+  target->CreateWay(*attacker);
+  game::WayStandard* back = target->GetWay(*attacker);
+  ASSERT_NE(back, nullptr);
+  const std::string text =
+      TreeText(R"({"type": "Sequence", "children": [{"type": "FindAttackTarget"}, {"type": "Attack"}]})");
+  engine::BehaviorTree& tree = *ai->behaviorTree.Get();
+  tree.SetTree(engine::BehaviorTreeAsset::Parse(text, "test/Attack", world.tasks, world.types));
+  tree.SetVariable("Owner", game::SharedPlayController(ai));
+  tree.SetEnabled(true);
+  world.w.Scene().RunFrame(kFrame);
+  ASSERT_EQ(tree.Status(), engine::TaskStatus::Success);
+  EXPECT_EQ(attacker->GetWay(*target), back);  // one way, held by both
+  EXPECT_EQ(target->GetWay(*attacker), back);
 }
 
-TEST(Attack, ContestsTheTargetsWayBackInsteadOfANewWay) { ContestInsteadOfNewWay<game::Building>(); }
+TEST(Attack, ContestsTheTargetsWayBackInsteadOfANewWay) { ContestInsteadOfNewWay(); }
 
-// Without the ways' CreateWay(endBuilding) the attack's one report is the only line allowed.
-void ExpectOnlyTheMissingWayReport(const engine::LogCapture& log) {
-  const size_t allowed = HasCreateWayTo<game::Building> ? 0 : 1;
-  EXPECT_LE(log.Lines().size(), allowed);
-  for (const auto& line : log.Lines()) EXPECT_NE(line.find("CreateWay(endBuilding)"), std::string::npos) << line;
+void ExpectNoErrors(const engine::LogCapture& log) {
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 size_t WaysHeld(const game::Level& level) {
@@ -321,7 +306,7 @@ TEST(AIPlayerTree, IdleBeforeTheStartButton) {
 
   world.w.level->StartPlay();
   EXPECT_FALSE(AttackTimes(world, ai, 1).empty());
-  ExpectOnlyTheMissingWayReport(log);
+  ExpectNoErrors(log);
 }
 
 TEST(AIPlayerTree, FirstAttackAfterTheDelayThenSpacedByTheRandomWait) {
@@ -347,7 +332,7 @@ TEST(AIPlayerTree, FirstAttackAfterTheDelayThenSpacedByTheRandomWait) {
   for (size_t i = 2; i < times.size(); ++i)
     varied |= std::abs((times[i] - times[i - 1]) - (times[1] - times[0])) > 1.5f * kFrame;
   EXPECT_TRUE(varied);
-  ExpectOnlyTheMissingWayReport(log);
+  ExpectNoErrors(log);
 }
 
 TEST(AIPlayerTree, FailedSearchWaitsAndTriesAgain) {
@@ -367,7 +352,7 @@ TEST(AIPlayerTree, FailedSearchWaitsAndTriesAgain) {
   ASSERT_FALSE(later.empty());
   EXPECT_GE(later[0], 0.5f - 1e-3f);
   EXPECT_LE(later[0], 0.5f + 2 * kFrame);
-  ExpectOnlyTheMissingWayReport(log);
+  ExpectNoErrors(log);
 }
 
 struct BadTree {
@@ -411,7 +396,7 @@ TEST(AIPlayerTree, UnusableTreeLeavesThatPlayerIdleAndTheMatchGoesOn) {
     EXPECT_FALSE(AttackTimes(world, good, 1).empty());
     EXPECT_TRUE(AttackTimes(world, bad, 1).empty());
     for (const auto& b : bad->OwnBuildings()) EXPECT_TRUE(b->GetWayMap().empty());
-    EXPECT_EQ(log.Lines().size(), 1u + (HasCreateWayTo<game::Building> ? 0u : 1u))
+    EXPECT_EQ(log.Lines().size(), 1u)
         << "reported once, and nothing more from the idle player";
   }
 }
