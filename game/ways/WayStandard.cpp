@@ -15,6 +15,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "game/buildings/Building.h"
+#include "game/shell/GameEvents.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
@@ -231,12 +232,18 @@ void WayStandard::SetEndBuilding() {
   lastBuilding = nullptr;
   Building* start = startBuilding.Get();
   Building* end = endBuilding.Get();
-  if (start && end) start->AddWay(*end, *this);
+  if (start && end) {
+    start->AddWay(*end, *this);
+    GameEvents::Report(GetScene(), {.name = "way_laid", .from = start, .to = end, .owner = start->Owner()});
+  }
 }
 
 void WayStandard::SetEndBuilding(Building& building) {
   endBuilding = &building;
-  if (Building* start = startBuilding.Get()) start->AddWay(building, *this);
+  if (Building* start = startBuilding.Get()) {
+    start->AddWay(building, *this);
+    GameEvents::Report(GetScene(), {.name = "way_laid", .from = start, .to = &building, .owner = start->Owner()});
+  }
 }
 
 void WayStandard::AddLine(const engine::Color& color, Building& building) {
@@ -261,10 +268,13 @@ void WayStandard::AddLine(const engine::Color& color, Building& building) {
     SetNormalEndPos(mid);
     building.AddWay(*start, *this);
   }
+  GameEvents::Report(GetScene(), {.name = "way_contested", .from = &building,
+                                  .to = &building == start ? end : start, .owner = building.Owner()});
 }
 
 void WayStandard::Destroy(Building& ownBuilding) {
   if (GetSceneObject().IsDestroyRequested()) return;
+  GameEvents::Report(GetScene(), {.name = "way_removed", .from = &ownBuilding, .owner = ownBuilding.Owner()});
   Building* start = startBuilding.Get();
   Building* end = endBuilding.Get();
   if (!normalLineOwner || !oppositeLineOwner) {
@@ -287,10 +297,13 @@ void WayStandard::Destroy(Building& ownBuilding) {
 }
 
 void WayStandard::BreakPlayer() {
-  if (IsHuman(normalLineOwner.Get())) {
+  const bool normal = IsHuman(normalLineOwner.Get()), opposite = IsHuman(oppositeLineOwner.Get());
+  if (normal || opposite)
+    GameEvents::Report(GetScene(), {.name = "way_cut", .from = startBuilding.Get(), .to = endBuilding.Get()});
+  if (normal) {
     if (Building* start = startBuilding.Get()) Destroy(*start);
   }
-  if (IsHuman(oppositeLineOwner.Get())) {
+  if (opposite) {
     if (Building* end = endBuilding.Get()) Destroy(*end);
   }
 }
