@@ -170,4 +170,24 @@ TEST(HouseProduction, MissingWarriorConfigurationIsLoggedOnceAndMakesNothing) {
   EXPECT_NE(p.House().Level(), 5);        // the good house still grows
 }
 
+TEST(HouseProduction, WarriorsWalkTheWayAndWearDownTheTarget) {
+  Production p(Data(0.5f, 0.2f, 5));  // the computer house at the origin, human houses about 10 away
+  p.AddWays(1);
+  game::Building& target = p.Target(0);
+  std::vector<int> levels{target.Level()};
+  for (int i = 0; i < 60 * 20 && target.Owner() == p.human; ++i) {
+    p.w.Scene().RunFrame(1.0f / 60);
+    if (target.Level() != levels.back()) levels.push_back(target.Level());
+  }
+  // One level per arriving warrior (attack 1), against the target's own growth, until a hit at 0 captures.
+  int drops = 0;
+  for (size_t i = 1; i < levels.size(); ++i) {
+    EXPECT_EQ(std::abs(levels[i] - levels[i - 1]), 1);
+    if (levels[i] < levels[i - 1]) ++drops;
+  }
+  EXPECT_GE(drops, 5);
+  EXPECT_EQ(levels.back(), 0);
+  EXPECT_EQ(target.Owner(), p.ai);
+}
+
 }  // namespace
