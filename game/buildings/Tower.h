@@ -18,6 +18,16 @@ class Tower : public Building {
   engine::Transform* TowerRadiusTf() const { return towerRadiusTf.Get(); }
   engine::Vec3 BulletPos() const { return bulletPos; }
   bool IsStart() const { return isStart; }
+  engine::Transform* TargetTF() const { return targetTF.Get(); }
+  int32_t GetAttackPriority() const { return attackPriority; }
+  float NextAttackTime() const { return nextAttackTime; }
+
+  // Radius relay handlers: target choice among the enemies staying inside, and dropping a target that leaves.
+  void OnTriggerStayRadius(engine::Collider& other);
+  void OnTriggerExitRadius(engine::Collider& other);
+  // Fires one bullet at the current target.
+  void Attack();
+  void Update() override;
 
  protected:
   void InitComponents() override;
@@ -40,6 +50,7 @@ class Tower : public Building {
   engine::Ref<engine::Transform> targetTF;
   int32_t attackPriority = 10000;
   float nextAttackTime = 0;
+  bool bulletFaultLogged = false;
 };
 
 }  // namespace game
