@@ -1,5 +1,6 @@
 #include "game/buildings/Building.h"
 
+#include "game/shell/GameEvents.h"
 #include <algorithm>
 #include <string>
 
@@ -99,10 +100,14 @@ void Building::Damage(int atk, PlayerController* playerController) {
   }
   if (level != 0) {
     level = std::max(level - atk, 0);
+    GameEvents::Report(GetScene(), {.name = "building_damaged", .building = this, .owner = playerController});
     if (auto* l = CurrentLevel()) l->SetProgress(true);
   } else if (playerController) {
+    PlayerController* previous = owner.Get();
     ClearAllWay();
     ChangeOwner(*playerController);
+    GameEvents::Report(GetScene(),
+                       {.name = "building_captured", .building = this, .owner = playerController, .previous = previous});
     if (auto* l = CurrentLevel()) l->CheckWinFail();
   }
   SetLevel(level);

@@ -1,5 +1,6 @@
 #include "game/buildings/House.h"
 
+#include "game/shell/GameEvents.h"
 #include <string>
 
 #include "engine/core/Log.h"
@@ -182,6 +183,7 @@ void House::CreateWarrior() {
       return;
     }
     warrior->Init(*warriorParamsConfig, warriorMat, *this, target->SpawnPos());
+    GameEvents::Report(GetScene(), {.name = "warrior_spawned", .from = this, .to = target, .owner = Owner()});
   }
 }
 

@@ -1,5 +1,6 @@
 #include "game/buildings/Tower.h"
 
+#include "game/shell/GameEvents.h"
 #include <string>
 
 #include "engine/core/Log.h"
@@ -114,6 +115,7 @@ void Tower::Attack() {
   }
   const engine::Vec4 color = playerMaterialsData ? playerMaterialsData->wayColor : engine::Vec4(1, 1, 1, 1);
   bullet->Init(*this, color, towerData.BS, targetTF.Get());
+  GameEvents::Report(GetScene(), {.name = "shot", .from = this, .owner = Owner()});
 }
 
 void Tower::SetStageSkin() {

@@ -1,5 +1,6 @@
 #include "game/ways/DefaultWarrior.h"
 
+#include "game/shell/GameEvents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -77,6 +78,7 @@ void DefaultWarrior::TriggerEnterBuilding(Building& other) {
   // Already on its way out this frame (arrived elsewhere in an earlier step): one arrival per warrior.
   if (GetSceneObject().IsDestroyRequested()) return;
   PlayerController* owner = Owner();
+  GameEvents::Report(GetScene(), {.name = "warrior_arrived", .from = building.Get(), .to = &other, .owner = owner});
   if (other.Owner() != owner) {
     if (IsHumanSide() && GameRoot::AudioSvc) {
       GameRoot::AudioSvc->PlayAudioByAuSource(other.GetTransform(), PathDefine::PlayerWarriorDamageHouseMusic,
@@ -109,6 +111,7 @@ void DefaultWarrior::Die(const engine::Vec3& /*point*/, const engine::Vec3& dir)
       GameRoot::AudioSvc->PlayAudioByAuSource(GetTransform(), std::move(clip), "PlayerWarriorDamage", 0);
   }
   speed = 0;
+  GameEvents::Report(GetScene(), {.name = "warrior_died", .from = building.Get(), .owner = Owner()});
   if (auto* model = warriorSkinModel.Get()) model->Die(GetTransform().Position(), dir);
   Tools::WaitSecondsDoFunc(this, 2.0f, [this] { GetScene().Destroy(&GetSceneObject()); });
 }
