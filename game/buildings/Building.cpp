@@ -57,6 +57,7 @@ void Building::InitCfg() {
   if (!buildingConfig) {
     engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +
                        std::to_string(static_cast<int>(buildingType)));
+    MarkUnusable();
   }
 }
 
@@ -183,6 +184,7 @@ void Building::SubscribeHit(const char* path) {
   auto* relay = hit ? hit->GetSceneObject().GetComponent<TriggerEvent>() : nullptr;
   if (!relay) {
     engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": no TriggerEvent at \"" + path + "\"");
+    MarkUnusable();
     return;
   }
   relay->TriggerEnterHandler.Subscribe(this, &Building::OnTriggerEnterHit);
@@ -246,6 +248,11 @@ void Building::CreateWay() {
   }
   const ::game::PlayerMaterialsData* materials = owner ? owner->PlayerMaterialsData() : nullptr;
   way->Init(materials ? engine::Color(materials->wayColor) : engine::Color(1, 1, 1, 1), *this);
+  if (!way->IsUsable()) {  // its template lacks the lines or their relays (logged by the way)
+    GetScene().Destroy(object);
+    newWay = nullptr;
+    return;
+  }
   way->SetNormalStartPos(wayPos);
   way->SetNormalEndPos(wayPos);
 }

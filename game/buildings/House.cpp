@@ -44,6 +44,7 @@ void House::Init(const BuildingData& buildingData, ::game::BuildingsType buildin
   const auto* data = dynamic_cast<const HouseData*>(&buildingData);
   if (!data) {
     engine::Log::Error("请传入正确的HouseData");
+    MarkUnusable();
     return;
   }
   houseData = *data;
@@ -66,6 +67,7 @@ void House::InitCfg() {
     engine::Log::Error("House \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +
                        std::to_string(static_cast<int>(buildingType)) + " with warriorType " +
                        std::to_string(static_cast<int>(warriorType)));
+    MarkUnusable();
   }
 }
 
@@ -81,6 +83,9 @@ void House::InitComponents() {
   StageUpgradeFX = ChildComponent<engine::ParticleSystem>(root, "StageUpdateParticles", who);
   if (auto* t = Child(root, "OnGameStartParticle", who)) OnGameStartFX = &t->GetSceneObject();
   DebrisFX = ChildComponent<engine::ParticleSystem>(root, "Debris", who);
+  for (const char* path : {"UIPosition", "WayPosition", "SpawnPosition", "OnGameStartParticle"})
+    if (!root.Find(path)) MarkUnusable();
+  if (!artMeshRenderer || !StageUpgradeFX || !DebrisFX) MarkUnusable();
 }
 
 void House::InitData(const BuildingData& buildingData) {

@@ -29,6 +29,7 @@ void Tower::Init(const BuildingData& buildingData, ::game::BuildingsType buildin
   const auto* data = dynamic_cast<const TowerData*>(&buildingData);
   if (!data) {
     engine::Log::Error("请传入正确的TowerData");
+    MarkUnusable();
     return;
   }
   towerData = *data;
@@ -51,6 +52,10 @@ void Tower::InitComponents() {
   if (auto* t = Child(root, "TowerHouse/Debris", who)) DebrisFX = t->GetSceneObject().GetComponent<engine::ParticleSystem>();
   if (auto* t = Child(root, "TowerHouse/OnGameStartParticle", who)) OnGameStartFX = &t->GetSceneObject();
   towerRadiusTf = Child(root, "TowerRadius", who);
+  for (const char* path : {"TowerHouse/UIPosition", "TowerHouse/WayPosition", "TowerHouse/SpawnPosition",
+                           "TowerHouse/BulletPosition", "TowerHouse/OnGameStartParticle"})
+    if (!root.Find(path)) MarkUnusable();
+  if (!artMeshRenderer || !StageUpgradeFX || !DebrisFX || !towerRadiusTf) MarkUnusable();
 }
 
 void Tower::InitEvent() {
@@ -59,6 +64,7 @@ void Tower::InitEvent() {
   auto* relay = radius ? radius->GetSceneObject().GetComponent<TriggerEvent>() : nullptr;
   if (!relay) {
     engine::Log::Error("Tower \"" + GetSceneObject().Name() + "\": no TriggerEvent at \"TowerRadius\"");
+    MarkUnusable();
     return;
   }
   relay->TriggerStayHandler.Subscribe(this, &Tower::OnTriggerStayRadius);
