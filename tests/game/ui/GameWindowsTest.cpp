@@ -110,6 +110,8 @@ void DrawWay(BootedGame& g, size_t from, size_t to) {
   g.Frames(1);
 }
 
+bool IsHuman(const game::PlayerController* c) { return dynamic_cast<const game::HumanPlayerController*>(c) != nullptr; }
+
 bool RunUntil(BootedGame& g, const std::function<bool()>& done, int maxFrames) {
   for (int i = 0; i < maxFrames; ++i) {
     if (done()) return true;
@@ -303,7 +305,22 @@ TEST(GameWindows, AFullLoopByThePointer) {
   EXPECT_EQ(Wind<game::LevelWind>().txtLevel->GetText(), "Level 1");
   game.Frames(30);
   DrawWay(game, 0, 2);
-  ASSERT_TRUE(RunUntil(game, [] { return Wind<game::WinWind>().IsOpen(); }, 240 * 60)) << "level 1 is won";
+  // Then as a player would: whenever the computer holds a building, send a way at it from one of ours.
+  bool won = false;
+  for (int round = 0; round < 20 && !won; ++round) {
+    won = RunUntil(game, [] { return Wind<game::WinWind>().IsOpen(); }, 15 * 60);
+    if (won) break;
+    const auto& list = game.Level().buildings();
+    for (size_t to = 0; to < list.size(); ++to) {
+      if (IsHuman(list[to]->Owner())) continue;
+      for (size_t from = 0; from < list.size(); ++from)
+        if (IsHuman(list[from]->Owner()) && list[from]->RemainWayNum() >= 1) {
+          DrawWay(game, from, to);
+          break;
+        }
+    }
+  }
+  ASSERT_TRUE(won) << "level 1 is won";
   EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
 
   ClickButton(game, Wind<game::WinWind>(), "Content/BtnNext");
