@@ -107,6 +107,19 @@ TEST_F(AudioSvcTest, SoundSwitchOffNeitherPlaysNorRecordsTheKindAndLeavesScenePl
   EXPECT_EQ(Plays("ButtonClick", audio->UiAudio->GetSceneObject().Name()), 1);
 }
 
+TEST_F(AudioSvcTest, ANewInterfaceSoundCutsOffTheOneBefore) {
+  audio->PlayUiAudio("ButtonClick");
+  const engine::VoiceId first = audio->UiAudio->Voice();
+  audio->PlayUiAudio("CloseWindow");
+  const std::string ui = audio->UiAudio->GetSceneObject().Name();
+  EXPECT_EQ(Plays("ButtonClick", ui), 1);
+  EXPECT_EQ(Plays("CloseWindow", ui), 1);
+  EXPECT_FALSE(Recording().IsPlaying(first, Now()));
+  int sounding = 0;
+  for (const auto* v : Recording().PlayingVoices(Now())) sounding += v->objectName == ui;
+  EXPECT_EQ(sounding, 1);
+}
+
 TEST_F(AudioSvcTest, MusicIsNotRestartedForItsOwnNameSwitchesForAnotherAndRestartsAfterOffOn) {
   engine::AudioSource& bg = *audio->BgAudio;
   ASSERT_TRUE(bg.Clip());

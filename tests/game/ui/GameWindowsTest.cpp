@@ -278,7 +278,7 @@ TEST(GameWindows, TryAgainAndRestartKeepTheLevel) {
   EXPECT_EQ(Layout(game), level1);
 }
 
-// Every button of the start window answers a real pointer click through the UI input.
+// Every button of the start window (and the settings close and restart buttons) answers a real pointer click through the UI input.
 TEST(GameWindows, StartWindowButtonsAnswerAPointerClick) {
   BootedGame game;
   ASSERT_TRUE(game.Boot());
@@ -290,6 +290,12 @@ TEST(GameWindows, StartWindowButtonsAnswerAPointerClick) {
   ClickButton(game, Wind<game::StartWind>(), "Content/BtnStart");
   EXPECT_FALSE(Wind<game::StartWind>().IsOpen());
   EXPECT_TRUE(Wind<game::LevelWind>().IsOpen());
+  game.Frames(2);
+  ASSERT_GT(Labels(), 0u);
+  ClickButton(game, Wind<game::LevelWind>(), "Content/BtnRestart");
+  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
+  EXPECT_EQ(Labels(), 0u);
 }
 
 // As a player goes: start by the pointer, win level 1 by drawing a way, next, then lose level 2 and
