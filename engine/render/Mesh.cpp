@@ -271,14 +271,9 @@ std::shared_ptr<const Mesh> ReadMesh(const Json& json, const std::string& file) 
 }
 
 std::shared_ptr<const Mesh> LoadMeshAsset(ResourceStore& store, const std::string& path) {
-  auto text = store.LoadText(path);
-  if (!text) return nullptr;
-  Json json = Json::parse(*text, nullptr, false);
-  if (json.is_discarded()) {
-    ReadContext ctx(path);
-    ctx.Error("not valid JSON");
-    return nullptr;
-  }
+  ReadContext ctx(path, &store);
+  Json json;
+  if (!LoadRecordJson(store, path, json, ctx)) return nullptr;
   return ReadMesh(json, path);
 }
 

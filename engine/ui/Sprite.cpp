@@ -7,17 +7,13 @@ namespace engine {
 
 void RegisterUiAssetKinds(ResourceStore& store) {
   store.RegisterKind<Sprite>([](ResourceStore& s, const std::string& path) -> std::shared_ptr<const Sprite> {
-    auto text = s.LoadText(path);
-    if (!text) {
+    if (!s.LoadText(path)) {
       Log::Error(path + ": no sprite at this path; images showing it stay empty");
       return nullptr;
     }
-    Json json = Json::parse(*text, nullptr, false);
     ReadContext ctx(path, &s);
-    if (json.is_discarded()) {
-      ctx.Error("not valid JSON");
-      return nullptr;
-    }
+    Json json;
+    if (!LoadRecordJson(s, path, json, ctx)) return nullptr;
     auto sprite = std::make_shared<Sprite>();
     if (!ReadRecord(json, *sprite, ctx)) return nullptr;
     sprite->path = path;
