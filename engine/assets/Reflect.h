@@ -229,7 +229,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
         ctx.Error("expected an integer, found a number with a fraction");
         return false;
       }
-      if (d < static_cast<double>(std::numeric_limits<T>::min()) || d > static_cast<double>(std::numeric_limits<T>::max()))
+      // The upper bound is 2^bits exactly: max itself may round up to it as a double (int64, uint64).
+      if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+          d >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
         return OutOfRange(ctx);
       out = static_cast<T>(d);
       return true;
