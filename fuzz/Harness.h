@@ -122,7 +122,9 @@ struct Unit : engine::Component {
     // One copy only: an instance spawning itself would otherwise grow every frame.
     if (spawn && !spawned) {
       spawned = true;
-      spawn->Instantiate(GetScene(), {.parent = &GetTransform()});
+      engine::InstantiateParams params;
+      params.parent = &GetTransform();
+      spawn->Instantiate(GetScene(), params);
     }
   }
 };
@@ -206,17 +208,19 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 // The path inputs are read as, in every error message.
 inline constexpr const char* kInputPath = "FuzzInput/Input";
 
+// Each Run function answers whether the reader accepted the input.
+
 // Parses as the store's LoadTemplate does, then instantiates twice (as a root, and under a parent at
 // a given pose), runs frames and destroys everything.
-inline void RunTemplate(std::string_view text) {
+inline bool RunTemplate(std::string_view text) {
   World world;
   const engine::Json json = engine::Json::parse(text, nullptr, false);
   if (json.is_discarded()) {
     engine::Log::Error(std::string(kInputPath) + ": not valid JSON");
-    return;
+    return false;
   }
   auto parsed = engine::Template::Parse(json, kInputPath, *world.store);
-  if (!parsed) return;
+  if (!parsed) return false;
   engine::Scene scene(&world.platform);
   engine::SceneObject* holder = scene.CreateObject("Holder");
   engine::SceneObject* first = parsed->Instantiate(scene);
@@ -229,26 +233,27 @@ inline void RunTemplate(std::string_view text) {
   scene.Destroy(second);
   scene.Destroy(holder);
   scene.RunFrame(1 / 60.f);
+  return true;
 }
 
 // Reads a configuration record as ResourceStore::LoadRecord does, after the text was loaded.
-inline void RunRecord(std::string_view text) {
+inline bool RunRecord(std::string_view text) {
   World world;
   const engine::Json json = engine::Json::parse(text, nullptr, false);
   engine::ReadContext ctx(kInputPath, world.store.get());
   if (json.is_discarded()) {
     ctx.Error("not valid JSON");
-    return;
+    return false;
   }
   LevelConfig config;
-  engine::ReadRecord(json, config, ctx);
+  return engine::ReadRecord(json, config, ctx);
 }
 
 // Parses a tree asset, runs it on a tree component for a few seconds of frames, then destroys it.
-inline void RunBehaviorTree(std::string_view text) {
+inline bool RunBehaviorTree(std::string_view text) {
   World world;
   auto asset = engine::BehaviorTreeAsset::Parse(text, kInputPath, world.tasks, world.variableTypes);
-  if (!asset) return;
+  if (!asset) return false;
   engine::Scene scene(&world.platform);
   engine::SceneObject* object = scene.CreateObject("AI");
   scene.CreateObject("Mark", &object->GetTransform());
@@ -257,6 +262,7 @@ inline void RunBehaviorTree(std::string_view text) {
   for (int i = 0; i < 30; ++i) scene.RunFrame(0.25f);
   scene.Destroy(object);
   scene.RunFrame(0.25f);
+  return true;
 }
 
 // Installs a sink that drops every error line: writing them to standard error would cost most of

@@ -22,6 +22,12 @@ using Json = nlohmann::json;
 class ResourceStore;
 class SceneObject;
 
+// Deepest nesting the readers accept (template children, tree nodes, raw JSON values). They recurse,
+// so deeper input is refused with an error instead of running out of stack.
+inline constexpr size_t kMaxNesting = 100;
+// Whether a JSON value nests objects and arrays deeper than limit levels; checked without recursion.
+bool NestsDeeperThan(const Json& j, size_t limit);
+
 // Where a value being read comes from: the file and the JSON key path, for error messages.
 class ReadContext {
  public:
@@ -372,7 +378,12 @@ struct FieldCodec<T, std::enable_if_t<HasReflect<T>::value>> {
 // Raw JSON, for fields whose shape belongs to their owner (a tree asset's variables, say).
 template <>
 struct FieldCodec<Json> {
-  static bool Read(const Json& j, Json& out, ReadContext&) {
+  static bool Read(const Json& j, Json& out, ReadContext& ctx) {
+    // Copying a JSON value recurses once per level.
+    if (NestsDeeperThan(j, kMaxNesting)) {
+      ctx.Error("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+      return false;
+    }
     out = j;
     return true;
   }

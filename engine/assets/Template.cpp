@@ -46,11 +46,16 @@ bool ReadPose(const Json& json, Template::Node& node, ReadContext& ctx, Resource
   return ok;
 }
 
-bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, ResourceStore& store, bool allowInclude) {
+bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, ResourceStore& store, size_t depth) {
   if (!json.is_object()) {
     ctx.Error("expected an object");
     return false;
   }
+  if (depth > kMaxNesting) {
+    ctx.Error("children nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    return false;
+  }
+  const bool allowInclude = depth > 1;  // the root is never a copy of another template
   bool ok = true;
   if (auto inc = json.find("template"); inc != json.end() && allowInclude) {
     auto s = ctx.Push("template");
@@ -121,7 +126,7 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
       for (size_t i = 0; i < it->size(); ++i) {
         auto cs = ctx.Push(i);
         Template::Node child;
-        ok = ReadNode((*it)[i], child, ctx, store, true) && ok;
+        ok = ReadNode((*it)[i], child, ctx, store, depth + 1) && ok;
         node.children.push_back(std::move(child));
       }
     }
@@ -161,7 +166,7 @@ std::shared_ptr<const Template> Template::Parse(const Json& json, const std::str
   result->path = path;
   const size_t slash = path.find_last_of('/');
   result->root.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!ReadNode(json, result->root, ctx, store, false) || ctx.Failed()) return nullptr;
+  if (!ReadNode(json, result->root, ctx, store, 1) || ctx.Failed()) return nullptr;
   return result;
 }
 
