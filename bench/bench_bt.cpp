@@ -7,11 +7,11 @@
 
 namespace {
 
-struct Decide : engine::Conditional {
+struct Decide : engine::ConditionalTask {
   int calls = 0;
   engine::TaskStatus OnUpdate() override { return ++calls % 4 ? engine::TaskStatus::Success : engine::TaskStatus::Failure; }
 };
-struct Act : engine::Action {
+struct Act : engine::ActionTask {
   int calls = 0;
   engine::TaskStatus OnUpdate() override {
     ++calls;

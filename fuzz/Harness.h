@@ -145,7 +145,7 @@ struct Soldier : Unit {
 struct Marker : engine::Component {};
 
 // Custom behaviour-tree tasks with authored fields of several kinds.
-struct Step : engine::Action {
+struct Step : engine::ActionTask {
   std::vector<std::string> script{"S"};
   int repeat = 0;
   float weight = 0;
@@ -164,7 +164,7 @@ struct Step : engine::Action {
     return s == "F" ? engine::TaskStatus::Failure : s == "R" ? engine::TaskStatus::Running : engine::TaskStatus::Success;
   }
 };
-struct Check : engine::Conditional {
+struct Check : engine::ConditionalTask {
   std::string variable;
   bool expect = true;
   static void Reflect(engine::FieldList<Check>& f) { f.Add("variable", &Check::variable).Add("expect", &Check::expect); }
@@ -175,7 +175,7 @@ struct Check : engine::Conditional {
     return (b && *b == expect) ? engine::TaskStatus::Success : engine::TaskStatus::Failure;
   }
 };
-struct Idle : engine::Action {
+struct Idle : engine::ActionTask {
   engine::TaskStatus OnUpdate() override { return engine::TaskStatus::Running; }
 };
 

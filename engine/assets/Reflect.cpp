@@ -54,6 +54,16 @@ SceneObject* ResolveObjectPath(SceneObject& from, std::string_view path) {
   return current ? &current->GetSceneObject() : nullptr;
 }
 
+SceneObject* FollowRoute(SceneObject& from, const ChildRoute& route) {
+  Transform* current = &from.GetTransform();
+  for (int i = 0; i < route.up && current; ++i) current = current->Parent();
+  for (uint32_t index : route.down) {
+    if (!current || index >= current->ChildCount()) return nullptr;
+    current = current->Children()[index];
+  }
+  return current ? &current->GetSceneObject() : nullptr;
+}
+
 void ReportUnresolved(const std::string& file, const std::string& key, const std::string& path, const char* what) {
   Log::Error(file + ": " + key + ": \"" + path + "\" names no " + what);
 }

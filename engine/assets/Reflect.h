@@ -28,6 +28,14 @@ inline constexpr size_t kMaxNesting = 100;
 // Whether a JSON value nests objects and arrays deeper than limit levels; checked without recursion.
 bool NestsDeeperThan(const Json& j, size_t limit);
 
+// Where a child path lands inside the template that authored it: parents to climb, then child indices.
+// Lets an instance resolve the path without comparing names while its tree is still the template's.
+struct ChildRoute {
+  bool known = false;
+  int up = 0;
+  std::vector<uint32_t> down;
+};
+
 // Where a value being read comes from: the file and the JSON key path, for error messages.
 class ReadContext {
  public:
@@ -56,7 +64,23 @@ class ReadContext {
   Scope Push(std::string_view member) { return Scope(*this, member); }
   Scope Push(size_t index) { return Scope(*this, index); }
 
+  // Child paths read while a collector is installed, with their keys, so that a template can check
+  // them against its own tree once it has been read.
+  struct ChildPath {
+    std::string path;
+    std::string key;
+    std::shared_ptr<ChildRoute> route;  // filled in by the template once its tree is known
+  };
+  void CollectChildPaths(std::vector<ChildPath>* into) { childPaths = into; }
+  std::shared_ptr<ChildRoute> NoteChildPath(const std::string& path) {
+    if (!childPaths) return nullptr;
+    auto route = std::make_shared<ChildRoute>();
+    childPaths->push_back({path, key, route});
+    return route;
+  }
+
  private:
+  std::vector<ChildPath>* childPaths = nullptr;
   std::string file;
   std::string key;
   ResourceStore* store;
@@ -67,6 +91,9 @@ class ReadContext {
 // component (references are child paths from it) and where the value was authored.
 struct ResolveContext {
   SceneObject* self = nullptr;
+  // The instance was just built from the template that authored the values and no hook has run yet,
+  // so its tree has the template's shape.
+  bool fresh = false;
 };
 
 // Reads one JSON value into a T. Specialised below for the supported field types.
@@ -420,6 +447,8 @@ struct FieldCodec<std::shared_ptr<const T>> {
 // object: "" is the object itself, "Art/Body" a descendant, ".." the parent. The referenced kind
 // follows the field's type: a scene object, its transform, or its first component of type T.
 SceneObject* ResolveObjectPath(SceneObject& from, std::string_view path);
+// The same walk by a route; null when the tree does not have that shape.
+SceneObject* FollowRoute(SceneObject& from, const ChildRoute& route);
 void ReportUnresolved(const std::string& file, const std::string& key, const std::string& path, const char* what);
 
 template <class T>
@@ -430,11 +459,15 @@ struct DeferredCodec<Ref<T>> {
       ctx.Error("expected a child path");
       return nullptr;
     }
-    return [path = j.get<std::string>(), file = ctx.File(), key = ctx.Key()](Ref<T>& dst, const ResolveContext& rc) {
-      dst = Resolve(rc, path, file, key);
+    auto route = ctx.NoteChildPath(j.get<std::string>());
+    return [path = j.get<std::string>(), file = ctx.File(), key = ctx.Key(), route = std::move(route)](
+               Ref<T>& dst, const ResolveContext& rc) {
+      SceneObject* target = nullptr;
+      if (rc.self) target = route && route->known && rc.fresh ? FollowRoute(*rc.self, *route) : ResolveObjectPath(*rc.self, path);
+      dst = Resolve(target, path, file, key);
     };
   }
-  static T* Resolve(const ResolveContext& rc, const std::string& path, const std::string& file, const std::string& key);
+  static T* Resolve(SceneObject* target, const std::string& path, const std::string& file, const std::string& key);
 };
 
 template <class T>
@@ -459,11 +492,10 @@ struct DeferredCodec<std::vector<Ref<T>>> {
 };
 
 template <class T>
-T* DeferredCodec<Ref<T>>::Resolve(const ResolveContext& rc, const std::string& path, const std::string& file,
+T* DeferredCodec<Ref<T>>::Resolve(SceneObject* target, const std::string& path, const std::string& file,
                                   const std::string& key) {
-  SceneObject* target = rc.self ? ResolveObjectPath(*rc.self, path) : nullptr;
   if (!target) {
-    ReportUnresolved(file, key, path, "an object");
+    ReportUnresolved(file, key, path, "object");
     return nullptr;
   }
   if constexpr (std::is_same_v<T, SceneObject>) {
@@ -472,7 +504,7 @@ T* DeferredCodec<Ref<T>>::Resolve(const ResolveContext& rc, const std::string& p
     return &target->GetTransform();
   } else {
     T* found = target->GetComponent<T>();
-    if (!found) ReportUnresolved(file, key, path, "the referenced component");
+    if (!found) ReportUnresolved(file, key, path, "component of the field's type");
     return found;
   }
 }

@@ -11,7 +11,12 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-ResourceStore::ResourceStore(std::string rootIn, const ComponentRegistry& reg) : root(std::move(rootIn)), registry(reg) {
+ResourceStore::ResourceStore(std::string root, const ComponentRegistry& reg)
+    : ResourceStore(std::vector<std::string>{std::move(root)}, reg) {}
+
+ResourceStore::ResourceStore(std::vector<std::string> rootsIn, const ComponentRegistry& reg)
+    : roots(std::move(rootsIn)), registry(reg) {
+  if (roots.empty()) roots.emplace_back(".");
   LoadLayers();
 }
 
@@ -31,11 +36,13 @@ bool ResourceStore::IsSafePath(std::string_view path) {
 
 std::optional<std::string> ResourceStore::FileFor(const std::string& path, std::string_view extension) const {
   if (path.empty() || path.back() == '/' || !IsSafePath(path)) return std::nullopt;
-  std::string file = root + "/" + path;
-  file += extension;
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  return file;
+  for (const std::string& root : roots) {
+    std::string file = root + "/" + path;
+    file += extension;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return file;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ResourceStore::ReadFile(const std::string& file) {
@@ -78,9 +85,10 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
   if (auto file = FileFor(path, ".json")) {
     if (auto text = ReadFile(*file)) {
       templatesLoading.insert(path);
-      Json json = Json::parse(*text, nullptr, false);
+      std::string fault;
+      Json json = ParseJson(*text, fault);
       if (json.is_discarded()) {
-        Log::Error(path + ": not valid JSON");
+        Log::Error(path + ": (root): " + fault);
       } else {
         result = Template::Parse(json, path, *this);
       }
@@ -89,6 +97,15 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
   }
   templates[path] = result;
   return result;
+}
+
+Json ParseJson(const std::string& text, std::string& fault) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    fault = "not valid JSON (byte " + std::to_string(e.byte) + ")";
+    return Json(Json::value_t::discarded);
+  }
 }
 
 std::shared_ptr<const void> ResourceStore::LoadErased(std::type_index kind, const std::string& path) {
@@ -112,7 +129,11 @@ std::shared_ptr<const void> ResourceStore::LoadRecordErased(std::type_index kind
                                                           std::shared_ptr<const void> (*read)(ResourceStore&, const std::string&)) {
   const auto key = std::make_pair(kind, path);
   if (auto it = assets.find(key); it != assets.end()) return it->second;
-  auto result = IsSafePath(path) ? read(*this, path) : nullptr;
+  if (!IsSafePath(path)) {
+    Log::Error("resource path \"" + path + "\" leaves the resource store; ignored");
+    return nullptr;
+  }
+  auto result = read(*this, path);
   assets[key] = result;
   return result;
 }

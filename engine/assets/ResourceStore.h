@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/LayerTable.h"
@@ -20,11 +21,18 @@ class Template;
 // extension, and exact text ("ResTemplates/level/Game/Bullet" is the file
 // <root>/ResTemplates/level/Game/Bullet.json). A path with nothing behind it yields none, silently:
 // callers decide whether that is an error. Paths that could leave the folder yield none with an error.
+// Several roots are searched in order, the first one holding the file wins: authored assets first,
+// then assets that the build generates (synthesised sounds).
 class ResourceStore {
  public:
   ResourceStore(std::string root, const ComponentRegistry& registry);
+  ResourceStore(std::vector<std::string> roots, const ComponentRegistry& registry);
 
-  const std::string& Root() const { return root; }
+  // The source assets folder, then the build tree's generated assets.
+  static std::vector<std::string> DefaultRoots() { return {WB_ASSETS_DIR, WB_GENERATED_ASSETS_DIR}; }
+
+  const std::string& Root() const { return roots.front(); }
+  const std::vector<std::string>& Roots() const { return roots; }
   const ComponentRegistry& Registry() const { return registry; }
   const LayerTable& Layers() const { return layers; }
   LayerTable& Layers() { return layers; }
@@ -70,7 +78,7 @@ class ResourceStore {
  private:
   void LoadLayers();
 
-  std::string root;
+  std::vector<std::string> roots;  // never empty
   const ComponentRegistry& registry;
   LayerTable layers;
   std::unordered_map<std::string, std::shared_ptr<const std::string>> texts;
@@ -81,14 +89,18 @@ class ResourceStore {
   long fileReads = 0;
 };
 
+// Parses JSON text; a discarded value, with fault saying where, when it is not valid.
+Json ParseJson(const std::string& text, std::string& fault);
+
 template <class T>
 std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {
   auto text = store.LoadText(path);
   if (!text) return nullptr;
-  Json json = Json::parse(*text, nullptr, false);
+  std::string fault;
+  Json json = ParseJson(*text, fault);
   ReadContext ctx(path, &store);
   if (json.is_discarded()) {
-    ctx.Error("not valid JSON");
+    ctx.Error(fault);
     return nullptr;
   }
   auto record = std::make_shared<T>();

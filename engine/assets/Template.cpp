@@ -46,27 +46,36 @@ bool ReadPose(const Json& json, Template::Node& node, ReadContext& ctx, Resource
   return ok;
 }
 
-bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, ResourceStore& store, size_t depth) {
+// A child path authored in a component, with the node that carries the component (child indices from
+// the template's root).
+struct PathUse {
+  std::vector<size_t> node;
+  ReadContext::ChildPath ref;
+};
+
+bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, ResourceStore& store, bool allowInclude,
+              std::vector<size_t>& where, std::vector<PathUse>& uses) {
   if (!json.is_object()) {
     ctx.Error("expected an object");
     return false;
   }
-  if (depth > kMaxNesting) {
+  if (where.size() >= kMaxNesting) {
     ctx.Error("children nested deeper than " + std::to_string(kMaxNesting) + " levels");
     return false;
   }
-  const bool allowInclude = depth > 1;  // the root is never a copy of another template
   bool ok = true;
   if (auto inc = json.find("template"); inc != json.end() && allowInclude) {
-    auto s = ctx.Push("template");
-    std::string includePath;
-    if (!FieldCodec<std::string>::Read(*inc, includePath, ctx)) return false;
-    auto included = store.LoadTemplate(includePath);
-    if (!included) {
-      ctx.Error("no template at \"" + includePath + "\"");
-      return false;
+    {
+      auto s = ctx.Push("template");
+      std::string includePath;
+      if (!FieldCodec<std::string>::Read(*inc, includePath, ctx)) return false;
+      auto included = store.LoadTemplate(includePath);
+      if (!included) {
+        ctx.Error("no template at \"" + includePath + "\"");
+        return false;
+      }
+      node = included->Root();
     }
-    node = included->Root();
     for (auto it = json.begin(); it != json.end(); ++it) {
       const std::string& k = it.key();
       if (k != "template" && k != "name" && k != "active" && k != "layer" && k != "position" && k != "rotation" &&
@@ -112,7 +121,11 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
         }
         Template::ComponentEntry component;
         component.type = type;
+        std::vector<ReadContext::ChildPath> paths;
+        ctx.CollectChildPaths(&paths);
         ok = type->Decode(entry, ctx, component.setters) && ok;
+        ctx.CollectChildPaths(nullptr);
+        for (auto& p : paths) uses.push_back({where, std::move(p)});
         node.components.push_back(std::move(component));
       }
     }
@@ -126,7 +139,9 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
       for (size_t i = 0; i < it->size(); ++i) {
         auto cs = ctx.Push(i);
         Template::Node child;
-        ok = ReadNode((*it)[i], child, ctx, store, depth + 1) && ok;
+        where.push_back(i);
+        ok = ReadNode((*it)[i], child, ctx, store, true, where, uses) && ok;
+        where.pop_back();
         node.children.push_back(std::move(child));
       }
     }
@@ -134,9 +149,55 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
   return ok;
 }
 
+// Follows a child path through the template's own tree. True when it lands on a node, or when it
+// climbs above the root (then only the instance can tell).
+// Fills route when the path stays inside the tree.
+bool PathExists(const Template::Node& root, const std::vector<size_t>& at, std::string_view path, ChildRoute& route) {
+  std::vector<const Template::Node*> chain{&root};
+  for (size_t i : at) chain.push_back(&chain.back()->children[i]);
+  int up = 0;
+  std::vector<uint32_t> down;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      chain.pop_back();
+      if (chain.empty()) return true;
+      if (down.empty()) {
+        ++up;
+      } else {
+        down.pop_back();
+      }
+      continue;
+    }
+    const Template::Node* next = nullptr;
+    const auto& children = chain.back()->children;
+    for (size_t i = 0; i < children.size(); ++i) {
+      if (children[i].name == segment) {
+        next = &children[i];
+        down.push_back(static_cast<uint32_t>(i));
+        break;
+      }
+    }
+    if (!next) return false;
+    chain.push_back(next);
+  }
+  route.up = up;
+  route.down = std::move(down);
+  route.known = true;
+  return true;
+}
+
 size_t CountNodes(const Template::Node& node) {
   size_t n = 1;
   for (const auto& c : node.children) n += CountNodes(c);
+  return n;
+}
+size_t CountComponents(const Template::Node& node) {
+  size_t n = node.components.size();
+  for (const auto& c : node.children) n += CountComponents(c);
   return n;
 }
 
@@ -144,6 +205,8 @@ size_t CountNodes(const Template::Node& node) {
 SceneObject* Build(Scene& scene, const Template::Node& node, Transform* parent,
                    std::vector<std::pair<const Template::ComponentEntry*, Component*>>& made) {
   SceneObject* object = scene.CreateObject(node.name, parent, true);
+  object->ReserveComponents(1 + node.components.size());
+  object->GetTransform().ReserveChildren(node.children.size());
   object->SetActive(node.active);
   object->SetLayer(node.layer);
   Transform& t = object->GetTransform();
@@ -166,7 +229,16 @@ std::shared_ptr<const Template> Template::Parse(const Json& json, const std::str
   result->path = path;
   const size_t slash = path.find_last_of('/');
   result->root.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!ReadNode(json, result->root, ctx, store, 1) || ctx.Failed()) return nullptr;
+  std::vector<size_t> where;
+  std::vector<PathUse> uses;
+  bool ok = ReadNode(json, result->root, ctx, store, false, where, uses);
+  for (const auto& use : uses) {
+    if (PathExists(result->root, use.node, use.ref.path, *use.ref.route)) continue;
+    Log::Error(path + ": " + use.ref.key + ": \"" + use.ref.path + "\" names no child of this template");
+    ok = false;
+  }
+  if (!ok || ctx.Failed()) return nullptr;
+  result->componentCount = CountComponents(result->root);
   return result;
 }
 
@@ -174,13 +246,13 @@ size_t Template::ObjectCount() const { return CountNodes(root); }
 
 SceneObject* Template::Instantiate(Scene& scene, const InstantiateParams& params) const {
   std::vector<std::pair<const ComponentEntry*, Component*>> made;
-  made.reserve(8);
+  made.reserve(componentCount);
   SceneObject* object = Build(scene, root, params.parent, made);
   if (params.position) object->GetTransform().SetPosition(*params.position);
   if (params.rotation) object->GetTransform().SetRotation(*params.rotation);
   // Pass two: field values and references, now that every object of the tree exists.
   for (auto& [entry, component] : made) {
-    ResolveContext rc{&component->GetSceneObject()};
+    ResolveContext rc{&component->GetSceneObject(), true};
     for (const auto& setter : entry->setters) setter(*component, rc);
   }
   scene.FinishConstruction(*object);

@@ -61,6 +61,7 @@ class Template {
  private:
   std::string path;
   Node root;
+  size_t componentCount = 0;
 };
 
 }  // namespace engine

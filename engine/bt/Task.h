@@ -7,7 +7,7 @@ class BehaviorTree;
 // What a node answers when ticked.
 enum class TaskStatus { Success, Failure, Running };
 
-// Base of the custom task types a game registers (derive from Conditional or Action). The runtime
+// Base of the custom task types a game registers (derive from ConditionalTask or ActionTask). The runtime
 // calls the hooks; a task never calls them itself.
 class Task {
  public:
@@ -29,9 +29,9 @@ class Task {
 };
 
 // A task that answers within its tick: success or failure. Running is a fault, counted as failure.
-class Conditional : public Task {};
+class ConditionalTask : public Task {};
 
 // A task that acts; it may stay running over several ticks.
-class Action : public Task {};
+class ActionTask : public Task {};
 
 }  // namespace engine

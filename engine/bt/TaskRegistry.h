@@ -12,7 +12,7 @@
 
 namespace engine {
 
-// Whether a custom task type derives from Conditional or from Action.
+// Whether a custom task type derives from ConditionalTask or from ActionTask.
 enum class TaskKind { Conditional, Action };
 
 // A custom task type as tree assets name it: how to make one and how to read its authored fields.
@@ -40,15 +40,15 @@ class TaskType {
 // the registry must outlive those trees.
 class TaskRegistry {
  public:
-  // T derives from Conditional or Action and has a default constructor; its authored fields come from
+  // T derives from ConditionalTask or ActionTask and has a default constructor; its authored fields come from
   // a static Reflect(FieldList<T>&) when it has one. A taken or built-in node name is an error: false.
   template <class T>
   bool Register(std::string name) {
-    static_assert(std::is_base_of_v<Conditional, T> || std::is_base_of_v<Action, T>,
-                  "a task type derives from Conditional or Action");
+    static_assert(std::is_base_of_v<ConditionalTask, T> || std::is_base_of_v<ActionTask, T>,
+                  "a task type derives from ConditionalTask or ActionTask");
     auto type = std::make_unique<TaskType>();
     type->name = name;
-    type->kind = std::is_base_of_v<Conditional, T> ? TaskKind::Conditional : TaskKind::Action;
+    type->kind = std::is_base_of_v<ConditionalTask, T> ? TaskKind::Conditional : TaskKind::Action;
     type->create = [] { return std::make_unique<T>(); };
     type->decode = [](const Json& node, ReadContext& ctx, std::vector<TaskType::Setter>& out) {
       if constexpr (HasReflect<T>::value) {

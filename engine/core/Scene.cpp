@@ -34,6 +34,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent, bool const
   transform->awoken = true;  // a transform has no set-up and no ticks of its own
   transform->started = true;
   Register(*transform);
+  object->components.reserve(4);  // the transform and the usual few: one allocation, no regrowth
   object->components.push_back(std::move(transform));
   Transform& t = *object->transform;
   if (parent) {
@@ -131,28 +132,49 @@ void Scene::ReleaseComponent(Component& c) {
 
 void Scene::DestroyNow(SceneObject& object) {
   // Hooks first for the whole subtree while it is still intact, then release it.
-  std::vector<SceneObject*> subtree;
-  std::vector<SceneObject*> stack{&object};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    subtree.push_back(o);
-    for (auto it = o->transform->children.rbegin(); it != o->transform->children.rend(); ++it)
-      stack.push_back(&(*it)->GetSceneObject());
-  }
-  for (SceneObject* o : subtree) {
-    o->destroyRequested = true;
-    for (size_t i = 0; i < o->components.size(); ++i) {
-      Component& c = *o->components[i];
-      if (c.activeAndEnabled) {
-        c.activeAndEnabled = false;
-        c.OnDisable();
+  auto collect = [](SceneObject& top, std::vector<SceneObject*>& out) {
+    out.clear();
+    std::vector<SceneObject*> stack{&top};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      out.push_back(o);
+      for (auto it = o->transform->children.rbegin(); it != o->transform->children.rend(); ++it)
+        stack.push_back(&(*it)->GetSceneObject());
+    }
+  };
+  auto runHooks = [](const std::vector<SceneObject*>& objects) {
+    for (SceneObject* o : objects) {
+      o->destroyRequested = true;
+      for (size_t i = 0; i < o->components.size(); ++i) {
+        Component& c = *o->components[i];
+        if (c.activeAndEnabled) {
+          c.activeAndEnabled = false;
+          c.OnDisable();
+        }
       }
     }
+    for (SceneObject* o : objects)
+      for (size_t i = 0; i < o->components.size(); ++i)
+        if (o->components[i]->awoken) o->components[i]->OnDestroy();
+  };
+  std::vector<SceneObject*> subtree;
+  collect(object, subtree);
+  ++destroying;
+  runHooks(subtree);
+  // A hook may have made objects under the dying tree: they go with it, after their own hooks.
+  std::vector<SceneObject*> now;
+  for (;;) {
+    collect(object, now);
+    if (now.size() == subtree.size()) break;  // the tree cannot lose members while it is dying
+    std::vector<SceneObject*> fresh;
+    for (SceneObject* o : now)
+      if (std::find(subtree.begin(), subtree.end(), o) == subtree.end()) fresh.push_back(o);
+    runHooks(fresh);
+    subtree.insert(subtree.end(), fresh.begin(), fresh.end());
   }
-  for (SceneObject* o : subtree)
-    for (size_t i = 0; i < o->components.size(); ++i)
-      if (o->components[i]->awoken) o->components[i]->OnDestroy();
+  subtree = std::move(now);
+  --destroying;
 
   Transform& t = *object.transform;
   if (t.parent) {
@@ -210,7 +232,7 @@ void Scene::CompactTickLists() {
 }
 
 void Scene::ScheduleTimer(Component& owner, float seconds, std::function<void()> fn) {
-  if (owner.destroyRequested || owner.owner->destroyRequested) return;  // it could never run
+  if (owner.destroyRequested || InDestroyedTree(*owner.owner)) return;  // it could never run
   if (!owner.owner->activeInHierarchy) {
     Log::Error("WaitSeconds: '" + owner.owner->Name() + "' is inactive; the callback will not run");
     return;
@@ -255,6 +277,12 @@ void Scene::RunTicks(std::vector<Component*>& list, bool late) {
   }
 }
 
+bool Scene::InDestroyedTree(const SceneObject& object) {
+  for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+    if (t->GetSceneObject().destroyRequested) return true;
+  return false;
+}
+
 void Scene::RunTimers() {
   while (!timers.empty()) {
     const Timer& top = timers.top();
@@ -263,6 +291,7 @@ void Scene::RunTimers() {
     timers.pop();
     Component* c = timer.owner.Get();
     if (!c || c->destroyRequested || c->timerEpoch != timer.epoch || !c->owner->activeInHierarchy) continue;
+    if (InDestroyedTree(*c->owner)) continue;  // requested this frame: as good as gone
     timer.fn();
   }
 }

@@ -100,6 +100,7 @@ class Scene {
   void RunStarts();
   void RunTicks(std::vector<Component*>& list, bool late);
   void RunTimers();
+  static bool InDestroyedTree(const SceneObject& object);
   void CompactTickLists();
 
   struct Timer {
@@ -131,6 +132,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneSystem>> systems;
   std::unordered_map<std::type_index, SceneSystem*> systemsByType;
   bool tearingDown = false;
+  int destroying = 0;  // inside the destroy hooks of a dying tree, which must keep its shape
 };
 
 }  // namespace engine

@@ -38,6 +38,8 @@ class SceneObject final : public Object {
   Component* Attach(std::unique_ptr<Component> component, uint8_t hooks);
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+  // Capacity hint for builders that know how many components are coming.
+  void ReserveComponents(size_t count) { components.reserve(count); }
 
   // Lookups. Self first; "InChildren" walks self and descendants in scene order (depth first,
   // children in sibling order); "InParent" walks self then ancestors. Inactive objects are skipped

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -66,9 +67,22 @@ const Mat4& Transform::LocalToWorld() const {
   return localToWorld;
 }
 
+namespace {
+// World point into the space of a transform. A zero scale somewhere above (a widget popping in from
+// scale 0) has no inverse: the flattened axes map to 0 instead of filling the pose with NaN.
+Vec3 WorldToLocal(const Transform& space, const Vec3& world) {
+  const Mat4& m = space.LocalToWorld();
+  if (std::fabs(glm::determinant(m)) > 1e-12f) return Vec3(glm::inverse(m) * Vec4(world, 1.0f));
+  const Vec3 scale = space.LossyScale();
+  const Vec3 unrotated = glm::conjugate(space.Rotation()) * (world - space.Position());
+  auto safeDiv = [](float v, float s) { return std::fabs(s) > 1e-12f ? v / s : 0.0f; };
+  return Vec3(safeDiv(unrotated.x, scale.x), safeDiv(unrotated.y, scale.y), safeDiv(unrotated.z, scale.z));
+}
+}  // namespace
+
 void Transform::SetPosition(const Vec3& world) {
   if (parent) {
-    SetLocalPosition(Vec3(glm::inverse(parent->LocalToWorld()) * Vec4(world, 1.0f)));
+    SetLocalPosition(WorldToLocal(*parent, world));
   } else {
     SetLocalPosition(world);
   }
@@ -85,9 +99,7 @@ void Transform::SetPositionAndRotation(const Vec3& world, const Quat& rotation) 
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
 
-Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));
-}
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return WorldToLocal(*this, world); }
 
 void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
   const Vec3 forward = worldTarget - Position();
@@ -97,6 +109,10 @@ void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent) return;
+  if (GetScene().destroying > 0 && GetSceneObject().IsDestroyRequested()) {
+    Log::Error("Transform::SetParent: '" + GetSceneObject().Name() + "' is being destroyed and cannot move");
+    return;
+  }
   if (newParent == this || (newParent && newParent->IsChildOf(this))) {
     Log::Error("Transform::SetParent: '" + GetSceneObject().Name() + "' cannot become a child of itself or its descendant");
     return;

@@ -53,6 +53,8 @@ class Transform final : public Component {
   // match in sibling order. Null when any segment names no child.
   Transform* Find(std::string_view path) const;
   const std::vector<Transform*>& Children() const { return children; }
+  // Capacity hint for builders that know how many children are coming.
+  void ReserveChildren(size_t count) { children.reserve(count); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   bool IsChildOf(const Transform* ancestor) const;

@@ -202,7 +202,7 @@ TEST(BehaviorTree, RandomWaitWithFixedBounds) {
 }
 
 TEST(BehaviorTree, TaskReferenceFieldsAreChildPathsFromTheTreesObject) {
-  struct Aim : engine::Action {
+  struct Aim : engine::ActionTask {
     engine::Ref<engine::Transform> target;
     engine::TaskStatus OnUpdate() override {
       Tree().GetSceneObject().GetComponent<bttest::Recorder>()->calls.push_back(target ? target->GetSceneObject().Name() : "none");
@@ -218,7 +218,7 @@ TEST(BehaviorTree, TaskReferenceFieldsAreChildPathsFromTheTreesObject) {
 }
 
 TEST(BehaviorTree, SetTreeWhileTickingIsRefused) {
-  struct Swap : engine::Action {
+  struct Swap : engine::ActionTask {
     engine::TaskStatus OnUpdate() override {
       Tree().SetTree(nullptr);
       return engine::TaskStatus::Running;

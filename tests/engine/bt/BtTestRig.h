@@ -32,11 +32,11 @@ struct Probe : Base {
   }
   static void Reflect(engine::FieldList<Probe>& f) { f.Add("id", &Probe::id).Add("script", &Probe::script); }
 };
-using ProbeAction = Probe<engine::Action>;
-using ProbeCheck = Probe<engine::Conditional>;
+using ProbeAction = Probe<engine::ActionTask>;
+using ProbeCheck = Probe<engine::ConditionalTask>;
 
 // Adds one to the Int variable "N" each time it runs: tasks reach their tree's variables.
-struct Count : engine::Action {
+struct Count : engine::ActionTask {
   engine::TaskStatus OnUpdate() override {
     Tree().SetVariable("N", Tree().GetVariable<int>("N").value_or(-100) + 1);
     return engine::TaskStatus::Success;

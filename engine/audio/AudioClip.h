@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class ResourceStore;
+
+// A decoded sound: interleaved 16-bit samples. Its name is the last segment of its resource path
+// ("ResAudios/ButtonClick" is "ButtonClick"); the game compares clips by name.
+class AudioClip {
+ public:
+  AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
+
+  const std::string& Name() const { return name; }
+  int SampleRate() const { return sampleRate; }
+  int Channels() const { return channels; }
+  const std::vector<int16_t>& Samples() const { return samples; }
+  size_t Frames() const { return samples.size() / static_cast<size_t>(channels); }
+  // Length in seconds.
+  double Length() const { return static_cast<double>(Frames()) / sampleRate; }
+
+ private:
+  std::string name;
+  int sampleRate;
+  int channels;
+  std::vector<int16_t> samples;
+};
+
+// Decodes a RIFF/WAVE file held in memory: PCM 8, 16, 24 or 32 bits, or 32-bit float, any channel
+// count up to 8 (WAVE_FORMAT_EXTENSIBLE included). On a fault returns none and says why in error.
+// No audio device is involved.
+std::shared_ptr<const AudioClip> DecodeWav(std::string_view bytes, std::string name, std::string& error);
+
+// The last segment of a resource path: the name a clip loaded from it carries.
+std::string ClipNameOf(std::string_view path);
+
+// Registers the AudioClip kind with the store: "<path>.wav". A path with no file yields none
+// silently; a file that cannot be decoded yields none with one error naming the file.
+void RegisterAudioKinds(ResourceStore& store);
+
+// Remembers which clip paths were reported missing so that a caller asking every frame logs each
+// path once.
+class MissingClipReporter {
+ public:
+  // Logs "audio clip <path> not found" the first time this path is reported; true when it logged.
+  bool Report(const std::string& path);
+  bool WasReported(const std::string& path) const { return reported.count(path) != 0; }
+
+ private:
+  std::set<std::string, std::less<>> reported;
+};
+
+}  // namespace engine

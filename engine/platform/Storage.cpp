@@ -1,0 +1,107 @@
+#include "engine/platform/Storage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error) {
+  const std::string temp = file + ".tmp";
+  auto fail = [&](const std::string& what) {
+    if (error) *error = what;
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return false;
+  };
+  std::FILE* out = std::fopen(temp.c_str(), "wb");
+  if (!out) return fail(std::string("cannot create ") + temp + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  bool flushed = std::fflush(out) == 0;
+#if defined(__unix__) || defined(__APPLE__)
+  flushed = flushed && ::fsync(fileno(out)) == 0;
+#endif
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !flushed || !closed) return fail("cannot write " + temp);
+  std::error_code ec;
+  fs::rename(temp, file, ec);
+  if (ec) return fail("cannot replace " + file + ": " + ec.message());
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+Preferences::Preferences(std::string persistentDataPath) : folder(std::move(persistentDataPath)) {
+  std::error_code ec;
+  if (folder.empty() || !fs::exists(FilePath(), ec)) return;
+  const auto text = ReadWholeFile(FilePath());
+  nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  if (!text || parsed.is_discarded() || !parsed.is_object()) {
+    Log::Error(FilePath() + ": not a JSON object of preferences; read as empty");
+    return;
+  }
+  values = std::move(parsed);
+}
+
+std::string Preferences::FilePath() const { return (fs::path(folder) / FileName).string(); }
+
+std::string Preferences::GetString(const std::string& key, const std::string& fallback) const {
+  auto it = values.find(key);
+  return it != values.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+int Preferences::GetInt(const std::string& key, int fallback) const {
+  auto it = values.find(key);
+  return it != values.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
+float Preferences::GetFloat(const std::string& key, float fallback) const {
+  auto it = values.find(key);
+  return it != values.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+bool Preferences::Save() {
+  if (folder.empty()) {
+    Log::Error("Preferences: no persistent data folder; not saved");
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::string error;
+  if (!WriteFileAtomic(FilePath(), values.dump(), &error)) {
+    Log::Error(FilePath() + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+bool Preferences::Clear() {
+  values = nlohmann::json::object();
+  if (folder.empty()) return true;
+  std::error_code ec;
+  fs::remove(FilePath(), ec);
+  if (ec) {
+    Log::Error(FilePath() + ": cannot remove: " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

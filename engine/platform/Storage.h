@@ -1,0 +1,49 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+// Replaces file by text atomically: a temporary file beside it is written, flushed to the device and
+// renamed over it, so a crash leaves either the old or the new content. On failure the old file is
+// untouched, the temporary removed, and error (when given) says which step failed.
+bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error = nullptr);
+
+// The whole content of a file; none when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& file);
+
+// The key-value preference store: a JSON object in "prefs.json" of the persistent data folder.
+// Changes stay in memory until Save; Clear empties the store and its file at once.
+class Preferences {
+ public:
+  static constexpr const char* FileName = "prefs.json";
+
+  // Reads the store of the folder; an unreadable or broken file is reported and read as empty.
+  explicit Preferences(std::string persistentDataPath);
+
+  bool HasKey(const std::string& key) const { return values.contains(key); }
+  std::string GetString(const std::string& key, const std::string& fallback = {}) const;
+  int GetInt(const std::string& key, int fallback = 0) const;
+  float GetFloat(const std::string& key, float fallback = 0) const;
+  void SetString(const std::string& key, const std::string& value) { values[key] = value; }
+  void SetInt(const std::string& key, int value) { values[key] = value; }
+  void SetFloat(const std::string& key, float value) { values[key] = value; }
+  void DeleteKey(const std::string& key) { values.erase(key); }
+  size_t Count() const { return values.size(); }
+
+  // Writes the store; false (reported) when it cannot.
+  bool Save();
+  // Removes every key and deletes the file; false (reported) when the file cannot be removed.
+  bool Clear();
+
+  std::string FilePath() const;
+
+ private:
+  std::string folder;
+  nlohmann::json values = nlohmann::json::object();
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInput.h"
+
+namespace engine {
+
+void Canvas::Reflect(FieldList<Canvas>& f) {
+  f.Add("referenceResolution", &Canvas::referenceResolution).Add("sortOrder", &Canvas::sortOrder);
+}
+
+Vec2 Canvas::ScreenSize() const {
+  const Platform* platform = GetScene().GetPlatform();
+  if (!platform) return referenceResolution;  // no screen: one canvas unit per pixel
+  return Vec2(static_cast<float>(platform->ScreenWidth()), static_cast<float>(platform->ScreenHeight()));
+}
+
+float Canvas::ScaleFactor() const {
+  const Vec2 screen = ScreenSize();
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+}
+
+Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
+
+void Canvas::Awake() {
+  if (!GetSceneObject().GetComponent<RectTransform>()) GetSceneObject().AddComponent<RectTransform>();
+  Refresh();
+  if (auto* input = GetScene().GetSystem<UiInput>()) input->AddCanvas(*this);
+}
+
+bool Canvas::IsRoot() const {
+  const Transform* parent = GetTransform().Parent();
+  return !parent || !parent->GetSceneObject().GetComponentInParent<Canvas>(true);
+}
+
+void Canvas::Refresh() {
+  if (!IsRoot()) return;  // a nested canvas is laid out as a widget of the enclosing one
+  Transform& t = GetTransform();
+  const float s = ScaleFactor();
+  if (t.LocalScale() != Vec3(s, s, 1)) t.SetLocalScale(Vec3(s, s, 1));
+  if (t.LocalRotation() != Quat(1, 0, 0, 0)) t.SetLocalRotation(Quat(1, 0, 0, 0));
+  auto* rect = GetSceneObject().GetComponent<RectTransform>();
+  if (!rect) return;
+  rect->SetAnchorMin(Vec2(0));
+  rect->SetAnchorMax(Vec2(0));
+  rect->SetPivot(Vec2(0));
+  rect->SetSizeDelta(Size());
+  rect->SetAnchoredPosition(Vec2(0));
+}
+
+namespace {
+void LayoutChildren(Transform& t, const UiRect& parentRect) {
+  for (Transform* child : t.Children()) {
+    UiRect own;
+    if (auto* rect = RectOf(child->GetSceneObject())) {
+      rect->ApplyLayoutIn(parentRect);
+      own = rect->RectIn(parentRect);
+    }
+    LayoutChildren(*child, own);
+  }
+}
+}  // namespace
+
+void Canvas::Layout() {
+  Refresh();
+  const auto* rect = GetSceneObject().GetComponent<RectTransform>();
+  LayoutChildren(GetTransform(), rect ? rect->Rect() : UiRect{});
+}
+
+}  // namespace engine

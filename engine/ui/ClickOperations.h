@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Reflect.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+// A component whose operations buttons in templates may name ("onClick": "ClickBtnStart"). A button is
+// bound to the nearest such component on its own object or an ancestor.
+class ClickOperationSource {
+ public:
+  virtual ~ClickOperationSource() = default;
+  // The operation of that name, bound to this component; empty when there is none.
+  virtual std::function<void()> FindClickOperation(std::string_view name) = 0;
+
+ protected:
+  // Binds op to self through a Ref: once self is destroyed the operation does nothing.
+  template <class C>
+  static std::function<void()> BindClick(C* self, void (C::*op)()) {
+    return [ref = Ref<C>(self), op] {
+      if (C* s = ref.Get()) (s->*op)();
+    };
+  }
+};
+
+// The click operations named by a button's template, resolved when the button is instantiated.
+struct ClickBindings {
+  struct Entry {
+    std::string name;
+    std::function<void()> call;
+  };
+  std::vector<Entry> entries;
+};
+
+void ResolveClickBindings(ClickBindings& dst, SceneObject* self, const std::vector<std::string>& names,
+                          const std::string& file, const std::string& key);
+
+// "onClick": "Name" or ["Name", ...]. A name that the nearest click-operation source does not have is an
+// error naming the template and the key; the other names still bind.
+template <>
+struct DeferredCodec<ClickBindings> {
+  static std::function<void(ClickBindings&, const ResolveContext&)> Decode(const Json& j, ReadContext& ctx) {
+    std::vector<std::string> names;
+    if (j.is_string()) {
+      names.push_back(j.get<std::string>());
+    } else if (!FieldCodec<std::vector<std::string>>::Read(j, names, ctx)) {
+      return nullptr;
+    }
+    return [names, file = ctx.File(), key = ctx.Key()](ClickBindings& dst, const ResolveContext& rc) {
+      ResolveClickBindings(dst, rc.self, names, file, key);
+    };
+  }
+};
+
+}  // namespace engine

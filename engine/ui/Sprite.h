@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/assets/Reflect.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class ResourceStore;
+
+// A picture for an image widget: a region of a texture. Authored as a JSON asset at the sprite's
+// resource path: {"texture": "ResTextures/ui/Buttons", "rect": [x, y, width, height]} (texture pixels;
+// a zero-size rect means the whole texture).
+struct Sprite {
+  std::string path;     // the sprite's own resource path
+  std::string texture;  // resource path of the texture
+  Vec4 rect{0, 0, 0, 0};
+
+  static void Reflect(FieldList<Sprite>& f) { f.Add("texture", &Sprite::texture).Add("rect", &Sprite::rect); }
+};
+
+// Registers the Sprite kind with the store. A path with no sprite logs one error (the store remembers
+// the miss, so the error is not repeated) and yields none.
+void RegisterUiAssetKinds(ResourceStore& store);
+
+std::shared_ptr<const Sprite> LoadSpriteForField(ReadContext& ctx, const std::string& path);
+
+// Sprite fields are lenient: a missing sprite leaves the field empty (the store has logged the path
+// once) instead of failing the whole template.
+template <>
+struct DeferredCodec<std::shared_ptr<const Sprite>> {
+  static std::function<void(std::shared_ptr<const Sprite>&, const ResolveContext&)> Decode(const Json& j, ReadContext& ctx) {
+    if (!j.is_null() && !j.is_string()) {
+      ctx.Error("expected a sprite's resource path");
+      return nullptr;
+    }
+    std::shared_ptr<const Sprite> sprite = j.is_null() ? nullptr : LoadSpriteForField(ctx, j.get<std::string>());
+    return [sprite](std::shared_ptr<const Sprite>& dst, const ResolveContext&) { dst = sprite; };
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace engine {
+
+class ComponentRegistry;
+class Scene;
+
+// Registers RectTransform, Canvas, Image, Text, Button, InputField and ScrollRect for templates.
+void RegisterUiComponents(ComponentRegistry& registry);
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/bt/TaskRegistry.h"
+#include "engine/bt/Variable.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+
+namespace game {
+
+struct GameOptions {
+  // Resource store roots in search order: the authored assets, then those generated at build time.
+  std::vector<std::string> assetRoots = engine::ResourceStore::DefaultRoots();
+  // Real sound and vibration devices (the windowed game); otherwise recording backends.
+  bool deviceAudio = false;
+  // The template the game boots from: the root object with the services, the level, the camera and
+  // the windows.
+  std::string startScene = "Scenes/Start";
+  // Seed of the scene's shared random generator.
+  uint64_t seed = 1;
+};
+
+// Builds what the game runs on — the component types, the resource store, the scene and its systems —
+// and instantiates the start scene. The windowed game, the command-line tool and the tests all boot
+// through it, so they run the same game.
+class GameApp {
+ public:
+  explicit GameApp(engine::Platform& platform, GameOptions options = {});
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  // Instantiates the start scene; false (with the fault logged) when it cannot be loaded.
+  bool Boot();
+  void RunFrame(float deltaTime) { scene->RunFrame(deltaTime); }
+  void RunFrames(int count, float deltaTime = 1.0f / 60.0f);
+
+  engine::Scene& GetScene() { return *scene; }
+  engine::ResourceStore& GetStore() { return *store; }
+  const engine::ComponentRegistry& GetRegistry() const { return registry; }
+  engine::Platform& GetPlatform() { return platform; }
+  engine::SceneObject* Root() const { return root.Get(); }
+
+ private:
+  engine::Platform& platform;
+  GameOptions options;
+  engine::ComponentRegistry registry;
+  engine::TaskRegistry tasks;
+  engine::VariableTypeRegistry variableTypes;
+  std::unique_ptr<engine::ResourceStore> store;
+  std::unique_ptr<engine::Scene> scene;  // after the store: destroyed first
+  engine::Ref<engine::SceneObject> root;
+};
+
+// Every component type, task type and variable type the game's templates may name.
+void RegisterAllTypes(engine::ComponentRegistry& components, engine::TaskRegistry& tasks,
+                      engine::VariableTypeRegistry& variableTypes);
+// Asset kinds and scene systems that live with a store and a scene.
+void InstallRuntime(engine::Scene& scene, engine::ResourceStore& store, const engine::TaskRegistry& tasks,
+                    const engine::VariableTypeRegistry& variableTypes);
+
+}  // namespace game

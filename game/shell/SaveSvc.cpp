@@ -1,0 +1,197 @@
+#include "game/shell/SaveSvc.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Storage.h"
+#include "game/shell/GameRoot.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The save file's integers: JSON numbers without a fraction that fit 32 bits. Returns the fault.
+const char* ReadInt32(const nlohmann::json& j, int32_t& out) {
+  double value = 0;
+  if (j.is_number_integer()) {
+    if (j.is_number_unsigned()) {
+      if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return "integer out of range";
+      out = static_cast<int32_t>(j.get<uint64_t>());
+      return nullptr;
+    }
+    const auto v = j.get<int64_t>();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return "integer out of range";
+    out = static_cast<int32_t>(v);
+    return nullptr;
+  }
+  if (!j.is_number_float()) return "expected an integer";
+  value = j.get<double>();
+  if (std::floor(value) != value) return "expected an integer, found a number with a fraction";
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return "integer out of range";
+  out = static_cast<int32_t>(value);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string SaveSvc::SaveFilePath(const std::string& persistentDataPath) {
+  if (persistentDataPath.empty()) return {};
+  return persistentDataPath + "/" + FolderName + "/" + FileName;
+}
+
+std::string SaveSvc::SaveFilePath() const { return SaveFilePath(folder); }
+
+std::string SaveSvc::ToJson(const ::game::SaveData& record) {
+  nlohmann::ordered_json j;
+  j["CurrentLevelNum"] = record.CurrentLevelNum;
+  j["Coin"] = record.Coin;
+  return j.dump();
+}
+
+void SaveSvc::Awake() {
+  if (engine::Platform* platform = GetScene().GetPlatform()) {
+    folder = platform->PersistentDataPath();
+    platform->AddLifecycleListener(this);
+    listening = true;
+  }
+  Load();
+}
+
+void SaveSvc::OnDestroy() {
+  if (!listening) return;
+  if (engine::Platform* platform = GetScene().GetPlatform()) platform->RemoveLifecycleListener(this);
+  listening = false;
+}
+
+void SaveSvc::Load() {
+  data = {};
+  const std::string file = SaveFilePath();
+  if (file.empty()) {
+    engine::Log::Error("SaveSvc: no persistent data folder; progress starts from the defaults and is not kept");
+    return;
+  }
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;
+
+  const auto text = engine::ReadWholeFile(file);
+  std::string fault;
+  ::game::SaveData read;
+  if (!text) {
+    fault = "cannot be read";
+  } else {
+    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded()) {
+      fault = "not valid JSON";
+    } else if (!j.is_object()) {
+      fault = "expected an object";
+    } else {
+      for (const auto& [key, target] : {std::pair{"CurrentLevelNum", &read.CurrentLevelNum}, std::pair{"Coin", &read.Coin}}) {
+        auto it = j.find(key);
+        if (it == j.end()) continue;
+        if (const char* error = ReadInt32(*it, *target)) {
+          fault = std::string(key) + ": " + error;
+          break;
+        }
+      }
+    }
+  }
+  if (fault.empty()) {
+    data = read;
+    return;
+  }
+  brokenFileInPlace = true;
+  const std::string aside = SetAsideBrokenFile();
+  engine::Log::Error(file + ": " + fault + "; " +
+                     (aside.empty() ? "it could not be moved aside and is left untouched"
+                                    : "kept as " + fs::path(aside).filename().string()) +
+                     "; play starts from the defaults");
+}
+
+std::string SaveSvc::SetAsideBrokenFile() {
+  const std::string file = SaveFilePath();
+  std::error_code ec;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = file + ".broken-" + std::to_string(n);
+    if (fs::exists(aside, ec)) continue;
+    fs::rename(file, aside, ec);
+    if (ec) return {};
+    brokenFileInPlace = false;
+    return aside;
+  }
+  return {};
+}
+
+bool SaveSvc::SaveData() {
+  const std::string file = SaveFilePath();
+  if (file.empty()) {
+    engine::Log::Error("SaveSvc: no persistent data folder; progress not saved");
+    return false;
+  }
+  if (brokenFileInPlace && SetAsideBrokenFile().empty()) {
+    engine::Log::Error(file + ": the unreadable save file is still in place; not overwritten, not saved");
+    return false;
+  }
+  std::error_code ec;
+  const fs::path dir = fs::path(folder) / FolderName;
+  if (!fs::is_directory(dir, ec)) fs::create_directories(dir, ec);
+  if (ec) {
+    engine::Log::Error(file + ": cannot create the folder: " + ec.message() + "; retried at the next pause or quit");
+    return false;
+  }
+  std::string error;
+  if (!engine::WriteFileAtomic(file, ToJson(data), &error)) {
+    engine::Log::Error(file + ": " + error + "; retried at the next pause or quit");
+    return false;
+  }
+  return true;
+}
+
+bool SaveSvc::IsFisrtPlay() const {
+  const std::string file = SaveFilePath();
+  std::error_code ec;
+  return file.empty() || !fs::exists(file, ec);
+}
+
+void SaveSvc::Update() {
+  if (!needSave) return;
+  SaveData();
+  needSave = false;
+}
+
+void SaveSvc::OnApplicationPause(bool nowPaused) {
+  const bool entering = nowPaused && !paused;
+  paused = nowPaused;
+  if (entering) SaveData();
+}
+
+void SaveSvc::OnApplicationQuit() { SaveData(); }
+
+void SaveSvc::ClearUserData() {
+  engine::Platform* platform = GameRoot::Scene ? GameRoot::Scene->GetPlatform() : nullptr;
+  if (!platform) {
+    engine::Log::Error("SaveSvc::ClearUserData: no running game to clear");
+    return;
+  }
+  ClearUserData(platform->PersistentDataPath());
+}
+
+void SaveSvc::ClearUserData(const std::string& persistentDataPath) {
+  if (persistentDataPath.empty()) {
+    engine::Log::Error("SaveSvc::ClearUserData: no persistent data folder");
+    return;
+  }
+  const fs::path file = fs::path(persistentDataPath) / FolderName / FileName;
+  std::error_code ec;
+  fs::remove(file, ec);
+  if (ec) engine::Log::Error(file.string() + ": cannot delete: " + ec.message());
+  engine::Preferences(persistentDataPath).Clear();
+}
+
+}  // namespace game

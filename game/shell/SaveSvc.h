@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/platform/Platform.h"
+
+namespace game {
+
+// The persisted progress, written in this member order.
+struct SaveData {
+  int32_t CurrentLevelNum = 1;
+  int32_t Coin = 0;
+};
+
+// Keeps the player's progress: read from "SaveData/GameData.json" of the scene platform's persistent
+// data folder when the component is created, written when the application enters pause, when it
+// quits, and on the frame after RequestSave. A file that cannot be read as a save record is set
+// aside (GameData.json.broken-<n>) and play starts from the defaults; a failed write is reported
+// and the next pause or quit tries again.
+class SaveSvc : public engine::Component, public engine::LifecycleListener {
+ public:
+  static constexpr const char* FolderName = "SaveData";
+  static constexpr const char* FileName = "GameData.json";
+
+  int32_t CurrentLevelNum() const { return data.CurrentLevelNum; }
+  void SetCurrentLevelNum(int32_t value) { data.CurrentLevelNum = value; }
+  int32_t Coin() const { return data.Coin; }
+  void SetCoin(int32_t value) { data.Coin = value; }
+
+  void InitSvc() {}
+  // Writes the record now; false (reported) when the file cannot be written.
+  bool SaveData();
+  // True when no save file exists, asked of the file system on every call.
+  bool IsFisrtPlay() const;
+  // Asks for a write on the next frame tick.
+  void RequestSave() { needSave = true; }
+  bool NeedSave() const { return needSave; }
+
+  // Maintenance: deletes the save file of the running game's persistent data folder and empties the
+  // preference store. The in-memory record is left as it is.
+  static void ClearUserData();
+  static void ClearUserData(const std::string& persistentDataPath);
+
+  // Empty when the scene has no platform or the platform no data folder.
+  std::string SaveFilePath() const;
+  static std::string SaveFilePath(const std::string& persistentDataPath);
+  // The save record as written: compact JSON, members in declaration order.
+  static std::string ToJson(const ::game::SaveData& record);
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  void Load();
+  // Renames a broken save file out of the way; the new path, or empty when it could not be moved.
+  std::string SetAsideBrokenFile();
+
+  ::game::SaveData data;
+  bool needSave = false;
+  bool paused = false;
+  bool listening = false;
+  bool brokenFileInPlace = false;  // a broken file could not be moved yet: never write over it
+  std::string folder;
+};
+
+}  // namespace game

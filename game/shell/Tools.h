@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+
+namespace engine {
+class Component;
+}
+
+namespace game {
+
+// Screen-scale factors against the reference portrait screen, the game's one way of scheduling a timed
+// callback, random numbers with inclusive bounds, and a few list and number helpers. No instances.
+class Tools {
+ public:
+  Tools() = delete;
+
+  // Reference (design) screen in pixels. Constant: nothing in the game assigns them, and the game keeps
+  // no global state beyond its registry.
+  static constexpr float StandWidth = 1080;
+  static constexpr float StandHeight = 1920;
+
+  // Factors from the current screen of the scene bound in GameRoot. Without a scene, a platform or a
+  // positive screen size they report an error and answer 1.
+  static float WidthDPI();
+  static float HeightDPI();
+  static float WidthHeightDPI();
+
+  // Runs fn once after the given game seconds, driven by component: never inside this call (0 seconds
+  // runs on the next frame at the earliest), never if the component's object is deactivated or
+  // destroyed first.
+  static void WaitSecondsDoFunc(engine::Component* component, float seconds, std::function<void()> fn);
+
+  // Draws from the bound scene's shared generator. Without a scene they report an error and answer min.
+  // RandInt includes max; for max < min it answers min.
+  static int RandInt(int min, int max);
+  static float RandFloat(float min, float max);
+
+  template <class T>
+  static std::vector<T> ArrayToList(const std::vector<T>& array) {
+    std::vector<T> list;
+    list.reserve(array.size());
+    for (const T& item : array) list.push_back(item);
+    return list;
+  }
+
+  // Elements that are not null; an engine::Ref to a destroyed object counts as null.
+  template <class T>
+  static int ArrayNoNullNum(const std::vector<T>& array) {
+    int count = 0;
+    for (const T& item : array)
+      if (static_cast<bool>(item)) ++count;
+    return count;
+  }
+
+  // A new generator with this fixed seed on every call stands in for a default-seeded one.
+  static constexpr uint64_t RandomSortSeed = 0x853c49e6748fea9bULL;
+
+  // Each element in turn goes to a random position i with 0 <= i < current length (0 when empty), so
+  // the first element always ends up last and two elements always come back reversed.
+  template <class T>
+  static std::vector<T> RandomSort(const std::vector<T>& list) {
+    engine::Random random(RandomSortSeed);
+    std::vector<T> result;
+    result.reserve(list.size());
+    for (const T& item : list) {
+      const int i = random.Range(0, static_cast<int>(result.size()));
+      result.insert(result.begin() + i, item);
+    }
+    return result;
+  }
+
+  // 999 and below (negatives included) as a plain integer; above, thousands with one decimal and a
+  // "k" ("1.5k"). The separator is always '.' (invariant culture); halves round away from zero.
+  static std::string NumToMoney(int num);
+};
+
+}  // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+
+#include "engine/assets/Template.h"
+#include "game/ui/WindowBase.h"
+
+namespace game {
+
+// The always-open overlay window that holds the buildings' labels under its ContentTF.
+class DynamicWind : public WindowBase {
+ public:
+  static void Reflect(engine::FieldList<DynamicWind>& f) {
+    f.Inherit<WindowBase>().Add("houseUITemplate", &DynamicWind::houseUITemplate);
+  }
+
+  // The label template.
+  std::shared_ptr<const engine::Template> houseUITemplate;
+
+  bool IsStartOpen() const override { return true; }
+  // Destroys every child of ContentTF (at the end of the frame).
+  void ClearHouseUI();
+};
+
+}  // namespace game

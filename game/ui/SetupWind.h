@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+
+#include "engine/ui/Sprite.h"
+#include "game/ui/WindowBase.h"
+
+namespace game {
+
+// The settings window over the start window: music, sound and vibration switches.
+class SetupWind : public WindowBase {
+ public:
+  static void Reflect(engine::FieldList<SetupWind>& f) {
+    f.Inherit<WindowBase>()
+        .Add("Music", &SetupWind::Music)
+        .Add("Sound", &SetupWind::Sound)
+        .Add("Vibra", &SetupWind::Vibra)
+        .Add("MusicOnSprite", &SetupWind::MusicOnSprite)
+        .Add("MusicOffSprite", &SetupWind::MusicOffSprite)
+        .Add("SoundOnSprite", &SetupWind::SoundOnSprite)
+        .Add("SoundOffSprite", &SetupWind::SoundOffSprite)
+        .Add("VibraOnSprite", &SetupWind::VibraOnSprite)
+        .Add("VibraOffSprite", &SetupWind::VibraOffSprite);
+  }
+
+  engine::Ref<engine::Image> Music;
+  engine::Ref<engine::Image> Sound;
+  engine::Ref<engine::Image> Vibra;
+  std::shared_ptr<const engine::Sprite> MusicOnSprite, MusicOffSprite;
+  std::shared_ptr<const engine::Sprite> SoundOnSprite, SoundOffSprite;
+  std::shared_ptr<const engine::Sprite> VibraOnSprite, VibraOffSprite;
+
+  // The "CloseWindow" sound instead of the click, then closes this window.
+  void ClickBtnClose();
+
+  std::function<void()> FindClickOperation(std::string_view name) override;
+};
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+#include "game/ui/WindowBase.h"
+
+namespace game {
+
+// The screen before a level: level number, coin count, start and settings buttons.
+class StartWind : public WindowBase {
+ public:
+  static void Reflect(engine::FieldList<StartWind>& f) {
+    f.Inherit<WindowBase>().Add("txtLevel", &StartWind::txtLevel).Add("txtCoin", &StartWind::txtCoin);
+  }
+
+  engine::Ref<engine::Text> txtLevel;
+  engine::Ref<engine::Text> txtCoin;
+
+  // Click sound, then the settings window over this one.
+  void ClickBtnSetup();
+
+  std::function<void()> FindClickOperation(std::string_view name) override;
+};
+
+}  // namespace game

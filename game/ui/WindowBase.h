@@ -1,0 +1,85 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/assets/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Action.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ClickOperations.h"
+#include "engine/ui/Graphic.h"
+
+namespace game {
+
+class ResSvc;
+class AudioSvc;
+class SaveSvc;
+class WindMgr;
+
+// Base of every window: a scene object under the user-interface parent that is opened and closed by
+// activating and deactivating it, never created or destroyed at run time.
+class WindowBase : public engine::Component, public engine::ClickOperationSource {
+ public:
+  static void Reflect(engine::FieldList<WindowBase>& f) { f.Add("ContentTF", &WindowBase::ContentTF); }
+
+  // The window's content root.
+  engine::Ref<engine::Transform> ContentTF;
+  // Runs at the next close, in the order added, then is emptied.
+  engine::Multicast<> WindCloseEvent;
+
+  // Whether the window is visible right after start-up.
+  virtual bool IsStartOpen() const { return false; }
+  // One-time set-up after all windows are registered.
+  virtual void InitWind() {}
+  // Activates, plays the opening animation when doShow, refreshes.
+  virtual void OpenWind(bool doShow);
+  // Closes at once, or when doShow after CloseAni calls its done callback.
+  virtual void CloseWind(bool doShow);
+  virtual void OpenAni() {}
+  // An override calls done when its animation ends; the base never does, so the window stays open.
+  virtual void CloseAni(std::function<void()> done) {}
+  // Refreshes the widgets from the game state.
+  virtual void UpdateWind() {}
+
+  // The one entry point to open or close: nothing happens when the window is already in that state.
+  void SetWindState(bool active, bool doShow);
+  void AddWindCloseEvent(engine::Action callback) { WindCloseEvent.Add(std::move(callback)); }
+  void RemoveWindCloseEvent(const engine::Action& callback) { WindCloseEvent.Remove(callback); }
+  void ClearWindCloseEvent() { WindCloseEvent.Clear(); }
+  bool IsOpen() const { return GetSceneObject().ActiveSelf(); }
+
+  // Plays the button-click sound ("ButtonClick") through the audio service.
+  void PlayUIClickAudio();
+
+  // Services from the global registry, read on every access.
+  ::game::ResSvc* resSvc() const;
+  ::game::AudioSvc* audioSvc() const;
+  ::game::SaveSvc* saveSvc() const;
+  ::game::WindMgr* windMgr() const;
+
+  std::function<void()> FindClickOperation(std::string_view name) override { return nullptr; }
+
+ protected:
+  // Plays a user-interface sound by name through the audio service of the registry.
+  void PlayUiAudio(const std::string& name);
+
+  void SetActive(engine::SceneObject* object, bool active);
+  void SetActive(const engine::Ref<engine::Transform>& transform, bool active);
+  void SetActive(const engine::Ref<engine::Image>& image, bool active);
+  void SetActive(const engine::Ref<engine::Button>& button, bool active);
+  void SetActive(const engine::Ref<engine::Text>& text, bool active);
+  void SetText(const engine::Ref<engine::Text>& text, const std::string& value);
+  void SetText(const engine::Ref<engine::Text>& text, int value);
+  void SetText(const engine::Ref<engine::Text>& text, float value);
+  // The text widget on the button's own object (not a child).
+  void SetText(const engine::Ref<engine::Button>& button, const std::string& value);
+  void SetText(const engine::Ref<engine::InputField>& field, const std::string& value);
+
+ private:
+  void FinishClose();
+};
+
+}  // namespace game

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/ResourceStore.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "tests/engine/audio/WavBytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace wavtest;
+
+struct DecodeCase {
+  const char* label;
+  std::string bytes;
+  int rate;
+  int channels;
+  std::vector<int16_t> samples;
+};
+
+TEST(AudioClip, DecodesEverySupportedSampleFormat) {
+  std::string pcm8("\x00\x80\xff", 3);
+  std::string pcm24 = std::string("\x00\x00\x80", 3) + std::string("\xff\xff\x7f", 3) + std::string("\x00\x34\x12", 3);
+  std::string pcm32 = std::string("\x00\x00\x00\x80", 4) + std::string("\xff\xff\x34\x12", 4);
+  const std::vector<DecodeCase> cases = {
+      {"pcm16 mono", Riff(Fmt(1, 1, 22050, 16) + Chunk("data", Pcm16({0, 1000, -1000, 32767}))), 22050, 1,
+       {0, 1000, -1000, 32767}},
+      {"pcm16 stereo", Riff(Fmt(1, 2, 44100, 16) + Chunk("data", Pcm16({1, 2, 3, 4}))), 44100, 2, {1, 2, 3, 4}},
+      {"pcm8", Riff(Fmt(1, 1, 8000, 8) + Chunk("data", pcm8)), 8000, 1, {-32768, 0, 32512}},
+      {"pcm24", Riff(Fmt(1, 1, 48000, 24) + Chunk("data", pcm24)), 48000, 1, {-32768, 32767, 0x1234}},
+      {"pcm32", Riff(Fmt(1, 2, 48000, 32) + Chunk("data", pcm32)), 48000, 2, {-32768, 0x1234}},
+      {"float32 clamps", Riff(Fmt(3, 1, 44100, 32) + Chunk("data", Float32({0.5f, -1.0f, 2.0f}))), 44100, 1,
+       {16384, -32767, 32767}},
+      {"extensible pcm16", Riff(Fmt(1, 2, 22050, 16, true) + Chunk("data", Pcm16({7, -7}))), 22050, 2, {7, -7}},
+      // Unknown chunks (odd-sized, so padded) are skipped; a trailing partial frame is dropped.
+      {"skips chunks", Riff(Chunk("LIST", "abc") + Fmt(1, 2, 22050, 16) + Chunk("data", Pcm16({5, 6, 9}))), 22050, 2,
+       {5, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string error;
+    auto clip = engine::DecodeWav(c.bytes, "Clip", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->Name(), "Clip");
+    EXPECT_EQ(clip->SampleRate(), c.rate);
+    EXPECT_EQ(clip->Channels(), c.channels);
+    EXPECT_EQ(clip->Samples(), c.samples);
+  }
+}
+
+TEST(AudioClip, RejectsBrokenFilesWithAReason) {
+  std::string truncated = Riff(Fmt(1, 1, 22050, 16) + Chunk("data", Pcm16({1, 2, 3, 4})));
+  truncated.resize(truncated.size() - 3);
+  std::string badAlign = Riff(Fmt(1, 1, 22050, 16) + Chunk("data", Pcm16({1})));
+  badAlign[12 + 8 + 12] = 4;  // block align of a mono 16-bit file claimed as 4
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "not a RIFF/WAVE"},
+      {std::string("RIFF\x04\x00\x00\x00WAVX", 12), "not a RIFF/WAVE"},
+      {truncated, "runs past the end"},
+      {Riff(Chunk("data", Pcm16({1}))), "before the fmt chunk"},
+      {Riff(Fmt(1, 1, 22050, 16)), "no data chunk"},
+      {Riff(Chunk("LIST", "x")), "no fmt chunk"},
+      {Riff(Fmt(2, 1, 22050, 4) + Chunk("data", "ab")), "unsupported sample format"},
+      {Riff(Fmt(1, 0, 22050, 16) + Chunk("data", "ab")), "inconsistent format"},
+      {badAlign, "inconsistent format"},
+  };
+  for (const auto& [bytes, reason] : cases) {
+    SCOPED_TRACE(reason);
+    std::string error;
+    EXPECT_FALSE(engine::DecodeWav(bytes, "X", error));
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
+}
+
+TEST(AudioClip, NameIsTheLastPathSegment) {
+  EXPECT_EQ(engine::ClipNameOf("ResAudios/ButtonClick"), "ButtonClick");
+  EXPECT_EQ(engine::ClipNameOf("Deep/Folder/WarriorDeath2"), "WarriorDeath2");
+  EXPECT_EQ(engine::ClipNameOf("Bare"), "Bare");
+  EXPECT_EQ(engine::ClipNameOf("ResAudios/"), "");
+}
+
+class AudioClipStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("wb_clips_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "ResAudios");
+    std::ofstream(root / "ResAudios/Beep.wav", std::ios::binary) << Tone16(22050, 0.25);
+    std::ofstream(root / "ResAudios/Broken.wav", std::ios::binary) << "RIFF....WAVEjunk";
+    store = std::make_unique<engine::ResourceStore>(root.string(), registry);
+    engine::RegisterAudioKinds(*store);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path root;
+  engine::ComponentRegistry registry;
+  std::unique_ptr<engine::ResourceStore> store;
+};
+
+TEST_F(AudioClipStore, LoadsWavByResourcePathOnceAndKeepsItsName) {
+  engine::LogCapture log;
+  auto clip = store->Load<engine::AudioClip>("ResAudios/Beep");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->Name(), "Beep");
+  EXPECT_EQ(clip->Frames(), 5512u);
+  EXPECT_NEAR(clip->Length(), 0.25, 1e-3);
+  const long reads = store->FileReads();
+  EXPECT_EQ(store->Load<engine::AudioClip>("ResAudios/Beep"), clip);
+  EXPECT_EQ(store->FileReads(), reads);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(AudioClipStore, MissingClipsAreNoneAndSilentBrokenOnesAreReportedOnce) {
+  engine::LogCapture log;
+  EXPECT_FALSE(store->Load<engine::AudioClip>("ResAudios/Nothing"));
+  EXPECT_FALSE(store->Load<engine::AudioClip>("ResAudios/"));  // the empty sound name
+  EXPECT_TRUE(log.Lines().empty());
+
+  EXPECT_FALSE(store->Load<engine::AudioClip>("ResAudios/Broken"));
+  EXPECT_FALSE(store->Load<engine::AudioClip>("ResAudios/Broken"));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("ResAudios/Broken.wav"));
+  EXPECT_TRUE(log.Contains("no fmt chunk"));
+}
+
+TEST(MissingClipReporter, LogsEachPathOnce) {
+  engine::LogCapture log;
+  engine::MissingClipReporter reporter;
+  EXPECT_TRUE(reporter.Report("ResAudios/Gone"));
+  for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(reporter.Report("ResAudios/Gone"));
+  EXPECT_TRUE(reporter.Report("ResAudios/Other"));
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_NE(log.Lines()[0].find("ResAudios/Gone"), std::string::npos);
+  EXPECT_NE(log.Lines()[1].find("ResAudios/Other"), std::string::npos);
+  EXPECT_TRUE(reporter.WasReported("ResAudios/Gone"));
+  EXPECT_FALSE(reporter.WasReported("ResAudios/Never"));
+}
+
+}  // namespace

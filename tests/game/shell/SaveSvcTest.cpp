@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/assets/ResourceStore.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/Storage.h"
+#include "game/TempFolder.h"
+#include "game/shell/DataServices.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/ResSvc.h"
+#include "game/shell/SaveSvc.h"
+
+namespace {
+
+constexpr const char* kSave = "SaveData/GameData.json";
+
+class SaveSvcTest : public ::testing::Test {
+ protected:
+  game::SaveSvc* Create() {
+    scene = std::make_unique<engine::Scene>(&platform);
+    return scene->CreateObject("Root")->AddComponent<game::SaveSvc>();
+  }
+  testutil::TempFolder folder;
+  engine::HeadlessPlatform platform{folder.Path()};
+  std::unique_ptr<engine::Scene> scene;
+};
+
+TEST_F(SaveSvcTest, FirstRunUsesDefaultsAndPauseWritesThemExactly) {
+  auto* save = Create();
+  EXPECT_EQ(save->CurrentLevelNum(), 1);
+  EXPECT_EQ(save->Coin(), 0);
+  EXPECT_TRUE(save->IsFisrtPlay());
+  EXPECT_FALSE(folder.Exists("SaveData"));  // nothing written at creation
+  platform.NotifyPause(true);
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":0})");
+  EXPECT_FALSE(save->IsFisrtPlay());
+  EXPECT_FALSE(folder.Exists(std::string(kSave) + ".tmp"));
+}
+
+TEST_F(SaveSvcTest, WrittenValuesAreReadBackOnTheNextRun) {
+  auto* save = Create();
+  save->SetCurrentLevelNum(7);
+  save->SetCoin(150);
+  EXPECT_FALSE(folder.Exists(kSave));  // setting does not save
+  platform.NotifyQuit();
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":7,"Coin":150})");
+  scene.reset();
+  auto* again = Create();
+  EXPECT_EQ(again->CurrentLevelNum(), 7);
+  EXPECT_EQ(again->Coin(), 150);
+}
+
+TEST_F(SaveSvcTest, OnlyTheTransitionIntoPauseWrites) {
+  auto* save = Create();
+  platform.NotifyPause(true);
+  save->SetCoin(70);
+  platform.NotifyPause(true);  // still paused: no transition
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":0})");
+  platform.NotifyPause(false);  // resuming writes nothing
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":0})");
+  platform.NotifyPause(true);
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":70})");
+}
+
+TEST_F(SaveSvcTest, ResumeWithoutPauseWritesNothing) {
+  Create();
+  platform.NotifyPause(false);
+  EXPECT_FALSE(folder.Exists(kSave));
+}
+
+TEST_F(SaveSvcTest, RequestSaveWritesOnTheNextFrameTickOnce) {
+  auto* save = Create();
+  save->SetCoin(5);
+  save->RequestSave();
+  EXPECT_FALSE(folder.Exists(kSave));
+  scene->RunFrame(1 / 60.f);
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":5})");
+  EXPECT_FALSE(save->NeedSave());
+  save->SetCoin(6);
+  scene->RunFrame(1 / 60.f);
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":5})");
+}
+
+TEST_F(SaveSvcTest, ReadingRules) {
+  struct Case {
+    const char* text;
+    int level;
+    int coin;
+  };
+  const Case cases[] = {
+      {R"({"CurrentLevelNum":3})", 3, 0},
+      {R"({"Coin":20})", 1, 20},
+      {R"({"Coin":20,"CurrentLevelNum":4})", 4, 20},
+      {R"({"Extra":"x","CurrentLevelNum":2,"Coin":9,"More":[1]})", 2, 9},
+      {R"({"CurrentLevelNum":42,"Coin":-5})", 42, -5},  // values are not checked
+      {"{}", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    folder.Write(kSave, c.text);
+    engine::LogCapture log;
+    auto* save = Create();
+    EXPECT_EQ(save->CurrentLevelNum(), c.level);
+    EXPECT_EQ(save->Coin(), c.coin);
+    EXPECT_TRUE(log.Lines().empty());
+    scene.reset();
+  }
+}
+
+TEST_F(SaveSvcTest, BrokenFileIsKeptAsideOnceAndPlayStartsFromDefaults) {
+  const char* broken[] = {
+      "{\"CurrentLevelNum\":",           // not JSON
+      "[1,2]",                           // not an object
+      R"({"CurrentLevelNum":"3"})",      // wrong type
+      R"({"CurrentLevelNum":3,"Coin":1.5})",  // fraction where an integer is expected
+      R"({"Coin":true})",
+      R"({"Coin":3000000000})",          // does not fit
+  };
+  int n = 0;
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    ++n;
+    folder.Write(kSave, text);
+    engine::LogCapture log;
+    auto* save = Create();
+    EXPECT_EQ(save->CurrentLevelNum(), 1);
+    EXPECT_EQ(save->Coin(), 0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("GameData.json"));
+    const std::string aside = std::string(kSave) + ".broken-" + std::to_string(n);
+    EXPECT_EQ(folder.Read(aside), text);
+    EXPECT_TRUE(log.Contains("GameData.json.broken-" + std::to_string(n)));
+    EXPECT_FALSE(folder.Exists(kSave));
+    platform.NotifyQuit();
+    EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":0})");
+    EXPECT_EQ(folder.Read(aside), text);  // never overwritten
+    scene.reset();
+  }
+}
+
+TEST_F(SaveSvcTest, UnreadableFileIsKeptAside) {
+  std::filesystem::create_directories(folder.File(std::string(kSave) + "/inner"));
+  engine::LogCapture log;
+  auto* save = Create();
+  EXPECT_EQ(save->CurrentLevelNum(), 1);
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File(std::string(kSave) + ".broken-1/inner")));
+  EXPECT_TRUE(save->SaveData());
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":0})");
+}
+
+TEST_F(SaveSvcTest, WrongTypeNamesTheKey) {
+  folder.Write(kSave, R"({"CurrentLevelNum":3,"Coin":"many"})");
+  engine::LogCapture log;
+  Create();
+  EXPECT_TRUE(log.Contains("Coin"));
+}
+
+TEST_F(SaveSvcTest, FailedWriteIsReportedAndRetriedAtTheNextPauseOrQuit) {
+  folder.Write("SaveData", "a file where the folder should be");
+  auto* save = Create();
+  save->SetCoin(12);
+  {
+    engine::LogCapture log;
+    platform.NotifyPause(true);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("GameData.json"));
+  }
+  std::filesystem::remove(folder.File("SaveData"));
+  platform.NotifyPause(false);
+  platform.NotifyPause(true);
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":12})");
+
+  std::filesystem::remove_all(folder.File("SaveData"));
+  folder.Write("SaveData", "again in the way");
+  save->SetCoin(13);
+  {
+    engine::LogCapture log;
+    platform.NotifyQuit();
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
+  std::filesystem::remove(folder.File("SaveData"));
+  platform.NotifyQuit();
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":13})");
+}
+
+TEST_F(SaveSvcTest, ClearUserDataRemovesFileAndPreferencesButNotTheRecord) {
+  auto* save = Create();
+  save->SetCurrentLevelNum(5);
+  save->SaveData();
+  engine::Preferences prefs(folder.Path());
+  prefs.SetInt("volume", 3);
+  ASSERT_TRUE(prefs.Save());
+  game::GameRoot::Scene = scene.get();
+  game::SaveSvc::ClearUserData();
+  game::GameRoot::ResetRegistry();
+  EXPECT_FALSE(folder.Exists(kSave));
+  EXPECT_TRUE(save->IsFisrtPlay());
+  EXPECT_EQ(engine::Preferences(folder.Path()).Count(), 0u);
+  EXPECT_EQ(save->CurrentLevelNum(), 5);
+}
+
+TEST_F(SaveSvcTest, DestroyedServiceStopsListening) {
+  auto* save = Create();
+  scene->Destroy(&save->GetSceneObject());
+  scene->RunFrame(1 / 60.f);
+  platform.NotifyQuit();
+  EXPECT_FALSE(folder.Exists(kSave));
+}
+
+// On the root template, the record is already loaded when the object exists, before any start.
+TEST_F(SaveSvcTest, RootTemplateServicesLoadAtCreation) {
+  folder.Write(kSave, R"({"CurrentLevelNum":4,"Coin":30})");
+  engine::ComponentRegistry registry;
+  game::RegisterDataServiceComponents(registry);
+  engine::ResourceStore store(folder.Path(), registry);
+  auto root = engine::Template::Parse(
+      engine::Json::parse(R"({"name":"Root","components":[{"type":"SaveSvc"},{"type":"ResSvc"}]})"), "root", store);
+  ASSERT_TRUE(root);
+  scene = std::make_unique<engine::Scene>(&platform);
+  auto* object = root->Instantiate(*scene);
+  auto* save = object->GetComponent<game::SaveSvc>();
+  ASSERT_TRUE(save && object->GetComponent<game::ResSvc>());
+  EXPECT_EQ(save->CurrentLevelNum(), 4);
+  EXPECT_EQ(save->Coin(), 30);
+}
+
+TEST(SaveSvc, WithoutADataFolderPlayGoesOnUnsaved) {
+  engine::HeadlessPlatform platform("");
+  engine::Scene scene(&platform);
+  engine::LogCapture log;
+  auto* save = scene.CreateObject("Root")->AddComponent<game::SaveSvc>();
+  EXPECT_EQ(save->CurrentLevelNum(), 1);
+  EXPECT_FALSE(save->SaveData());
+  EXPECT_FALSE(log.Lines().empty());
+}
+
+TEST(Preferences, RoundTripAndClear) {
+  testutil::TempFolder folder;
+  {
+    engine::Preferences prefs(folder.Path());
+    prefs.SetString("name", "w");
+    prefs.SetInt("n", 4);
+    ASSERT_TRUE(prefs.Save());
+  }
+  engine::Preferences read(folder.Path());
+  EXPECT_EQ(read.GetString("name"), "w");
+  EXPECT_EQ(read.GetInt("n"), 4);
+  EXPECT_EQ(read.GetInt("missing", -1), -1);
+  EXPECT_TRUE(read.Clear());
+  EXPECT_FALSE(folder.Exists("prefs.json"));
+  EXPECT_FALSE(read.HasKey("n"));
+}
+
+TEST(Storage, AtomicWriteReplacesAndFailsWithoutTouchingTheOldFile) {
+  testutil::TempFolder folder;
+  const std::string file = folder.File("f.json");
+  ASSERT_TRUE(engine::WriteFileAtomic(file, "one"));
+  ASSERT_TRUE(engine::WriteFileAtomic(file, "two"));
+  EXPECT_EQ(folder.Read("f.json"), "two");
+  std::string error;
+  EXPECT_FALSE(engine::WriteFileAtomic(folder.File("missing/f.json"), "x", &error));
+  EXPECT_FALSE(error.empty());
+  // A folder in the way of the rename: the temporary goes, nothing else changes.
+  std::filesystem::create_directories(folder.File("dir.json/inner"));
+  EXPECT_FALSE(engine::WriteFileAtomic(folder.File("dir.json"), "x", &error));
+  EXPECT_FALSE(folder.Exists("dir.json.tmp"));
+}
+
+}  // namespace
