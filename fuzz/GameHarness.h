@@ -8,11 +8,17 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "engine/assets/ResourceStore.h"
+#include "engine/assets/Template.h"
+#include "engine/audio/AudioSetup.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/Storage.h"
 #include "game/level/LevelReader.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 
 namespace fuzzing {
@@ -29,7 +35,11 @@ inline bool RunLevel(std::string_view text) {
 class SaveFolder {
  public:
   SaveFolder() {
-    path = std::filesystem::temp_directory_path() / ("wb_fuzz_save_" + std::to_string(::getpid()));
+    // Memory-backed where there is one: the save is flushed to the device on every write.
+    std::error_code ec;
+    const bool shm = std::filesystem::is_directory("/dev/shm", ec);
+    path = (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+           ("wb_fuzz_save_" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
   }
   ~SaveFolder() {
@@ -80,6 +90,40 @@ inline bool RunSave(std::string_view text) {
   scene.Destroy(&second->GetSceneObject());
   scene.RunFrame(1 / 60.f);
   return accepted;
+}
+
+// A template read with every type the game registers, over the fuzz store then the shipped assets,
+// instantiated into a scene set up as the game boots one (systems, headless audio, registry), run
+// for a few frames and destroyed. True when the template was read.
+inline bool RunGameTemplate(std::string_view text) {
+  game::GameRoot::ResetRegistry();
+  engine::ComponentRegistry components;
+  engine::TaskRegistry tasks;
+  engine::VariableTypeRegistry variableTypes;
+  game::RegisterAllTypes(components, tasks, variableTypes);
+  std::vector<std::string> roots{WB_FUZZ_STORE_DIR};
+  for (auto& root : engine::ResourceStore::DefaultRoots()) roots.push_back(root);
+  engine::ResourceStore store(roots, components);
+  engine::HeadlessPlatform platform;
+  bool parsed = false;
+  {
+    engine::Scene scene(&platform);
+    game::GameRoot::Scene = &scene;
+    game::InstallRuntime(scene, store, tasks, variableTypes);
+    engine::InstallHeadlessAudio(scene);
+    const engine::Json json = engine::Json::parse(text, nullptr, false);
+    auto tree = json.is_discarded() ? nullptr : engine::Template::Parse(json, "FuzzInput/Input", store);
+    if (tree) {
+      parsed = true;
+      engine::SceneObject* root = tree->Instantiate(scene);
+      for (auto* res : scene.FindComponents<game::ResSvc>(true)) res->SetStore(store);
+      for (int i = 0; i < 3; ++i) scene.RunFrame(1 / 60.f);
+      scene.Destroy(root);
+      scene.RunFrame(1 / 60.f);
+    }
+  }
+  game::GameRoot::ResetRegistry();
+  return parsed;
 }
 
 }  // namespace fuzzing

@@ -3,6 +3,7 @@
 // crashing input goes through exactly the path that found it. Every input is read through a reader's
 // public entry point with representative types registered: typed fields, Ref fields, asset
 // references. The store root is fuzz/store, a few small assets that inputs may name.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -266,8 +267,9 @@ inline bool RunBehaviorTree(std::string_view text) {
 }
 
 // Installs a sink that drops every error line: writing them to standard error would cost most of
-// the fuzzer's time.
+// the fuzzer's time. WB_FUZZ_LOG=1 keeps them, to see what a reader says about one input.
 inline void SilenceLog() {
+  if (std::getenv("WB_FUZZ_LOG")) return;
   engine::Log::SetSink([](std::string_view) {});
 }
 

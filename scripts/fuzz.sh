@@ -57,20 +57,24 @@ done
 wait
 
 failed=0
-printf '%-16s %8s %12s %8s %8s  %s\n' target seconds executions exec/s corpus result
+# corpus: entries libFuzzer kept at the end (seeds included) / files in the scratch corpus folder.
+printf '%-20s %8s %12s %8s %12s %6s  %s\n' target seconds executions exec/s corpus cov result
 for target in "${targets[@]}"; do
   log="$OUT/logs/$target.log"
   rc=$(cat "$OUT/logs/$target.rc")
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
-  size=$(find "$OUT/corpus/$target" -type f | wc -l)
+  files=$(find "$OUT/corpus/$target" -type f | wc -l)
+  kept=$(sed -n 's/.*DONE .* corp: \([0-9]*\)\/.*/\1/p' "$log" | tail -1)
+  cov=$(sed -n 's/.*DONE *cov: \([0-9]*\) .*/\1/p' "$log" | tail -1)
   result=ok
   if [[ "$rc" != 0 ]]; then
     failed=1
     result="FAULT (exit $rc): $(grep -m1 -E 'ERROR: |runtime error|SUMMARY' "$log" || echo "see $log")"
     for artifact in "$OUT/artifacts/$target"/*; do [[ -e "$artifact" ]] && result+=$'\n    '"$artifact"; done
   fi
-  printf '%-16s %8s %12s %8s %8s  %s\n' "$target" "${took:--}" "${execs:--}" "${speed:--}" "$size" "$result"
+  printf '%-20s %8s %12s %8s %12s %6s  %s\n' "$target" "${took:--}" "${execs:--}" "${speed:--}" "${kept:--}/$files" \
+    "${cov:--}" "$result"
 done
 exit "$failed"
