@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libbullet-dev libglm-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
-  libgles-dev libegl-dev
+  libgles-dev libegl-dev zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
 )

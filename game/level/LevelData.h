@@ -12,7 +12,15 @@
 // The records of a level description, filled by ReadLevelData (LevelReader.h) and read-only after.
 namespace game {
 
+// Polymorphic so that a building can tell which kind of description it was given.
 struct BuildingData {
+  virtual ~BuildingData() = default;
+  BuildingData() = default;
+  BuildingData(const BuildingData&) = default;
+  BuildingData& operator=(const BuildingData&) = default;
+  BuildingData(BuildingData&&) = default;
+  BuildingData& operator=(BuildingData&&) = default;
+
   int32_t I = 0;  // accepted and ignored: never read, whatever the description holds
   engine::Vec3 P{0, 0, 0};
   int32_t L = 0;
@@ -37,6 +45,13 @@ struct TowerData : BuildingData {
 };
 
 struct CharacterData {
+  virtual ~CharacterData() = default;
+  CharacterData() = default;
+  CharacterData(const CharacterData&) = default;
+  CharacterData& operator=(const CharacterData&) = default;
+  CharacterData(CharacterData&&) = default;
+  CharacterData& operator=(CharacterData&&) = default;
+
   int32_t PT = 0;
   int32_t PC = 0;
   std::vector<HouseData> H;

@@ -7,12 +7,18 @@
 #include "engine/bt/BehaviorTree.h"
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RegisterPhysics.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiInput.h"
 #include "game/shell/DataServices.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/RegisterGame.h"
+#include "game/level/LevelSys.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/UiWindows.h"
 
@@ -25,6 +31,9 @@ void RegisterAllTypes(engine::ComponentRegistry& components, engine::TaskRegistr
   engine::RegisterUiComponents(components);
   RegisterDataServiceComponents(components);
   RegisterUiWindows(components);
+  engine::RegisterPhysicsComponents(components);
+  engine::RegisterRenderComponents(components);
+  RegisterGameComponents(components, tasks, variableTypes);
 }
 
 void InstallRuntime(engine::Scene& scene, engine::ResourceStore& store, const engine::TaskRegistry& tasks,
@@ -32,6 +41,8 @@ void InstallRuntime(engine::Scene& scene, engine::ResourceStore& store, const en
   engine::RegisterBehaviorTreeKind(store, tasks, variableTypes);
   engine::RegisterAudioKinds(store);
   engine::RegisterUiAssetKinds(store);
+  engine::RegisterRenderAssets(store);
+  engine::AddPhysics(scene, engine::LoadPhysicsSettings(store));
   scene.AddSystem<engine::UiInput>(scene);
   scene.AddSystem<engine::TweenRunner>(scene);
 }
@@ -65,6 +76,7 @@ bool GameApp::Boot() {
   root = start->Instantiate(*scene);
   // The services reach the store through the object the boot code hands them.
   for (auto* res : scene->FindComponents<ResSvc>(true)) res->SetStore(*store);
+  for (auto* levels : scene->FindComponents<LevelSys>(true)) levels->SetStore(*store);
   return true;
 }
 

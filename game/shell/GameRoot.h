@@ -29,6 +29,10 @@ class GameRoot : public engine::Component {
 
   // Empties the registry (between tests and between boots of the command-line tool).
   static void ResetRegistry();
+
+  // The start-up sequence: frame rate, then each service and system published and initialised in
+  // turn (save, resources, audio, windows, start, level), then the start system enters the game.
+  void Start() override;
 };
 
 }  // namespace game

@@ -3,10 +3,16 @@
 
 namespace game {
 
-// The screen after a lost level.
+// The screen after a lost level: try again returns to the start window with the same level.
 class FailWind : public WindowBase {
  public:
   static void Reflect(engine::FieldList<FailWind>& f) { f.Inherit<WindowBase>(); }
+
+  // The base opening, then the losing sound and the default vibration.
+  void OpenWind(bool doShow) override;
+  void ClickBtnTryAgain();
+
+  std::function<void()> FindClickOperation(std::string_view name) override;
 };
 
 }  // namespace game

@@ -3,8 +3,33 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenRunner.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/DynamicWind.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
 
 namespace game {
+
+void LevelWind::UpdateWind() {
+  if (SaveSvc* save = saveSvc()) SetText(txtLevel, "Level " + std::to_string(save->CurrentLevelNum()));
+}
+
+void LevelWind::ClickBtnRestart() {
+  PlayUIClickAudio();
+  if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+  SetWindState(false, false);
+  if (WindMgr* mgr = windMgr()) {
+    if (auto* overlay = mgr->GetWind<DynamicWind>()) overlay->ClearHouseUI();
+    mgr->OpenWind<StartWind>(false);
+  }
+}
+
+std::function<void()> LevelWind::FindClickOperation(std::string_view name) {
+  if (name == "ClickBtnRestart") return BindClick(this, &LevelWind::ClickBtnRestart);
+  return WindowBase::FindClickOperation(name);
+}
 
 void LevelWind::SetProgress(const std::vector<float>& pros, bool doShow) {
   engine::RectTransform* track = ProgressTF.Get();

@@ -20,6 +20,12 @@ class LevelWind : public WindowBase {
   // Bar i takes the width track width × pros[i]: at once, or over 0.5 seconds with doShow (its height
   // then goes to the track's). Each bar's running tweens stop where they stand first.
   void SetProgress(const std::vector<float>& pros, bool doShow);
+  // "Level {0}" from the save service.
+  void UpdateWind() override;
+  // Reloads the current level and returns to the start window.
+  void ClickBtnRestart();
+
+  std::function<void()> FindClickOperation(std::string_view name) override;
 };
 
 }  // namespace game

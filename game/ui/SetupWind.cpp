@@ -1,18 +1,49 @@
 #include "game/ui/SetupWind.h"
 
+#include "game/shell/AudioSvc.h"
+#include "game/shell/PathDefine.h"
+
 namespace game {
 
-namespace {
-// The resource-path table's CloseMusic entry.
-constexpr const char* kCloseMusic = "CloseWindow";
-}  // namespace
+void SetupWind::UpdateWind() {
+  AudioSvc* audio = audioSvc();
+  if (!audio) return;
+  auto face = [](const engine::Ref<engine::Image>& image, bool on, const std::shared_ptr<const engine::Sprite>& onSprite,
+                 const std::shared_ptr<const engine::Sprite>& offSprite) {
+    if (engine::Image* i = image.Get()) i->SetSprite(on ? onSprite : offSprite);
+  };
+  face(Music, audio->IsOpenMusic(), MusicOnSprite, MusicOffSprite);
+  face(Sound, audio->IsOpenAudio(), SoundOnSprite, SoundOffSprite);
+  face(Vibra, audio->IsOpenShake(), VibraOnSprite, VibraOffSprite);
+}
+
+void SetupWind::ClickBtnMusic() {
+  PlayUIClickAudio();
+  if (AudioSvc* audio = audioSvc()) audio->SetMusic(!audio->IsOpenMusic());
+  UpdateWind();
+}
+
+void SetupWind::ClickBtnSound() {
+  PlayUIClickAudio();
+  if (AudioSvc* audio = audioSvc()) audio->SetAudio(!audio->IsOpenAudio());
+  UpdateWind();
+}
+
+void SetupWind::ClickBtnVibra() {
+  PlayUIClickAudio();
+  if (AudioSvc* audio = audioSvc()) audio->SetShake(!audio->IsOpenShake());
+  UpdateWind();
+}
 
 void SetupWind::ClickBtnClose() {
-  PlayUiAudio(kCloseMusic);
+  PlayUiAudio(PathDefine::CloseMusic);
   SetWindState(false, false);
 }
 
 std::function<void()> SetupWind::FindClickOperation(std::string_view name) {
+  if (name == "ClickBtnMusic") return BindClick(this, &SetupWind::ClickBtnMusic);
+  if (name == "ClickBtnSound") return BindClick(this, &SetupWind::ClickBtnSound);
+  if (name == "ClickBtnVibra") return BindClick(this, &SetupWind::ClickBtnVibra);
   if (name == "ClickBtnClose") return BindClick(this, &SetupWind::ClickBtnClose);
   return WindowBase::FindClickOperation(name);
 }

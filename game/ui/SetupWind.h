@@ -29,6 +29,12 @@ class SetupWind : public WindowBase {
   std::shared_ptr<const engine::Sprite> SoundOnSprite, SoundOffSprite;
   std::shared_ptr<const engine::Sprite> VibraOnSprite, VibraOffSprite;
 
+  // Each switch shows its on or off face from the audio service.
+  void UpdateWind() override;
+  // Each switch clicks under the sound setting from before the change, flips, then refreshes.
+  void ClickBtnMusic();
+  void ClickBtnSound();
+  void ClickBtnVibra();
   // The "CloseWindow" sound instead of the click, then closes this window.
   void ClickBtnClose();
 

@@ -1,9 +1,27 @@
 #include "game/ui/StartWind.h"
 
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/SaveSvc.h"
 #include "game/ui/SetupWind.h"
 #include "game/ui/WindMgr.h"
 
 namespace game {
+
+void StartWind::UpdateWind() {
+  if (SaveSvc* save = saveSvc()) {
+    SetText(txtLevel, "Level " + std::to_string(save->CurrentLevelNum()));
+    SetText(txtCoin, save->Coin());
+  }
+}
+
+void StartWind::ClickBtnStart() {
+  PlayUIClickAudio();
+  SetWindState(false, false);
+  if (LevelSys* levels = GameRoot::LevelSys)
+    if (Level* level = levels->Level.Get()) level->StartPlay();
+}
 
 void StartWind::ClickBtnSetup() {
   PlayUIClickAudio();
@@ -11,6 +29,7 @@ void StartWind::ClickBtnSetup() {
 }
 
 std::function<void()> StartWind::FindClickOperation(std::string_view name) {
+  if (name == "ClickBtnStart") return BindClick(this, &StartWind::ClickBtnStart);
   if (name == "ClickBtnSetup") return BindClick(this, &StartWind::ClickBtnSetup);
   return WindowBase::FindClickOperation(name);
 }

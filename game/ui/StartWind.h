@@ -13,6 +13,10 @@ class StartWind : public WindowBase {
   engine::Ref<engine::Text> txtLevel;
   engine::Ref<engine::Text> txtCoin;
 
+  // "Level {0}" and the coin count from the save service.
+  void UpdateWind() override;
+  // Click sound, close this window, start the match.
+  void ClickBtnStart();
   // Click sound, then the settings window over this one.
   void ClickBtnSetup();
 

@@ -3,10 +3,19 @@
 
 namespace game {
 
-// The screen after a won level.
+// The screen after a won level: the next button pays the coins and moves on.
 class WinWind : public WindowBase {
  public:
   static void Reflect(engine::FieldList<WinWind>& f) { f.Inherit<WindowBase>(); }
+
+  // The base opening, then the victory sound and the default vibration.
+  void OpenWind(bool doShow) override;
+  // Close, add 50 coins, open the start window, load the (already advanced) current level.
+  void ClickBtnNext();
+
+  std::function<void()> FindClickOperation(std::string_view name) override;
+
+  static constexpr int kCoinReward = 50;
 };
 
 }  // namespace game

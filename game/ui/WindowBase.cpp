@@ -3,13 +3,14 @@
 #include <charconv>
 
 #include "engine/core/SceneObject.h"
+#include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
 
 namespace game {
 
 namespace {
 // The resource-path table's ButClickMusic entry; to be read from PathDefine once the shell has it.
-constexpr const char* kButClickMusic = "ButtonClick";
 }  // namespace
 
 void WindowBase::SetWindState(bool active, bool doShow) {
@@ -44,13 +45,10 @@ void WindowBase::FinishClose() {
   WindCloseEvent.Clear();
 }
 
-void WindowBase::PlayUIClickAudio() { PlayUiAudio(kButClickMusic); }
+void WindowBase::PlayUIClickAudio() { PlayUiAudio(PathDefine::ButClickMusic); }
 
 void WindowBase::PlayUiAudio(const std::string& name) {
-  // Seam for the audio service: once it exists this becomes GameRoot::AudioSvc->PlayUiAudio(name).
-  // Until then there is nothing to play through; the window works silently.
-  if (!GameRoot::AudioSvc) return;
-  (void)name;
+  if (GameRoot::AudioSvc) GameRoot::AudioSvc->PlayUiAudio(name);
 }
 
 ResSvc* WindowBase::resSvc() const { return GameRoot::ResSvc; }

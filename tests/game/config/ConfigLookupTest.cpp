@@ -9,6 +9,8 @@
 #include "game/config/PlayerMaterialSettings.h"
 #include "game/config/WarriorSettings.h"
 #include "game/config/WarriorSkinSettings.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "game/shell/GameApp.h"
 
 namespace {
 
@@ -134,11 +136,13 @@ TEST(WarriorSkinSettings, GetMaterialTakesTheFirstEntryOfTheColour) {
   EXPECT_FALSE(skin.GetMaterial(game::PlayersColors::Red));
 }
 
-// The shipped configuration assets load whole and hold what the levels need.
+// The shipped configuration assets load whole and hold what the levels need. They name templates,
+// so the store knows every game type and asset kind.
 class ShippedConfig : public ::testing::Test {
  protected:
-  engine::ComponentRegistry registry;
-  engine::ResourceStore store{WB_ASSETS_DIR, registry};
+  engine::HeadlessPlatform platform;
+  game::GameApp app{platform};
+  engine::ResourceStore& store = app.GetStore();
   engine::LogCapture log;
 };
 

@@ -6,6 +6,8 @@
 #include "game/config/PlayerMaterialSettings.h"
 #include "game/level/LevelReader.h"
 #include "game/shell/PathDefine.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "game/shell/GameApp.h"
 
 namespace {
 
@@ -236,8 +238,9 @@ TEST(ValidateLevel, TowersNeedATowerConfiguration) {
 // The shipped level configuration: at least MaxLevel entries, each a description that reads
 // cleanly and fits the shipped configuration assets.
 TEST(ShippedLevels, EveryLevelReadsAndValidates) {
-  engine::ComponentRegistry registry;
-  engine::ResourceStore store(WB_ASSETS_DIR, registry);
+  engine::HeadlessPlatform platform;
+  game::GameApp app(platform);  // the configuration names templates: every game type and asset kind
+  engine::ResourceStore& store = app.GetStore();
   engine::LogCapture log;
   auto setting = store.LoadRecord<game::LevelSetting>(game::LevelSetting::Path);
   auto buildings = store.LoadRecord<game::BuildingSettings>("ResCfgs/BuildingSettings");

@@ -1,0 +1,11 @@
+#pragma once
+#include "apps/sim/Args.h"
+
+namespace sim {
+
+// Each command returns the process exit status; JSON goes to standard output, faults to standard error.
+int Validate(const Args& args);
+int Dump(const Args& args);
+int ClearUserData(const Args& args);
+
+}  // namespace sim

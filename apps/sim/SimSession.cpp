@@ -1,0 +1,64 @@
+#include "apps/sim/SimSession.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameRoot.h"
+
+namespace sim {
+
+namespace fs = std::filesystem;
+
+SimSession::SimSession(std::string dir, bool owns) : dataDir(std::move(dir)), ownsDir(owns), platform(dataDir) {}
+
+SimSession::~SimSession() {
+  app.reset();
+  if (ownsDir) {
+    std::error_code ec;
+    fs::remove_all(dataDir, ec);
+  }
+}
+
+std::unique_ptr<SimSession> SimSession::Boot(const std::optional<std::string>& dataDir, uint64_t seed) {
+  std::string dir;
+  bool owns = false;
+  if (dataDir) {
+    dir = *dataDir;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+      engine::Log::Error("sim: data folder \"" + dir + "\" cannot be created");
+      return nullptr;
+    }
+  } else {
+    std::string pattern = (fs::temp_directory_path() / "waybound-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      engine::Log::Error("sim: no temporary data folder can be made");
+      return nullptr;
+    }
+    dir = pattern;
+    owns = true;
+  }
+  std::unique_ptr<SimSession> session(new SimSession(dir, owns));
+  game::GameOptions options;
+  options.seed = seed;
+  session->app = std::make_unique<game::GameApp>(session->platform, options);
+  if (!session->app->Boot()) return nullptr;
+  session->RunFrames(1);  // the game root starts: registry, windows, the saved level
+  return session;
+}
+
+bool SimSession::WaitForCollection() {
+  for (int i = 0; i < 5; ++i) {
+    RunFrames(1);
+    game::LevelSys* levels = game::GameRoot::LevelSys;
+    game::Level* level = levels ? levels->Level.Get() : nullptr;
+    if (level && !level->playerControllers().empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace sim

@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/platform/HeadlessPlatform.h"
+#include "game/shell/GameApp.h"
+
+namespace sim {
+
+// A headless game booted from the real start scene, with its persistent data in a folder of the
+// caller's choice or in a fresh temporary folder that goes away with the session.
+class SimSession {
+ public:
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  // Boots and runs the first frame (the start-up sequence). Nothing, with the fault reported, when
+  // the data folder cannot be made or the start scene does not load.
+  static std::unique_ptr<SimSession> Boot(const std::optional<std::string>& dataDir, uint64_t seed = 1);
+  ~SimSession();
+
+  game::GameApp& App() { return *app; }
+  engine::HeadlessPlatform& Platform() { return platform; }
+  void RunFrames(int count) { app->RunFrames(count, kFrame); }
+  // Runs frames until the level's deferred collection has happened (at most a few frames).
+  bool WaitForCollection();
+
+ private:
+  SimSession(std::string dataDir, bool ownsDir);
+
+  std::string dataDir;
+  bool ownsDir;
+  engine::HeadlessPlatform platform;
+  std::unique_ptr<game::GameApp> app;
+};
+
+}  // namespace sim

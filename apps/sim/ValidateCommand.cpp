@@ -1,0 +1,113 @@
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <cstdio>
+#include <string>
+
+#include "apps/sim/Commands.h"
+#include "apps/sim/SimSession.h"
+#include "engine/assets/Template.h"
+#include "engine/bt/BehaviorTreeAsset.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Sprite.h"
+#include "game/config/BuildingSettings.h"
+#include "game/config/PlayerMaterialSettings.h"
+#include "game/config/WarriorSettings.h"
+#include "game/config/WarriorSkinSettings.h"
+#include "game/level/LevelData.h"
+#include "game/level/LevelReader.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Loads one asset file by the kind its folder holds; false when the folder holds no known kind.
+bool CheckAsset(engine::ResourceStore& store, game::LevelSys& levels, const std::string& path) {
+  if (StartsWith(path, "Scenes/") || StartsWith(path, "ResTemplates/")) {
+    store.LoadTemplate(path);
+  } else if (StartsWith(path, "ResBehaviors/")) {
+    store.Load<engine::BehaviorTreeAsset>(path);
+  } else if (StartsWith(path, "ResMeshes/")) {
+    store.Load<engine::Mesh>(path);
+  } else if (StartsWith(path, "ResMaterials/")) {
+    store.Load<engine::Material>(path);
+  } else if (StartsWith(path, "ResTextures/")) {
+    store.Load<engine::Texture>(path);
+  } else if (StartsWith(path, "ResSprites/")) {
+    store.Load<engine::Sprite>(path);
+  } else if (StartsWith(path, "ResCfgs/level/Levels/")) {
+    auto text = store.LoadText(path);
+    if (auto data = text ? game::ReadLevelData(*text, path) : std::nullopt) levels.Validate(*data, path);
+  } else if (path == "ResCfgs/level/LevelSetting") {
+    store.LoadRecord<game::LevelSetting>(path);
+  } else if (path == "ResCfgs/BuildingSettings") {
+    store.LoadRecord<game::BuildingSettings>(path);
+  } else if (path == "ResCfgs/PlayerMaterialSettings") {
+    store.LoadRecord<game::PlayerMaterialSettings>(path);
+  } else if (path == "ResCfgs/WarriorSettings") {
+    store.LoadRecord<game::WarriorSettings>(path);
+  } else if (path == "ResCfgs/WarriorSkinSettings") {
+    store.LoadRecord<game::WarriorSkinSettings>(path);
+  } else if (path == "Settings/PhysicsLayers") {
+    // read by the store and the physics world when they are made
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Validate(const Args& args) {
+  const long before = engine::Log::ErrorCount();
+  auto session = SimSession::Boot(args.Get("--data-dir"));
+  if (!session) return 1;
+  engine::ResourceStore& store = session->App().GetStore();
+  game::LevelSys* levels = game::GameRoot::LevelSys;
+  if (!levels) {
+    engine::Log::Error("sim validate: the start scene did not bring up the level system");
+    return 1;
+  }
+  int checked = 0;
+  for (const std::string& root : store.Roots()) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) continue;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+      std::string path = fs::relative(it->path(), root).replace_extension().generic_string();
+      if (!CheckAsset(store, *levels, path)) {
+        engine::Log::Error(path + ": no asset kind is known for this folder");
+      }
+      ++checked;
+    }
+  }
+  // Every listed level must exist and build, not only the files that happen to be there.
+  if (levels->LevelSetting) {
+    const auto& entries = levels->LevelSetting->levelConfigs;
+    if (entries.size() < static_cast<size_t>(game::Constant::MaxLevel))
+      engine::Log::Error("ResCfgs/level/LevelSetting: levelConfigs: " + std::to_string(entries.size()) +
+                         " entries; the game plays " + std::to_string(game::Constant::MaxLevel) + " levels");
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].LevelTemplate) continue;
+      if (auto data = game::LoadLevelData(store, entries[i].LevelCfg)) levels->Validate(*data, entries[i].LevelCfg);
+    }
+  }
+  const long faults = engine::Log::ErrorCount() - before;
+  nlohmann::ordered_json out;
+  out["valid"] = faults == 0;
+  out["files"] = checked;
+  out["faults"] = faults;
+  std::printf("%s\n", out.dump().c_str());
+  return faults == 0 ? 0 : 1;
+}
+
+}  // namespace sim

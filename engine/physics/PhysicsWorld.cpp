@@ -1,0 +1,715 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+// Bullet's own filter groups take the low six bits; layer i uses bit i + 6.
+constexpr int kLayerBitShift = 6;
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+inline uint64_t PairKey(uint32_t a, uint32_t b) {
+  return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+bool IsTriggerObject(const btCollisionObject* o) { return !o->hasContactResponse(); }
+
+// Pairs that can never produce a report or a response are dropped before the narrowphase: the layer
+// matrix, and solid pairs without a dynamic body.
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return IsTriggerObject(a) || IsTriggerObject(b) || !a->isStaticOrKinematicObject() ||
+           !b->isStaticOrKinematicObject();
+  }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  PairFilter filter;
+  Impl() {
+    broadphase.m_deferedcollide = true;
+    world.setForceUpdateAllAabbs(false);
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+  }
+};
+
+struct PhysicsWorld::Slot {
+  // Hot fields first: the per-step sync walks every slot.
+  Collider* raw = nullptr;           // valid while registered: a collider leaves in OnDisable, before it dies
+  Transform* transform = nullptr;    // its object's, valid as long as raw
+  uint32_t version = 0;
+  bool dynamic = false;
+  bool inWorld = false;
+  bool dirty = false;
+  int layer = 0;
+  Ref<Collider> collider;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it has a Rigidbody
+  Rigidbody* body = nullptr;                  // the enabled Rigidbody on the object, if any
+  uint32_t generation = 1;
+  Vec3 scale{1};
+  Vec3 offset{0};  // scaled center in the object's rotated frame
+  Vec3 preStepVelocity{0};  // what contacts of the step report: the solver has cancelled it afterwards
+  std::string lastError;  // bad input already logged, so a fault is reported once
+};
+
+PhysicsWorld::PhysicsWorld(Scene& sceneIn, PhysicsSettings settingsIn)
+    : scene(sceneIn), settings(std::move(settingsIn)), impl(std::make_unique<Impl>()) {
+  impl->world.setGravity(ToBt(gravity));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& s : slots) {
+    if (s.inWorld) impl->world.removeCollisionObject(s.object.get());
+    if (s.raw) {
+      s.raw->world = nullptr;
+      s.raw->slot = -1;
+    }
+  }
+}
+
+PhysicsWorld& AddPhysics(Scene& scene, PhysicsSettings settings) {
+  return scene.AddSystem<PhysicsWorld>(scene, std::move(settings));
+}
+
+bool PhysicsWorld::SlotInWorld(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < slots.size() && slots[static_cast<size_t>(index)].inWorld;
+}
+
+size_t PhysicsWorld::ColliderCount() const { return slots.size() - freeSlots.size(); }
+
+void PhysicsWorld::SetGravity(const Vec3& value) {
+  gravity = value;
+  impl->world.setGravity(ToBt(value));
+  for (auto& s : slots)
+    if (s.inWorld && s.dynamic && s.body && s.body->UseGravity()) static_cast<btRigidBody*>(s.object.get())->setGravity(ToBt(value));
+}
+
+void PhysicsWorld::Add(Collider& collider) {
+  uint32_t index;
+  if (!freeSlots.empty()) {
+    index = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots.size());
+    slots.emplace_back();
+  }
+  Slot& s = slots[index];
+  s.collider = Ref<Collider>(&collider);
+  s.raw = &collider;
+  s.transform = &collider.GetTransform();
+  s.lastError.clear();
+  s.dirty = false;
+  collider.world = this;
+  collider.slot = static_cast<int32_t>(index);
+  Build(index);
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+  if (collider.slot < 0) return;
+  const auto index = static_cast<uint32_t>(collider.slot);
+  EndPairsOf(index, true);
+  Unbuild(index);
+  Slot& s = slots[index];
+  s.collider = nullptr;
+  s.raw = nullptr;
+  s.transform = nullptr;
+  s.body = nullptr;
+  s.dirty = false;
+  ++s.generation;
+  collider.world = nullptr;
+  collider.slot = -1;
+  freeSlots.push_back(index);
+}
+
+void PhysicsWorld::MarkDirty(Collider& collider) {
+  if (collider.slot < 0) return;
+  Slot& s = slots[static_cast<size_t>(collider.slot)];
+  // No game code runs inside Bullet's step; should one ever, the rebuild waits for the next sync.
+  if (stepping)
+    s.dirty = true;
+  else
+    Build(static_cast<uint32_t>(collider.slot));
+}
+
+btRigidBody* PhysicsWorld::BodyOf(const Rigidbody& rb) const {
+  for (const auto& c : rb.GetSceneObject().Components()) {
+    auto* collider = dynamic_cast<Collider*>(c.get());
+    if (!collider || collider->slot < 0) continue;
+    const Slot& s = slots[static_cast<size_t>(collider->slot)];
+    if (s.inWorld && s.body == &rb) return static_cast<btRigidBody*>(s.object.get());
+  }
+  return nullptr;
+}
+
+void PhysicsWorld::RigidbodyChanged(SceneObject& object) {
+  for (const auto& c : object.Components())
+    if (auto* collider = dynamic_cast<Collider*>(c.get())) MarkDirty(*collider);
+}
+
+void PhysicsWorld::Unbuild(uint32_t index) {
+  Slot& s = slots[index];
+  if (s.inWorld) {
+    impl->world.removeCollisionObject(s.object.get());
+    if (s.dynamic) --dynamicCount;
+  }
+  s.inWorld = false;
+  s.object.reset();
+  s.shape.reset();
+}
+
+bool PhysicsWorld::Build(uint32_t index) {
+  Slot& s = slots[index];
+  Collider& c = *s.raw;
+  SceneObject& owner = c.GetSceneObject();
+  Transform& t = owner.GetTransform();
+  const bool wasInWorld = s.inWorld;
+  Unbuild(index);
+  s.version = t.Version();
+  s.layer = owner.Layer();
+  s.scale = glm::abs(t.LossyScale());
+
+  auto fail = [&](const std::string& why) {
+    const std::string message = std::string(c.TypeName()) + " on '" + owner.Name() + "': " + why;
+    if (message != s.lastError) Log::Error(message + "; left out of the physics world");
+    s.lastError = message;
+    if (wasInWorld) EndPairsOf(index, true);
+    return false;
+  };
+  if (s.layer < 0 || s.layer >= kPhysicsLayerCount)
+    return fail("layer " + std::to_string(s.layer) + " is not a physics layer");
+  const Vec3 position = t.Position();
+  const Quat rotation = t.Rotation();
+  if (!IsFinite(position) || !IsFinite(s.scale) || !std::isfinite(rotation.w)) return fail("position or scale is not finite");
+  if (!IsFinite(c.Center())) return fail("center is not finite");
+  std::string why;
+  s.shape = c.CreateShape(s.scale, why);
+  if (!s.shape) return fail(why);
+  s.offset = c.Center() * t.LossyScale();
+
+  s.body = c.AttachedRigidbody();
+  const bool kinematic = s.body && s.body->IsKinematic();
+  s.dynamic = s.body && !kinematic;
+  btTransform pose(ToBt(rotation), ToBt(position + rotation * s.offset));
+  int flags = 0;
+  if (s.body) {
+    const float mass = s.dynamic ? s.body->Mass() : 0.0f;
+    if (s.dynamic && !(mass > 0 && std::isfinite(mass))) return fail("Rigidbody mass must be positive");
+    btVector3 inertia(0, 0, 0);
+    if (s.dynamic) s.shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, s.shape.get(), inertia);
+    info.m_startWorldTransform = pose;
+    auto rb = std::make_unique<btRigidBody>(info);
+    if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb->setFlags(rb->getFlags() | flags);
+    if (s.dynamic && !s.body->UseGravity()) rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (s.dynamic && s.body->GetCollisionDetectionMode() != CollisionDetectionMode::Discrete) {
+      const Vec3 h = c.LocalHalfExtents(s.scale);
+      const float minHalf = std::min({h.x, h.y, h.z});
+      rb->setCcdMotionThreshold(minHalf);
+      rb->setCcdSweptSphereRadius(minHalf * 0.9f);
+    }
+    s.object = std::move(rb);
+  } else {
+    s.object = std::make_unique<btCollisionObject>();
+    s.object->setCollisionShape(s.shape.get());
+    s.object->setWorldTransform(pose);
+    s.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  }
+  btCollisionObject& o = *s.object;
+  if (c.IsTrigger()) o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (!s.dynamic) o.setActivationState(DISABLE_DEACTIVATION);
+  o.setUserIndex(static_cast<int>(index));
+  const int group = 1 << (s.layer + kLayerBitShift);
+  const int mask = static_cast<int>(settings.matrix.MaskOf(s.layer).bits << kLayerBitShift);
+  if (s.body) {
+    auto* rb = static_cast<btRigidBody*>(&o);
+    impl->world.addRigidBody(rb, group, mask);
+    if (s.dynamic) {
+      rb->setGravity(s.body->UseGravity() ? ToBt(gravity) : btVector3(0, 0, 0));
+      rb->activate(true);
+    }
+  } else {
+    impl->world.addCollisionObject(&o, group, mask);
+  }
+  s.inWorld = true;
+  if (s.dynamic && ++dynamicCount == 1) {
+    // Steps without dynamic bodies skip Bullet's kinematic bookkeeping: start every kinematic motion here.
+    for (auto& k : slots)
+      if (k.inWorld && k.body && !k.dynamic)
+        static_cast<btRigidBody&>(*k.object).setInterpolationWorldTransform(k.object->getWorldTransform());
+  }
+  s.lastError.clear();
+  return true;
+}
+
+void PhysicsWorld::SyncSlot(uint32_t index) {
+  Slot& s = slots[index];
+  Transform& t = *s.transform;
+  const uint32_t version = t.Version();
+  const int layer = t.GetSceneObject().Layer();
+  if (version == s.version && !s.dirty && layer == s.layer) return;  // the common case
+  if (s.dirty || layer != s.layer) {
+    s.dirty = false;
+    Build(index);
+    return;
+  }
+  if (version == s.version) return;
+  if (glm::abs(t.LossyScale()) != s.scale || !s.inWorld) {
+    Build(index);
+    return;
+  }
+  s.version = version;
+  const Vec3 position = t.Position();
+  const Quat rotation = t.Rotation();
+  if (!IsFinite(position) || !std::isfinite(rotation.w)) {
+    Build(index);  // reports and leaves the world
+    return;
+  }
+  btTransform pose(ToBt(rotation), ToBt(position + rotation * s.offset));
+  btCollisionObject& o = *s.object;
+  o.setWorldTransform(pose);
+  if (s.dynamic) {
+    auto& rb = static_cast<btRigidBody&>(o);
+    rb.setInterpolationWorldTransform(pose);
+    rb.activate(true);
+  } else if (!s.body) {
+    impl->world.updateSingleAabb(&o);  // static objects are skipped by the world's own AABB pass
+  }
+}
+
+void PhysicsWorld::SyncTransforms() {
+  for (uint32_t i = 0; i < slots.size(); ++i)
+    if (slots[i].raw) SyncSlot(i);
+}
+
+void PhysicsWorld::OnFrame(FramePhase phase) {
+  if (phase != FramePhase::Physics) return;
+  const Time& time = scene.GetTime();
+  const float fixed = time.fixedDeltaTime;
+  if (!(fixed > 0)) return;
+  accumulator += std::min(time.deltaTime, maximumDeltaTime);
+  // A small tolerance keeps frames of exactly n steps from losing one to rounding.
+  while (accumulator >= fixed * 0.9999f) {
+    accumulator -= fixed;
+    Step(fixed);
+  }
+  accumulator = std::max(accumulator, 0.0f);
+}
+
+void PhysicsWorld::Step(float dt) {
+  SyncTransforms();
+  for (auto& s : slots) {
+    if (dynamicCount == 0) break;
+    if (!s.inWorld || !s.dynamic || !s.body) continue;
+    Rigidbody& rb = *s.body;
+    auto& body = static_cast<btRigidBody&>(*s.object);
+    s.preStepVelocity = FromBt(body.getLinearVelocity() + body.getGravity() * dt);
+    if (rb.hasPendingVelocity) {
+      body.setLinearVelocity(ToBt(rb.pendingVelocity));
+      rb.hasPendingVelocity = false;
+      body.activate(true);
+    }
+    if (rb.pendingForce != Vec3(0) || rb.pendingTorque != Vec3(0)) {
+      // Torques were taken about the object's position; move them to the centre of mass.
+      const Vec3 toCentre = FromBt(body.getWorldTransform().getBasis() * ToBt(s.offset));
+      body.applyCentralForce(ToBt(rb.pendingForce));
+      body.applyTorque(ToBt(rb.pendingTorque - glm::cross(toCentre, rb.pendingForce)));
+      body.activate(true);
+      rb.pendingForce = Vec3(0);
+      rb.pendingTorque = Vec3(0);
+    }
+  }
+
+  // Bullet keeps old manifold points while their depth along the normal stays negative, so a volume
+  // that slid out along the normal would still read as touching; triggers need no warm start, so
+  // their points are found afresh every step.
+  btCollisionDispatcher& dispatcher = impl->dispatcher;
+  for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() > 0 && (IsTriggerObject(m->getBody0()) || IsTriggerObject(m->getBody1()))) m->clearManifold();
+  }
+
+  stepping = true;
+  if (dynamicCount > 0) {
+    impl->world.stepSimulation(dt, 0, dt);
+  } else {
+    // Nothing to integrate or solve: collision detection is all a step needs.
+    impl->world.performDiscreteCollisionDetection();
+  }
+  stepping = false;
+
+  // Dynamic bodies drive their transforms; remember the version so the next sync skips them.
+  for (auto& s : slots) {
+    if (dynamicCount == 0) break;
+    if (!s.inWorld || !s.dynamic || !s.object->isActive()) continue;
+    const btTransform& pose = s.object->getWorldTransform();
+    const Quat rotation = FromBt(pose.getRotation());
+    Transform& t = s.raw->GetTransform();
+    t.SetPositionAndRotation(FromBt(pose.getOrigin()) - rotation * s.offset, rotation);
+    s.version = t.Version();
+  }
+
+  // Touching pairs from the manifolds: a point with negative distance, not bounding boxes.
+  nextTriggerPairs.clear();
+  nextCollisionPairs.clear();
+  const int count = dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    bool touching = false;
+    for (int p = 0; p < points && !touching; ++p) touching = m->getContactPoint(p).getDistance() < 0;
+    if (!touching) continue;
+    const auto a = static_cast<uint32_t>(m->getBody0()->getUserIndex());
+    const auto b = static_cast<uint32_t>(m->getBody1()->getUserIndex());
+    const Slot& sa = slots[a];
+    const Slot& sb = slots[b];
+    if (!sa.raw || !sb.raw) continue;
+    SceneObject& oa = sa.raw->GetSceneObject();
+    SceneObject& ob = sb.raw->GetSceneObject();
+    // Colliders of one object never report each other; a side already on its way out reports no more.
+    if (&oa == &ob || oa.IsDestroyRequested() || ob.IsDestroyRequested() || sa.raw->IsDestroyRequested() ||
+        sb.raw->IsDestroyRequested())
+      continue;
+    if (IsTriggerObject(m->getBody0()) || IsTriggerObject(m->getBody1()))
+      nextTriggerPairs.push_back({PairKey(a, b), m});
+    else if (sa.dynamic || sb.dynamic)
+      nextCollisionPairs.push_back({PairKey(a, b), m});
+  }
+  auto sortUnique = [](std::vector<Pair>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }), v.end());
+  };
+  sortUnique(nextTriggerPairs);
+  sortUnique(nextCollisionPairs);
+
+  events.clear();
+  Diff(triggerPairs, nextTriggerPairs, true, events, slots);
+  Diff(collisionPairs, nextCollisionPairs, false, events, slots);
+  triggerPairs.swap(nextTriggerPairs);
+  collisionPairs.swap(nextCollisionPairs);
+  // Exits first, then enters, then stays, so a receiver sees a pair end before another begins.
+  std::stable_partition(events.begin(), events.end(), [](const Event& e) { return e.report == Report::Exit; });
+  std::stable_partition(std::find_if(events.begin(), events.end(), [](const Event& e) { return e.report != Report::Exit; }),
+                        events.end(), [](const Event& e) { return e.report == Report::Enter; });
+  // Handlers may add, remove or destroy colliders; the event list is ours and each event checks
+  // that both slots still hold the colliders it was made for.
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event e = events[i];
+    Deliver(e);
+  }
+}
+
+void PhysicsWorld::Diff(const std::vector<Pair>& prev, const std::vector<Pair>& cur, bool trigger,
+                        std::vector<Event>& out, const std::vector<Slot>& slotList) {
+  auto make = [&](const Pair& p, Report r, const btPersistentManifold* m) {
+    const auto a = static_cast<uint32_t>(p.key >> 32);
+    const auto b = static_cast<uint32_t>(p.key & 0xffffffffu);
+    out.push_back({a, b, slotList[a].generation, slotList[b].generation, r, trigger, m});
+  };
+  size_t i = 0, j = 0;
+  while (i < prev.size() || j < cur.size()) {
+    if (j == cur.size() || (i < prev.size() && prev[i].key < cur[j].key)) {
+      make(prev[i++], Report::Exit, nullptr);
+    } else if (i == prev.size() || cur[j].key < prev[i].key) {
+      make(cur[j], Report::Enter, cur[j].manifold);
+      ++j;
+    } else {
+      make(cur[j], Report::Stay, cur[j].manifold);
+      ++i;
+      ++j;
+    }
+  }
+}
+
+void PhysicsWorld::EndPairsOf(uint32_t index, bool deliver) {
+  // Exits of a collider that leaves: taken out of the sets first, so handlers see a consistent world.
+  std::vector<Event> exits;
+  for (int kind = 0; kind < 2; ++kind) {
+    auto& pairs = kind == 0 ? triggerPairs : collisionPairs;
+    auto end = std::remove_if(pairs.begin(), pairs.end(), [&](const Pair& p) {
+      const auto a = static_cast<uint32_t>(p.key >> 32);
+      const auto b = static_cast<uint32_t>(p.key & 0xffffffffu);
+      if (a != index && b != index) return false;
+      exits.push_back({a, b, slots[a].generation, slots[b].generation, Report::Exit, kind == 0, nullptr});
+      return true;
+    });
+    pairs.erase(end, pairs.end());
+  }
+  if (!deliver) return;
+  for (const Event& e : exits) Deliver(e);
+}
+
+void PhysicsWorld::Deliver(const Event& e) {
+  if (e.a >= slots.size() || e.b >= slots.size()) return;
+  Slot& sa = slots[e.a];
+  Slot& sb = slots[e.b];
+  if (sa.generation != e.genA || sb.generation != e.genB || !sa.raw || !sb.raw) return;
+  Ref<Collider> ra = sa.collider, rb = sb.collider;
+  const bool body0IsA = e.manifold && e.manifold->getBody0()->getUserIndex() == static_cast<int>(e.a);
+  if (e.trigger) {
+    DeliverTrigger(*sa.raw, *sb.raw, e.report);
+    // The first side's handlers may have removed either collider.
+    if (ra && rb && slots[e.a].generation == e.genA && slots[e.b].generation == e.genB)
+      DeliverTrigger(*rb.Get(), *ra.Get(), e.report);
+  } else {
+    const Vec3 va = sa.dynamic ? sa.preStepVelocity : Vec3(0);
+    const Vec3 vb = sb.dynamic ? sb.preStepVelocity : Vec3(0);
+    DeliverCollision(*sa.raw, *sb.raw, e.report, e.manifold, body0IsA, vb - va);
+    if (ra && rb && slots[e.a].generation == e.genA && slots[e.b].generation == e.genB)
+      DeliverCollision(*rb.Get(), *ra.Get(), e.report, e.manifold, !body0IsA, va - vb);
+  }
+}
+
+namespace {
+// Receivers on an object that is being destroyed or deactivated get nothing.
+bool Receives(const Component& c) {
+  const SceneObject& o = c.GetSceneObject();
+  return c.IsActiveAndEnabled() && !c.IsDestroyRequested() && o.ActiveInHierarchy() && !o.IsDestroyRequested();
+}
+}  // namespace
+
+void PhysicsWorld::RefreshReceivers(Collider& self) {
+  const auto& components = self.GetSceneObject().Components();
+  const Handle last = components.back()->GetHandle();
+  if (self.receiversCount == components.size() && self.receiversLast == last) return;
+  self.receivers.clear();
+  for (const auto& c : components) {
+    auto* t = dynamic_cast<ITriggerReceiver*>(c.get());
+    auto* k = dynamic_cast<ICollisionReceiver*>(c.get());
+    if (t || k) self.receivers.push_back({Ref<Component>(c.get()), t, k});
+  }
+  self.receiversCount = components.size();
+  self.receiversLast = last;
+}
+
+void PhysicsWorld::DeliverTrigger(Collider& self, Collider& other, Report report) {
+  SceneObject& object = self.GetSceneObject();
+  if (object.IsDestroyRequested()) return;
+  RefreshReceivers(self);
+  Ref<Collider> otherRef(&other);
+  for (size_t i = 0; i < self.receivers.size(); ++i) {
+    const Collider::Receiver r = self.receivers[i];
+    Component* c = r.component.Get();
+    if (!r.trigger || !c || !Receives(*c)) continue;
+    if (!otherRef) return;
+    switch (report) {
+      case Report::Enter: r.trigger->OnTriggerEnter(other); break;
+      case Report::Stay: r.trigger->OnTriggerStay(other); break;
+      case Report::Exit: r.trigger->OnTriggerExit(other); break;
+    }
+  }
+}
+
+void PhysicsWorld::DeliverCollision(Collider& self, Collider& other, Report report, const btPersistentManifold* manifold,
+                                    bool selfIsBody0, const Vec3& relativeVelocity) {
+  SceneObject& object = self.GetSceneObject();
+  if (object.IsDestroyRequested()) return;
+  Collision& col = scratch;
+  col.collider = &other;
+  col.rigidbody = other.AttachedRigidbody();
+  col.contacts.clear();
+  col.relativeVelocity = relativeVelocity;
+  if (manifold && report != Report::Exit) {
+    for (int p = 0; p < manifold->getNumContacts(); ++p) {
+      const btManifoldPoint& pt = manifold->getContactPoint(p);
+      // Bullet's normal points from body 1 towards body 0.
+      const Vec3 n = FromBt(pt.m_normalWorldOnB);
+      col.contacts.push_back({(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f,
+                              selfIsBody0 ? n : -n, pt.getDistance()});
+    }
+  }
+  RefreshReceivers(self);
+  Ref<Collider> otherRef(&other);
+  for (size_t i = 0; i < self.receivers.size(); ++i) {
+    const Collider::Receiver r = self.receivers[i];
+    Component* c = r.component.Get();
+    if (!r.collision || !c || !Receives(*c)) continue;
+    if (!otherRef) return;
+    switch (report) {
+      case Report::Enter: r.collision->OnCollisionEnter(col); break;
+      case Report::Stay: r.collision->OnCollisionStay(col); break;
+      case Report::Exit: r.collision->OnCollisionExit(col); break;
+    }
+  }
+}
+
+namespace {
+
+// Bullet wants a finite segment; very long rays are cut to a length no level reaches.
+constexpr float kLongestRay = 1.0e5f;
+
+bool RayInput(const Vec3& origin, const Vec3& direction, float& maxDistance, Vec3& dir) {
+  const float len = glm::length(direction);
+  if (!IsFinite(origin) || !std::isfinite(len) || len <= 0 || std::isnan(maxDistance)) {
+    Log::Error("PhysicsWorld: ray cast with a non-finite origin or a zero or non-finite direction; no hit");
+    return false;
+  }
+  dir = direction / len;
+  maxDistance = std::min(maxDistance, kLongestRay);
+  return maxDistance > 0;
+}
+
+// Walks the broadphase tree along the ray and tests boxes and spheres exactly in closed form (Bullet's
+// general convex cast costs microseconds per candidate); other shapes go through Bullet's own test.
+// A ray that starts inside a volume does not hit it.
+struct RayWalker final : btBroadphaseRayCallback {
+  btVector3 from, dir;
+  float maxDistance;
+  int mask;
+  bool all;
+  std::vector<std::pair<const btCollisionObject*, btVector3>>& hits;  // object, normal; distance in w
+  const btCollisionObject* best = nullptr;
+  btVector3 bestNormal;
+  float bestDistance;
+
+  RayWalker(const Vec3& o, const Vec3& d, float maxDist, int maskBits, bool allHits,
+            std::vector<std::pair<const btCollisionObject*, btVector3>>& out)
+      : from(ToBt(o)), dir(ToBt(d)), maxDistance(maxDist), mask(maskBits), all(allHits), hits(out),
+        bestDistance(maxDist) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = maxDist;
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!(proxy->m_collisionFilterGroup & mask)) return true;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    float t;
+    btVector3 normal;
+    if (!Intersect(*object, t, normal) || t > (all ? maxDistance : bestDistance)) return true;
+    if (all) {
+      normal.setW(t);
+      hits.push_back({object, normal});
+    } else {
+      best = object;
+      bestNormal = normal;
+      bestDistance = t;
+      m_lambda_max = t;  // nearer candidates only from here on
+    }
+    return true;
+  }
+
+  bool Intersect(const btCollisionObject& object, float& t, btVector3& normal) const {
+    const btTransform& pose = object.getWorldTransform();
+    const btCollisionShape* shape = object.getCollisionShape();
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        const btVector3 o = pose.getBasis().transpose() * (from - pose.getOrigin());
+        const btVector3 d = pose.getBasis().transpose() * dir;
+        float enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+          if (std::abs(d[i]) < 1e-12f) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+          }
+          float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+          if (a > b) std::swap(a, b);
+          if (a > enter) {
+            enter = a;
+            axis = i;
+          }
+          leave = std::min(leave, b);
+          if (enter > leave) return false;
+        }
+        if (axis < 0 || enter < 0) return false;
+        btVector3 n(0, 0, 0);
+        n[axis] = d[axis] > 0 ? -1 : 1;
+        normal = pose.getBasis() * n;
+        t = enter;
+        return true;
+      }
+      case SPHERE_SHAPE_PROXYTYPE: {
+        const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const btVector3 m = from - pose.getOrigin();
+        const float b = m.dot(dir);
+        const float c = m.length2() - r * r;
+        if (c < 0) return false;  // starts inside
+        const float disc = b * b - c;
+        if (b > 0 || disc < 0) return false;
+        t = -b - std::sqrt(disc);
+        normal = (m + dir * t) / r;
+        return true;
+      }
+      default: {
+        const btVector3 to = from + dir * maxDistance;
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to),
+                                        const_cast<btCollisionObject*>(&object), shape, pose, cb);
+        if (!cb.hasHit() || cb.m_closestHitFraction <= 0) return false;
+        t = cb.m_closestHitFraction * maxDistance;
+        normal = cb.m_hitNormalWorld;
+        return true;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                           LayerMask mask) const {
+  Vec3 dir;
+  if (!RayInput(origin, direction, maxDistance, dir)) return false;
+  rayScratch.clear();
+  RayWalker walker(origin, dir, maxDistance, static_cast<int>(mask.bits << kLayerBitShift), false, rayScratch);
+  impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), walker);
+  if (!walker.best) return false;
+  const Slot& s = slots[static_cast<size_t>(walker.best->getUserIndex())];
+  if (!s.raw) return false;
+  hit.collider = s.raw;
+  hit.object = &s.raw->GetSceneObject();
+  hit.distance = walker.bestDistance;
+  hit.point = origin + dir * walker.bestDistance;
+  hit.normal = FromBt(walker.bestNormal);
+  return true;
+}
+
+void PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                              std::vector<RaycastHit>& out) const {
+  out.clear();
+  Vec3 dir;
+  if (!RayInput(origin, direction, maxDistance, dir)) return;
+  rayScratch.clear();
+  RayWalker walker(origin, dir, maxDistance, static_cast<int>(mask.bits << kLayerBitShift), true, rayScratch);
+  impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), walker);
+  for (const auto& [object, normal] : rayScratch) {
+    const Slot& s = slots[static_cast<size_t>(object->getUserIndex())];
+    if (!s.raw) continue;
+    const float t = normal.w();
+    out.push_back({s.raw, &s.raw->GetSceneObject(), origin + dir * t, Vec3(normal.x(), normal.y(), normal.z()), t});
+  }
+  // The tree is walked in no particular order.
+  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+}
+
+}  // namespace engine

@@ -1,0 +1,258 @@
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+#include <GLES3/gl3.h>
+
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+SdlPlatform::~SdlPlatform() {
+  if (sdlStarted) SDL_DelEventWatch(&SdlPlatform::EventWatch, this);
+  if (context) SDL_GL_DeleteContext(context);
+  if (window) SDL_DestroyWindow(window);
+  if (sdlStarted) SDL_Quit();
+}
+
+bool SdlPlatform::Init(const SdlPlatformParams& params) {
+  if (sdlStarted) {
+    Log::Error("SdlPlatform: Init called twice; the first window stays");
+    return window != nullptr && error.empty();
+  }
+  auto fail = [&](std::string message) {
+    error = std::move(message);
+    Log::Error(error);
+    return false;
+  };
+  // Touch drives the pointer through finger events; mouse events synthesised from touch are ignored.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("Cannot open a display: ") + SDL_GetError() + " (set DISPLAY, or run under Xvfb)");
+  sdlStarted = true;
+  // SDL falls back to its offscreen driver when no display answers; a game window nobody can see is a
+  // failure unless that driver was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && std::strcmp(driver, "offscreen") == 0 && !(wanted && std::strcmp(wanted, "offscreen") == 0))
+    return fail("Cannot open a display: no window system answered (set DISPLAY, or run under Xvfb)");
+  SDL_AddEventWatch(&SdlPlatform::EventWatch, this);
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  if (params.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, params.width,
+                            params.height, flags);
+  if (!window) return fail(std::string("Cannot create the window: ") + SDL_GetError());
+  context = SDL_GL_CreateContext(window);
+  if (!context) return fail(std::string("No OpenGL ES 3.0 context: ") + SDL_GetError());
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0)
+    return fail(std::string("No OpenGL ES 3.0 context: the driver offers ") + (version ? version : "nothing"));
+
+  vsync = params.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) refreshRate = mode.refresh_rate;
+  UpdateDrawableSize();
+
+  if (char* pref = SDL_GetPrefPath(params.organisation.c_str(), params.application.c_str())) {
+    dataPath = pref;
+    SDL_free(pref);
+    while (!dataPath.empty() && (dataPath.back() == '/' || dataPath.back() == '\\')) dataPath.pop_back();
+  } else {
+    Log::Error(std::string("SdlPlatform: no persistent data folder: ") + SDL_GetError());
+  }
+  const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + (gpu ? gpu : "?") +
+            ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
+            (vsync ? ", vsync" : ", no vsync (frame limiter)"));
+  return true;
+}
+
+ScreenRect SdlPlatform::SafeArea() const {
+  // SDL 2.26 exposes no safe-area insets; the whole drawable is safe.
+  return {0, 0, static_cast<float>(drawableWidth), static_cast<float>(drawableHeight)};
+}
+
+int SdlPlatform::NativeWidth() const {
+  SDL_DisplayMode mode;
+  if (!window || SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return ScreenWidth();
+  return mode.w * drawableWidth / std::max(1, windowWidth);
+}
+
+int SdlPlatform::NativeHeight() const {
+  SDL_DisplayMode mode;
+  if (!window || SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return ScreenHeight();
+  return mode.h * drawableHeight / std::max(1, windowHeight);
+}
+
+void SdlPlatform::UpdateDrawableSize() {
+  if (!window) return;
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+  windowWidth = std::max(1, windowWidth);
+  windowHeight = std::max(1, windowHeight);
+}
+
+Vec2 SdlPlatform::ToPixels(float x, float y) const {
+  const float sx = static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
+  const float sy = static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
+  return Vec2(x * sx, static_cast<float>(drawableHeight) - y * sy);
+}
+
+void SdlPlatform::PointerDown(const Vec2& p) {
+  if (!pointer.held) {
+    pointer.pressedThisFrame = true;
+    pointer.delta = Vec2(0);  // the jump to where the finger lands is no movement
+  }
+  pointer.held = true;
+  pointer.position = p;
+}
+
+void SdlPlatform::PointerUp(const Vec2& p) {
+  if (pointer.held) pointer.releasedThisFrame = true;
+  pointer.held = false;
+  pointer.position = p;
+}
+
+void SdlPlatform::PointerMove(const Vec2& p, const Vec2& delta) {
+  pointer.position = p;
+  pointer.delta += delta;
+}
+
+void SdlPlatform::BeginFrame() {
+  pointer.pressedThisFrame = pointer.releasedThisFrame = false;
+  pointer.delta = Vec2(0);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void SdlPlatform::Handle(const SDL_Event& e) {
+  const float sx = static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
+  const float sy = static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
+  switch (e.type) {
+    case SDL_QUIT:
+      RequestQuit();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          UpdateDrawableSize();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
+        case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
+        default: break;
+      }
+      SetPaused(minimised || focusLost || background);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      background = false;
+      SetPaused(minimised || focusLost || background);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        PointerDown(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        PointerUp(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        PointerMove(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                    Vec2(static_cast<float>(e.motion.xrel) * sx, -static_cast<float>(e.motion.yrel) * sy));
+      break;
+    case SDL_FINGERDOWN:
+      if (activeFinger < 0) {
+        activeFinger = e.tfinger.fingerId;
+        PointerDown(Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)));
+      }
+      break;
+    case SDL_FINGERUP:
+      if (e.tfinger.fingerId == activeFinger) {
+        activeFinger = -1;
+        PointerUp(Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)));
+      }
+      break;
+    case SDL_FINGERMOTION:
+      if (e.tfinger.fingerId == activeFinger)
+        PointerMove(Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)),
+                    Vec2(e.tfinger.dx * static_cast<float>(drawableWidth), -e.tfinger.dy * static_cast<float>(drawableHeight)));
+      break;
+    default:
+      break;
+  }
+}
+
+int SdlPlatform::EventWatch(void* self, SDL_Event* event) {
+  // The phone may give no time after these: save (pause) and quit right here, not at the next poll.
+  auto* platform = static_cast<SdlPlatform*>(self);
+  if (event->type == SDL_APP_WILLENTERBACKGROUND) {
+    platform->background = true;
+    platform->SetPaused(true);
+  } else if (event->type == SDL_APP_TERMINATING) {
+    platform->RequestQuit();
+  }
+  return 1;
+}
+
+void SdlPlatform::SetPaused(bool value) {
+  if (value == paused) return;
+  paused = value;
+  NotifyPause(paused);
+}
+
+void SdlPlatform::RequestQuit() {
+  quitRequested = true;
+  if (quitNotified) return;
+  quitNotified = true;
+  NotifyQuit();
+}
+
+float SdlPlatform::NextFrameTime() {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  if (!framesTimed) {
+    // Start-up (window, shaders, the first scene) is no game time.
+    framesTimed = true;
+    lastFrameCounter = now;
+    return 1.0f / static_cast<float>(TargetFrameRate() > 0 ? TargetFrameRate() : 60);
+  }
+  const double seconds = static_cast<double>(now - lastFrameCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+  lastFrameCounter = now;
+  return static_cast<float>(std::min(seconds, 0.1));
+}
+
+void SdlPlatform::Present() {
+  if (!window) return;
+  SDL_GL_SwapWindow(window);
+  const int target = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
+  // Vsync paces a display at or below the target; otherwise sleep out the rest of the frame. A hidden
+  // window may not wait for vsync at all, so a paused one is always limited.
+  if (vsync && !paused && refreshRate > 0 && refreshRate <= target + 1) return;
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t period = frequency / static_cast<uint64_t>(target);
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (nextPresentCounter == 0 || now > nextPresentCounter + period) nextPresentCounter = now;  // after a stall
+  while (now < nextPresentCounter) {
+    const uint64_t ms = (nextPresentCounter - now) * 1000 / frequency;
+    if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
+    now = SDL_GetPerformanceCounter();
+  }
+  nextPresentCounter += period;
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+constexpr float kGravity = 9.81f;
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+}  // namespace
+
+void ParticleSystem::Awake() {
+  // Seeded from the object's handle: different systems differ, the same run repeats exactly.
+  random.Seed(0x9e3779b97f4a7c15ULL ^ GetHandle().index);
+}
+
+void ParticleSystem::OnEnable() {
+  if (playOnAwake && !playedOnAwake) {
+    playedOnAwake = true;
+    Play();
+  }
+}
+
+void ParticleSystem::Play() {
+  if (emitting) return;
+  emitting = true;
+  elapsed = 0;
+  emitDebt = 0;
+  Emit(burstCount);
+}
+
+void ParticleSystem::Stop(bool clear) {
+  emitting = false;
+  if (clear) particles.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+  const Transform& t = GetTransform();
+  const Vec3 origin = t.Position();
+  const Quat rotation = t.Rotation();
+  const float spread = glm::clamp(spreadAngle, 0.0f, 180.0f) * kDegToRad;
+  for (int i = 0; i < count && static_cast<int>(particles.size()) < maxParticles; ++i) {
+    // Uniform over the spherical cap of the cone.
+    const float cosTheta = 1 - random.Value() * (1 - std::cos(spread));
+    const float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
+    const float phi = random.Range(0.0f, 2 * 3.14159265358979f);
+    const Vec3 local(sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi));
+    Particle p;
+    p.position = origin;
+    p.velocity = rotation * local * startSpeed;
+    p.lifetime = std::max(startLifetime, 1e-3f);
+    p.size = startSize;
+    p.color = startColor;
+    particles.push_back(p);
+  }
+}
+
+void ParticleSystem::Simulate(float dt) {
+  if (!(dt > 0)) return;
+  if (emitting) {
+    const float emitTime = looping ? dt : glm::clamp(duration - elapsed, 0.0f, dt);
+    elapsed += dt;
+    if (rateOverTime > 0) {
+      // Bounded by the cap, so an authored rate of any size cannot overflow the count.
+      const float cap = static_cast<float>(std::max(0, maxParticles));
+      emitDebt = std::min(emitDebt + rateOverTime * emitTime, cap);
+      const int n = static_cast<int>(emitDebt);
+      emitDebt -= static_cast<float>(n);
+      Emit(n);
+    }
+    if (elapsed >= duration) {
+      if (looping && duration > 0) {
+        elapsed = std::fmod(elapsed, duration);
+        Emit(burstCount);
+      } else {
+        emitting = false;
+      }
+    }
+  }
+  const Vec3 gravity(0, -kGravity * gravityModifier, 0);
+  for (size_t i = 0; i < particles.size();) {
+    Particle& p = particles[i];
+    p.age += dt;
+    if (p.age >= p.lifetime) {
+      p = particles.back();
+      particles.pop_back();
+      continue;
+    }
+    p.velocity += gravity * dt;
+    p.position += p.velocity * dt;
+    p.color.w = startColor.w * (1 - p.age / p.lifetime);
+    ++i;
+  }
+}
+
+void ParticleSystem::Update() { Simulate(GetScene().GetTime().deltaTime); }
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+
+class ComponentRegistry;
+class ResourceStore;
+
+// "MeshRenderer", "LineRenderer", "TrailRenderer", "ParticleSystem".
+void RegisterRenderComponents(ComponentRegistry& registry);
+// The asset kinds renderers refer to: Mesh ("<path>.json"), Material ("<path>.json"), Texture ("<path>.png").
+void RegisterRenderAssets(ResourceStore& store);
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "engine/render/RenderQueue.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+
+DrawState DrawStateOf(const Material* material) {
+  DrawState state;
+  if (!material) return state;
+  state.transparent = material->Transparent();
+  if (const auto* tex = material->GetTextureProperty("_MainTex"); tex && tex->texture) {
+    state.texture = tex->texture;
+    state.offset = tex->offset;
+    state.scale = tex->scale;
+  }
+  return state;
+}
+
+namespace {
+
+Color FinalColorOf(const Material* material) { return material ? material->FinalColor() : Color(1); }
+
+class Collector {
+ public:
+  Collector(std::vector<MeshBatch>& m, std::vector<RibbonDraw>& r, std::vector<ParticleBatch>& p,
+            std::vector<ShadowInstance>& s, const Vec3& view)
+      : meshes(m), ribbons(r), particles(p), shadows(s), viewPosition(view) {}
+
+  void Walk(const SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& c : object.Components()) {
+      if (!c->Enabled()) continue;
+      if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+        AddMesh(*mr);
+      } else if (auto* lr = dynamic_cast<const LineRenderer*>(c.get())) {
+        AddRibbon(lr->CurrentMaterial(), [&](Ribbon& out) { lr->BuildGeometry(out); });
+      } else if (auto* tr = dynamic_cast<const TrailRenderer*>(c.get())) {
+        AddRibbon(tr->CurrentMaterial(), [&](Ribbon& out) { tr->BuildGeometry(viewPosition, out); });
+      } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+        AddParticles(*ps);
+      }
+    }
+    for (const Transform* child : object.GetTransform().Children()) Walk(child->GetSceneObject());
+  }
+
+ private:
+  void AddMesh(const MeshRenderer& renderer) {
+    const auto& mesh = renderer.GetMesh();
+    if (!mesh || mesh->Empty()) return;
+    const Material* material = renderer.CurrentMaterial();
+    DrawState state = DrawStateOf(material);
+    MeshBatch* batch = nullptr;
+    for (auto& b : meshes)
+      if (b.mesh == mesh && b.state == state) {
+        batch = &b;
+        break;
+      }
+    if (!batch) {
+      meshes.push_back({mesh, std::move(state), {}});
+      batch = &meshes.back();
+    }
+    const Transform& t = renderer.GetTransform();
+    batch->instances.push_back({t.LocalToWorld(), FinalColorOf(material)});
+    if (renderer.blobShadow) {
+      const Vec3 scale = t.LossyScale();
+      shadows.push_back({t.Position(), renderer.shadowRadius * std::max(std::abs(scale.x), std::abs(scale.z))});
+    }
+  }
+
+  template <class Build>
+  void AddRibbon(const Material* material, Build&& build) {
+    RibbonDraw draw;
+    build(draw.ribbon);
+    if (draw.ribbon.indices.empty()) return;
+    draw.state = DrawStateOf(material);
+    draw.color = FinalColorOf(material);
+    ribbons.push_back(std::move(draw));
+  }
+
+  void AddParticles(const ParticleSystem& system) {
+    if (system.Particles().empty()) return;
+    const Material* material = system.CurrentMaterial();
+    DrawState state = DrawStateOf(material);
+    state.transparent = true;  // particles fade out
+    ParticleBatch* batch = nullptr;
+    for (auto& b : particles)
+      if (b.state == state) {
+        batch = &b;
+        break;
+      }
+    if (!batch) {
+      particles.push_back({std::move(state), {}});
+      batch = &particles.back();
+    }
+    const Color tint = FinalColorOf(material);
+    for (const auto& p : system.Particles()) batch->particles.push_back({p.position, p.size, p.color * tint});
+  }
+
+  std::vector<MeshBatch>& meshes;
+  std::vector<RibbonDraw>& ribbons;
+  std::vector<ParticleBatch>& particles;
+  std::vector<ShadowInstance>& shadows;
+  Vec3 viewPosition;
+};
+
+}  // namespace
+
+void RenderQueue::Clear() {
+  meshBatches.clear();
+  ribbons.clear();
+  particleBatches.clear();
+  shadows.clear();
+}
+
+void RenderQueue::Build(const Scene& scene, const Vec3& viewPosition) {
+  Clear();
+  Collector collector(meshBatches, ribbons, particleBatches, shadows, viewPosition);
+  for (const Transform* root : scene.Roots()) collector.Walk(root->GetSceneObject());
+}
+
+int RenderQueue::DrawCallCount() const {
+  return static_cast<int>(meshBatches.size() + ribbons.size() + particleBatches.size()) + (shadows.empty() ? 0 : 1);
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Ribbon.h"
+
+namespace engine {
+
+class Scene;
+class Mesh;
+class Material;
+class Texture;
+
+// What a frame is drawn from: the camera's matrices (left-handed view, GL clip space) and the
+// viewport in pixels. The camera component fills it; tests and tools build it with glm.
+struct ViewParams {
+  Mat4 view{1.0f};
+  Mat4 projection{1.0f};
+  int viewportWidth = 1;
+  int viewportHeight = 1;
+  Vec3 Position() const { return Vec3(glm::inverse(view)[3]); }
+};
+
+// Scene-wide look: one directional light, ambient, background, and the ground height of blob shadows.
+struct RenderSettings {
+  Vec3 lightDirection = glm::normalize(Vec3(0.4f, -1.0f, 0.6f));  // the way the light travels
+  Color lightColor{0.75f, 0.73f, 0.69f, 1};
+  Color ambient{0.38f, 0.40f, 0.46f, 1};
+  Color clearColor{0.53f, 0.78f, 0.93f, 1};
+  float shadowHeight = 0.02f;
+  float shadowAlpha = 0.35f;
+};
+
+// Texture state of a draw; draws with equal state and mesh share one instanced call.
+struct DrawState {
+  std::shared_ptr<const Texture> texture;
+  Vec2 offset{0, 0};
+  Vec2 scale{1, 1};
+  bool transparent = false;
+  bool operator==(const DrawState& o) const {
+    return texture == o.texture && offset == o.offset && scale == o.scale && transparent == o.transparent;
+  }
+};
+
+struct MeshInstance {
+  Mat4 model{1.0f};
+  Color color{1, 1, 1, 1};  // the material's "_Color" × "_TintColor"
+};
+
+struct MeshBatch {
+  std::shared_ptr<const Mesh> mesh;
+  DrawState state;
+  std::vector<MeshInstance> instances;
+};
+
+struct RibbonDraw {
+  DrawState state;
+  Color color{1, 1, 1, 1};
+  Ribbon ribbon;
+};
+
+struct ParticleInstance {
+  Vec3 position{0, 0, 0};
+  float size = 0.1f;
+  Color color{1, 1, 1, 1};
+};
+
+struct ParticleBatch {
+  DrawState state;
+  std::vector<ParticleInstance> particles;
+};
+
+struct ShadowInstance {
+  Vec3 position{0, 0, 0};
+  float radius = 0.5f;
+};
+
+// The frame's draws, collected from the scene without any GL: renderers that are enabled on active
+// objects, grouped so that objects sharing a mesh and a texture state cost one draw call whatever their
+// number or colour (the colour travels per instance). Built once per frame by the backend.
+class RenderQueue {
+ public:
+  void Build(const Scene& scene, const Vec3& viewPosition);
+  void Clear();
+
+  const std::vector<MeshBatch>& MeshBatches() const { return meshBatches; }
+  const std::vector<RibbonDraw>& Ribbons() const { return ribbons; }
+  const std::vector<ParticleBatch>& ParticleBatches() const { return particleBatches; }
+  const std::vector<ShadowInstance>& Shadows() const { return shadows; }
+  // Draw calls the backend issues for this queue.
+  int DrawCallCount() const;
+
+ private:
+  std::vector<MeshBatch> meshBatches;
+  std::vector<RibbonDraw> ribbons;
+  std::vector<ParticleBatch> particleBatches;
+  std::vector<ShadowInstance> shadows;
+};
+
+// The material's texture state for "_MainTex" (none when the material is null).
+DrawState DrawStateOf(const Material* material);
+
+}  // namespace engine

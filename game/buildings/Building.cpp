@@ -1,0 +1,267 @@
+#include "game/buildings/Building.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
+#include "game/shell/Tools.h"
+#include "game/shell/TriggerEvent.h"
+#include "game/ui/DynamicWind.h"
+#include "game/ui/WindMgr.h"
+#include "game/ways/WayStandard.h"
+
+namespace game {
+namespace {
+
+::game::Level* CurrentLevel() {
+  return GameRoot::LevelSys ? GameRoot::LevelSys->Level.Get() : nullptr;
+}
+
+bool MatchEnded() {
+  const ::game::Level* level = CurrentLevel();
+  return level && level->IsEnd();
+}
+
+}  // namespace
+
+PlayerController* Building::Owner() const { return owner.Get(); }
+
+void Building::Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType) {
+  buildingType = buildingsType;
+  InitCfg();
+  InitComponents();
+  InitData(buildingData);
+  InitEvent();
+  SetLevel(level);
+}
+
+void Building::InitCfg() {
+  const LevelSys* levelSys = GameRoot::LevelSys;
+  buildingConfig = levelSys && levelSys->BuildingSetting ? levelSys->BuildingSetting->GetBuildingConfig(buildingType)
+                                                         : nullptr;
+  if (!buildingConfig) {
+    engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +
+                       std::to_string(static_cast<int>(buildingType)));
+  }
+}
+
+void Building::InitComponents() {
+  if (GameRoot::WindMgr) dynamicWind = GameRoot::WindMgr->GetWind<DynamicWind>();
+}
+
+void Building::InitData(const BuildingData& buildingData) {
+  level = buildingData.L;
+  maxLevel = buildingData.ML;
+  isCanBeIgnoreToWin = buildingData.CBI;
+}
+
+void Building::SetLevel(int32_t l) {
+  const int32_t oldStage = Stage;
+  level = l;
+  int32_t newStage = 1;
+  if (l >= maxLevel) {
+    newStage = 3;
+    isMax = true;
+  } else {
+    isMax = false;
+    newStage = l >= 30 ? 3 : (l >= 10 ? 2 : 1);
+  }
+  Stage = newStage;
+  if (newStage == oldStage) return;
+  SetWayNum();
+  SetStageSkin();
+  StageChange();
+  if (oldStage != 0 && oldStage < newStage) {
+    if (auto* fx = StageUpgradeFX.Get()) fx->Play();
+    if (GameRoot::AudioSvc) GameRoot::AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseStageUp, "HouseStageUp", 0);
+  }
+}
+
+void Building::Damage(int atk, PlayerController* playerController) {
+  if (auto* fx = DebrisFX.Get()) {
+    const engine::Vec4 c = playerMaterialsData ? playerMaterialsData->wayColor : engine::Vec4(1, 1, 1, 1);
+    fx->GetMaterial().SetMainColor(engine::Color(c.x, c.y, c.z, 1.0f));
+    fx->Play();
+  }
+  if (level != 0) {
+    level = std::max(level - atk, 0);
+    if (auto* l = CurrentLevel()) l->SetProgress(true);
+  } else if (playerController) {
+    ClearAllWay();
+    ChangeOwner(*playerController);
+    if (auto* l = CurrentLevel()) l->CheckWinFail();
+  }
+  SetLevel(level);
+  SetHouseUI();
+}
+
+void Building::AddLevel() {
+  if (MatchEnded()) return;
+  ++level;
+  if (level >= maxLevel && GameRoot::AudioSvc) {
+    GameRoot::AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseMaxMusic, "HouseMax", 0);
+  }
+  SetLevel(level);
+  SetHouseUI();
+}
+
+void Building::ChangeOwner(PlayerController& playerController) {
+  if (PlayerController* previous = owner.Get()) previous->RemoveOwnBuilding(*this);
+  owner = &playerController;
+  playerController.AddOwnBuilding(*this);
+  if (const auto* materials = playerController.PlayerMaterialsData()) {
+    SetSkin(*materials);
+  } else {
+    engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": its owner has no colour record");
+  }
+}
+
+void Building::SetSkin(const ::game::PlayerMaterialsData& playerMaterials) { playerMaterialsData = &playerMaterials; }
+
+std::string Building::LevelText() const { return level >= maxLevel ? "Max" : std::to_string(level); }
+
+engine::Vec3 Building::LabelPos() const {
+  const engine::Vec3 step = buildingConfig ? buildingConfig->uIPosStep : engine::Vec3(0);
+  return uiPos + step * static_cast<float>(Stage - 1);
+}
+
+void Building::SetHouseUI() {
+  if (MatchEnded()) return;
+  // The label (LevelText, WayNum, the used-way count and LabelPos) is refreshed here once HouseUI exists.
+}
+
+void Building::GenerateHouseUI() {
+  // Labels are made by the overlay window's AddHouseUI, which comes with the building overlays.
+}
+
+void Building::StartPlay() {
+  const PlayerController* o = owner.Get();
+  if (o && o->PlayerType() == ::game::PlayerType::Player) {
+    if (auto* fx = OnGameStartFX.Get()) fx->SetActive(true);
+  }
+  GenerateHouseUI();
+  SetHouseUI();
+}
+
+void Building::OnTriggerEnterHit(engine::Collider& other) {
+  if (auto* receiver = other.GetSceneObject().GetComponentInParent<ITriggerEnterBuilding>(true)) {
+    receiver->TriggerEnterBuilding(*this);
+  }
+}
+
+void Building::SubscribeHit(const char* path) {
+  engine::Transform* hit = GetTransform().Find(path);
+  auto* relay = hit ? hit->GetSceneObject().GetComponent<TriggerEvent>() : nullptr;
+  if (!relay) {
+    engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": no TriggerEvent at \"" + path + "\"");
+    return;
+  }
+  relay->TriggerEnterHandler.Subscribe(this, &Building::OnTriggerEnterHit);
+}
+
+std::shared_ptr<const engine::Mesh> Building::StageMesh() const {
+  if (!buildingConfig || Stage < 1 || static_cast<size_t>(Stage) > buildingConfig->arts.size()) {
+    engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": BuildingSettings \"arts\" has no entry for stage " +
+                       std::to_string(Stage));
+    return nullptr;
+  }
+  const std::string& path = buildingConfig->arts[static_cast<size_t>(Stage - 1)];
+  return GameRoot::ResSvc ? GameRoot::ResSvc->LoadMesh(path, true) : nullptr;
+}
+
+std::shared_ptr<const engine::Material> Building::LoadMaterial(const std::string& path) {
+  return GameRoot::ResSvc ? GameRoot::ResSvc->LoadMaterial(path, true) : nullptr;
+}
+
+// Way slots.
+
+WayStandard* Building::NewWay() const { return newWay.Get(); }
+
+WayStandard* Building::GetWay(const Building& building) const {
+  for (const auto& [key, way] : wayMap)
+    if (key.Get() == &building) return way.Get();
+  return nullptr;
+}
+
+void Building::AddWay(Building& building, WayStandard& wayStandard) {
+  if (&building == this) return;
+  for (const auto& entry : wayMap)
+    if (entry.first.Get() == &building) return;
+  wayMap.emplace_back(&building, &wayStandard);
+  SetHouseUI();
+}
+
+void Building::RemoveWay(const Building& building) {
+  auto it = std::find_if(wayMap.begin(), wayMap.end(), [&](const auto& e) { return e.first.Get() == &building; });
+  if (it != wayMap.end()) wayMap.erase(it);
+  SetHouseUI();
+}
+
+void Building::CreateWay() {
+  const auto& tpl = buildingConfig ? buildingConfig->wayTemplate : nullptr;
+  if (!tpl) {
+    engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": BuildingSettings has no \"wayTemplate\"");
+    return;
+  }
+  engine::InstantiateParams params;
+  params.parent = GetTransform().Parent();
+  params.position = wayPos;
+  params.rotation = engine::Quat(1, 0, 0, 0);
+  engine::SceneObject* object = tpl->Instantiate(GetScene(), params);
+  newWay = object ? object->GetComponent<WayStandard>() : nullptr;
+  if (!newWay) engine::Log::Error("Building: way template \"" + tpl->Path() + "\" has no WayStandard");
+  // Colour, owner and the zero-length normal line are set by the way's Init, which the ways bring.
+}
+
+void Building::DestroyWay() {
+  if (WayStandard* way = newWay.Get()) GetScene().Destroy(&way->GetSceneObject());
+}
+
+void Building::ClearAllWay() {
+  // Each way's own Destroy(this) (which also leaves the other side's line) comes with the ways;
+  // until then the map is emptied directly.
+  wayMap.clear();
+  SetHouseUI();
+}
+
+bool Building::IsBlock(const Building& otherBuilding) const {
+  auto* physics = GetScene().GetSystem<engine::PhysicsWorld>();
+  if (!physics) return false;
+  const engine::Vec3 from = wayPos;
+  const engine::Vec3 delta = otherBuilding.WayPos() - from;
+  const float distance = glm::length(delta);
+  if (distance <= 0.0f) return false;
+  const engine::LayerMask mask = physics->Mask({"Building", "Obstacle", "Water"});
+  for (const engine::RaycastHit& hit : physics->RaycastAll(from, delta / distance, distance, mask)) {
+    const Building* b = hit.object ? hit.object->GetComponentInParent<Building>(true) : nullptr;
+    if (!b || (b != this && b != &otherBuilding)) return true;
+  }
+  return false;
+}
+
+bool Building::GetRandomWayTarget(engine::Vec3& target) const {
+  target = engine::Vec3(0);
+  if (wayMap.empty()) return false;
+  std::vector<const Building*> keys;
+  for (const auto& entry : wayMap)
+    if (const Building* b = entry.first.Get()) keys.push_back(b);
+  if (keys.empty()) return false;
+  const int i = Tools::RandInt(0, static_cast<int>(keys.size()) - 1);
+  target = keys[static_cast<size_t>(i)]->WayPos();
+  return true;
+}
+
+}  // namespace game

@@ -1,0 +1,125 @@
+#pragma once
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/assets/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/config/BuildingSettings.h"
+#include "game/config/GameTypes.h"
+#include "game/config/PlayerMaterialSettings.h"
+#include "game/level/LevelData.h"
+#include "game/shell/Interfaces.h"
+
+namespace game {
+
+class DynamicWind;
+class HouseUI;
+class PlayerController;
+class WayStandard;
+
+// What a player can own on the map: level (= hit points), stage, owner, and the ways it holds.
+class Building : public engine::Component, public IStartPlay, public IOwner, public IHP, public IAttackPriority {
+ public:
+  static void Reflect(engine::FieldList<Building>&) {}
+
+  // The ways held, keyed by the building at the other end, in insertion order.
+  using WayMap = std::vector<std::pair<engine::Ref<Building>, engine::Ref<WayStandard>>>;
+
+  ::game::BuildingsType BuildingsType() const { return buildingType; }
+  PlayerController* Owner() const override;
+  engine::Vec3 WayPos() const { return wayPos; }
+  engine::Vec3 SpawnPos() const { return spawnPos; }
+  bool IsCanBeIgnoreToWin() const { return isCanBeIgnoreToWin; }
+  bool IsMax() const { return isMax; }
+  int HP() const override { return level; }
+  int AttackPriority() const override { return 20; }
+  int32_t Level() const { return level; }
+  int32_t MaxLevel() const { return maxLevel; }
+  int32_t GetStage() const { return Stage; }
+  int32_t GetWayNum() const { return WayNum; }
+  const ::game::BuildingConfig* GetBuildingConfig() const { return buildingConfig; }
+  const ::game::PlayerMaterialsData* PlayerMaterialsData() const { return playerMaterialsData; }
+  const WayMap& GetWayMap() const { return wayMap; }
+  engine::ParticleSystem* StageUpgradeEffect() const { return StageUpgradeFX.Get(); }
+  engine::ParticleSystem* DebrisEffect() const { return DebrisFX.Get(); }
+  engine::SceneObject* OnGameStartEffect() const { return OnGameStartFX.Get(); }
+
+  // Way slots.
+  int32_t RemainWayNum() const { return WayNum - static_cast<int32_t>(wayMap.size()); }
+  WayStandard* NewWay() const;
+  WayStandard* GetWay(const Building& building) const;
+  // Refused (no change) when the key is already present or is this building.
+  void AddWay(Building& building, WayStandard& wayStandard);
+  void RemoveWay(const Building& building);
+  virtual void CreateWay();
+  virtual void DestroyWay();
+  void ClearAllWay();
+  virtual bool IsBlock(const Building& otherBuilding) const;
+  bool GetRandomWayTarget(engine::Vec3& target) const;
+
+  virtual void Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType);
+  virtual void ChangeOwner(PlayerController& playerController);
+  void Damage(int atk, PlayerController* playerController);
+  void AddLevel();
+  void StartPlay() override;
+  void OnTriggerEnterHit(engine::Collider& other);
+
+ protected:
+  virtual void InitComponents();
+  virtual void InitData(const BuildingData& buildingData);
+  virtual void InitCfg();
+  virtual void InitEvent() {}
+  virtual void SetStageSkin() = 0;
+  virtual void StageChange() {}
+  virtual void SetWayNum() { WayNum = Stage; }
+  virtual void SetSkin(const ::game::PlayerMaterialsData& playerMaterials);
+
+  void SetLevel(int32_t l);
+  void SetHouseUI();
+
+ public:
+  // What the label shows as the level: "Max" when full, else the level in decimal.
+  std::string LevelText() const;
+  // The label anchor for the current stage.
+  engine::Vec3 LabelPos() const;
+
+ protected:
+  void GenerateHouseUI();
+  // Subscribes OnTriggerEnterHit to the trigger relay of the child at path.
+  void SubscribeHit(const char* path);
+  // Looks of the configured stage (arts index Stage - 1); none when absent.
+  std::shared_ptr<const engine::Mesh> StageMesh() const;
+  static std::shared_ptr<const engine::Material> LoadMaterial(const std::string& path);
+
+  ::game::BuildingsType buildingType = ::game::BuildingsType::House;
+  engine::Ref<PlayerController> owner;
+  engine::Vec3 uiPos{0, 0, 0};
+  engine::Vec3 wayPos{0, 0, 0};
+  engine::Vec3 spawnPos{0, 0, 0};
+  engine::Ref<DynamicWind> dynamicWind;
+  // Colour and building records belong to the level system's configuration, which lives for the run.
+  const ::game::PlayerMaterialsData* playerMaterialsData = nullptr;
+  engine::Ref<engine::ParticleSystem> StageUpgradeFX;
+  engine::Ref<engine::ParticleSystem> DebrisFX;
+  engine::Ref<engine::SceneObject> OnGameStartFX;
+  int32_t level = 0;
+  int32_t maxLevel = 0;
+  int32_t Stage = 0;
+  int32_t WayNum = 0;
+  bool isCanBeIgnoreToWin = false;
+  WayMap wayMap;
+  const ::game::BuildingConfig* buildingConfig = nullptr;
+  // The label type arrives with the building overlays; until then a building has no label.
+  engine::Ref<::game::HouseUI> HouseUI;
+  bool isMax = false;
+  engine::Ref<WayStandard> newWay;
+};
+
+}  // namespace game

@@ -1,0 +1,151 @@
+#include "game/buildings/House.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameRoot.h"
+
+namespace game {
+namespace {
+
+template <class T>
+T* ChildComponent(engine::Transform& root, const char* path, const std::string& owner) {
+  engine::Transform* child = root.Find(path);
+  T* component = child ? child->GetSceneObject().GetComponent<T>() : nullptr;
+  if (!component) engine::Log::Error(owner + ": no child \"" + path + "\" with the expected component");
+  return component;
+}
+
+engine::Transform* Child(engine::Transform& root, const char* path, const std::string& owner) {
+  engine::Transform* child = root.Find(path);
+  if (!child) engine::Log::Error(owner + ": no child \"" + path + "\"");
+  return child;
+}
+
+void Show(const engine::Ref<engine::MeshRenderer>& r, bool shown) {
+  if (auto* renderer = r.Get()) renderer->GetSceneObject().SetActive(shown);
+}
+
+void Paint(const engine::Ref<engine::MeshRenderer>& r, const std::shared_ptr<const engine::Material>& material) {
+  if (auto* renderer = r.Get()) renderer->SetSharedMaterial(material);
+}
+
+}  // namespace
+
+void House::Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType) {
+  const auto* data = dynamic_cast<const HouseData*>(&buildingData);
+  if (!data) {
+    engine::Log::Error("请传入正确的HouseData");
+    return;
+  }
+  houseData = *data;
+  warriorType = static_cast<::game::WarriorType>(data->WT);
+  Building::Init(buildingData, buildingsType);
+}
+
+void House::InitCfg() {
+  const LevelSys* levelSys = GameRoot::LevelSys;
+  buildingConfig = nullptr;
+  if (levelSys && levelSys->BuildingSetting) {
+    for (const auto& config : levelSys->BuildingSetting->buildingConfigs) {
+      if (config.buildingsType == buildingType && config.warriorType == warriorType) {
+        buildingConfig = &config;
+        break;
+      }
+    }
+  }
+  if (!buildingConfig) {
+    engine::Log::Error("House \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +
+                       std::to_string(static_cast<int>(buildingType)) + " with warriorType " +
+                       std::to_string(static_cast<int>(warriorType)));
+  }
+}
+
+void House::InitComponents() {
+  Building::InitComponents();
+  engine::Transform& root = GetTransform();
+  const std::string who = "House \"" + GetSceneObject().Name() + "\"";
+  artMeshRenderer = ChildComponent<engine::MeshRenderer>(root, "Art", who);
+  artMeshFilter = artMeshRenderer;
+  if (auto* t = Child(root, "UIPosition", who)) uiPos = t->Position();
+  if (auto* t = Child(root, "WayPosition", who)) wayPos = t->Position();
+  if (auto* t = Child(root, "SpawnPosition", who)) spawnPos = t->Position();
+  StageUpgradeFX = ChildComponent<engine::ParticleSystem>(root, "StageUpdateParticles", who);
+  if (auto* t = Child(root, "OnGameStartParticle", who)) OnGameStartFX = &t->GetSceneObject();
+  DebrisFX = ChildComponent<engine::ParticleSystem>(root, "Debris", who);
+}
+
+void House::InitData(const BuildingData& buildingData) {
+  Building::InitData(buildingData);
+  const LevelSys* levelSys = GameRoot::LevelSys;
+  warriorParamsConfig = levelSys && levelSys->WarriorSettings ? levelSys->WarriorSettings->GetWarriorParamsConfig(warriorType)
+                                                              : nullptr;
+  warriorSkinData = nullptr;
+  if (levelSys && levelSys->WarriorSkinSettings) {
+    for (const auto& byType : levelSys->WarriorSkinSettings->defaultSkinsByGameType) {
+      if (byType.visualType != GameVisualType::Military) continue;
+      for (const auto& skin : byType.defaultSkins) {
+        if (skin.warriorSkinType == warriorType) {
+          warriorSkinData = &skin;
+          break;
+        }
+      }
+      break;
+    }
+  }
+  if (!warriorParamsConfig || !warriorSkinData) {
+    engine::Log::Error("House \"" + GetSceneObject().Name() + "\": no warrior parameters or Military default skin for warriorType " +
+                       std::to_string(static_cast<int>(warriorType)));
+  }
+  spwanWarriorSpeed = houseData.WS;
+  coefficientByWayCount = houseData.CWC;
+  spwanCoefficient = houseData.SC;
+  glTime = houseData.GL;
+}
+
+void House::InitEvent() { SubscribeHit("Physics/Hit"); }
+
+void House::SetStageSkin() {
+  if (auto* filter = artMeshFilter.Get())
+    if (auto mesh = StageMesh()) filter->SetMesh(std::move(mesh));
+}
+
+void House::SetWarriorMat(const ::game::PlayerMaterialsData& playerMaterials) {
+  warriorMat = nullptr;
+  if (!warriorSkinData) return;
+  if (auto path = warriorSkinData->GetMaterial(playerMaterials.color)) warriorMat = LoadMaterial(*path);
+}
+
+void House::SetSkin(const ::game::PlayerMaterialsData& playerMaterials) {
+  playerMaterialsData = &playerMaterials;
+  SetWarriorMat(playerMaterials);
+  Paint(artMeshRenderer, LoadMaterial(playerMaterials.defaultHouse));
+}
+
+void House::StartPlay() {
+  Building::StartPlay();
+  isStart = true;
+}
+
+void AttackHouse::SetStageSkin() {
+  for (size_t i = 0; i < Pips.size(); ++i) Show(Pips[i], static_cast<int32_t>(i) < Stage);
+  Show(window, Stage == 1);
+  for (const auto& r : SecondArts) Show(r, Stage == 2);
+  for (const auto& r : ThirdArts) Show(r, Stage == 3);
+}
+
+void AttackHouse::SetSkin(const ::game::PlayerMaterialsData& playerMaterials) {
+  playerMaterialsData = &playerMaterials;
+  SetWarriorMat(playerMaterials);
+  const auto material = LoadMaterial(playerMaterials.attackHouse);
+  Paint(Art, material);
+  for (const auto& r : SecondArts) Paint(r, material);
+  for (const auto& r : ThirdArts) Paint(r, material);
+  for (const auto& r : Pips) Paint(r, material);
+  Paint(window, material);
+}
+
+}  // namespace game

@@ -1,0 +1,123 @@
+#include "game/level/Level.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "game/buildings/Building.h"
+#include "game/config/GameTypes.h"
+#include "game/config/PlayerMaterialSettings.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/DynamicWind.h"
+#include "game/ui/FailWind.h"
+#include "game/ui/LevelWind.h"
+#include "game/ui/WinWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace game {
+
+void Level::Init() {
+  levelWind = GameRoot::WindMgr ? GameRoot::WindMgr->GetWind<LevelWind>() : nullptr;
+  // Objects of a cleared level linger until the frame ends; they are not part of this one.
+  buildingList.clear();
+  for (Building* b : GetSceneObject().GetComponentsInChildren<Building>())
+    if (!b->GetSceneObject().IsDestroyRequested()) buildingList.emplace_back(b);
+  controllerList.clear();
+  for (PlayerController* p : GetSceneObject().GetComponentsInChildren<PlayerController>())
+    if (!p->GetSceneObject().IsDestroyRequested()) controllerList.emplace_back(p);
+}
+
+void Level::Clear() {
+  isEnd = false;
+  buildingList.clear();
+  controllerList.clear();
+  engine::Transform* root = LevelTF.Get();
+  if (!root) return;
+  for (engine::Transform* child : root->Children()) GetScene().Destroy(&child->GetSceneObject());
+}
+
+void Level::StartPlay() {
+  SetProgress(false);
+  if (GameRoot::WindMgr) GameRoot::WindMgr->OpenWind<LevelWind>(false);
+  // Copies: a start may capture or create, but the lists of this match stay as collected.
+  const auto controllers = controllerList;
+  for (const auto& c : controllers)
+    if (auto* controller = c.Get()) controller->StartPlay();
+  const auto all = buildingList;
+  for (const auto& b : all)
+    if (auto* building = b.Get()) building->StartPlay();
+}
+
+std::vector<float> Level::ProgressShares() const {
+  float slots[4] = {0, 0, 0, 0};
+  float total = 0;
+  for (const auto& c : controllerList) {
+    const PlayerController* controller = c.Get();
+    if (!controller || !controller->PlayerMaterialsData()) continue;
+    const int colour = static_cast<int>(controller->PlayerMaterialsData()->color);
+    if (colour < 0 || colour > 3) continue;  // grey takes no part in the bar
+    const float v = static_cast<float>(controller->AllBuildingHP());
+    total += v;
+    slots[colour] = v;
+  }
+  std::vector<float> shares(4, 0.0f);
+  // With nothing held by the coloured sides there is nothing to divide: every bar shows empty.
+  if (total > 0)
+    for (int i = 0; i < 4; ++i) shares[static_cast<size_t>(i)] = slots[i] / total;
+  return shares;
+}
+
+void Level::SetProgress(bool doShow) {
+  if (auto* wind = levelWind.Get()) wind->SetProgress(ProgressShares(), doShow);
+}
+
+void Level::CheckWinFail() {
+  bool win = true;
+  for (const auto& b : buildingList) {
+    const Building* building = b.Get();
+    if (!building) continue;
+    if (building->IsCanBeIgnoreToWin()) continue;
+    if (building->Owner() && building->Owner()->PlayerType() == PlayerType::Player) continue;
+    win = false;
+    break;
+  }
+  if (win) Win();
+
+  bool lose = true;
+  for (const auto& b : buildingList) {
+    const Building* building = b.Get();
+    if (building && building->Owner() && building->Owner()->PlayerType() == PlayerType::Player) {
+      lose = false;
+      break;
+    }
+  }
+  if (lose) Fail();
+}
+
+void Level::Win() {
+  if (isEnd) return;
+  isEnd = true;
+  if (SaveSvc* save = GameRoot::SaveSvc) {
+    int next = save->CurrentLevelNum() + 1;
+    if (next > Constant::MaxLevel) next = 1;
+    save->SetCurrentLevelNum(next);
+  }
+  if (WindMgr* windows = GameRoot::WindMgr) {
+    if (auto* overlay = windows->GetWind<DynamicWind>()) overlay->ClearHouseUI();
+    windows->CloseWind<LevelWind>(false);
+    windows->OpenWind<WinWind>(false);
+  }
+}
+
+void Level::Fail() {
+  if (isEnd) return;
+  isEnd = true;
+  if (WindMgr* windows = GameRoot::WindMgr) {
+    if (auto* overlay = windows->GetWind<DynamicWind>()) overlay->ClearHouseUI();
+    windows->CloseWind<LevelWind>(false);
+    windows->OpenWind<FailWind>(false);
+  }
+}
+
+}  // namespace game

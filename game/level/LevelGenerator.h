@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/core/Transform.h"
+#include "game/level/LevelData.h"
+
+namespace game {
+
+// Lays a level out under the level root: environment, the human player, each computer player, the
+// neutral owner if described, then the obstacles. Each controller creates its own buildings.
+class LevelGenerator {
+ public:
+  static void Generate(const LevelData& levelData, engine::Transform& parentTf);
+};
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/assets/Reflect.h"
+#include "engine/core/Ref.h"
+#include "game/config/BuildingSettings.h"
+#include "game/config/PlayerMaterialSettings.h"
+#include "game/config/WarriorSettings.h"
+#include "game/config/WarriorSkinSettings.h"
+#include "game/level/LevelData.h"
+#include "game/shell/SystemBase.h"
+
+namespace engine {
+class ResourceStore;
+}
+
+namespace game {
+
+class Level;
+
+// Turns a level number into a playable level and holds the configuration the rest of the game looks up.
+class LevelSys : public SystemBase {
+ public:
+  static void Reflect(engine::FieldList<LevelSys>& f);
+
+  engine::Ref<::game::Level> Level;
+  std::shared_ptr<const ::game::PlayerMaterialSettings> PlayerMaterialSettings;
+  std::shared_ptr<const BuildingSettings> BuildingSetting;
+  std::shared_ptr<const ::game::WarriorSkinSettings> WarriorSkinSettings;
+  std::shared_ptr<const ::game::WarriorSettings> WarriorSettings;
+  std::shared_ptr<const ::game::LevelSetting> LevelSetting;
+
+  void InitSys() override {}
+  // Clears the current level, generates level levelNum, and collects it on a later frame. A number
+  // outside the level list loads level 1 instead (reported); an entry with a level template set
+  // yields an empty level; a description that cannot be read yields an empty level (reported).
+  void LoadLevel(int levelNum);
+  // Starts the match.
+  void StartPlay();
+  // Like LoadLevel, with a description given as text (tools and tests load files from outside the
+  // store); source names it in error messages.
+  void LoadLevelFromText(std::string_view text, const std::string& source);
+  // Checks a description against the configuration and templates; faults are reported.
+  bool Validate(const LevelData& data, const std::string& source) const;
+
+  // The store level description texts are read from; given by the boot code.
+  void SetStore(engine::ResourceStore& value) { store = &value; }
+
+ private:
+  // Generates a read description and schedules its collection.
+  void Build(const LevelData& data, const std::string& source);
+  // Parts of the obstacle template, which every obstacle description must cover.
+  std::optional<size_t> ObstaclePartCount() const;
+
+  engine::ResourceStore* store = nullptr;
+};
+
+}  // namespace game

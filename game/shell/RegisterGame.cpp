@@ -1,0 +1,37 @@
+#include "game/shell/RegisterGame.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "game/buildings/House.h"
+#include "game/buildings/Tower.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/level/Obstacle.h"
+#include "game/players/AIPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/players/SharedVariables.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/RegisterShellPhysics.h"
+#include "game/shell/StartSys.h"
+
+namespace game {
+
+void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskRegistry&,
+                            engine::VariableTypeRegistry& variableTypes) {
+  RegisterShellPhysicsComponents(components);
+  components.Register<GameRoot>("GameRoot");
+  components.Register<AudioSvc>("AudioSvc");
+  components.Register<StartSys>("StartSys");
+  components.Register<LevelSys>("LevelSys");
+  components.Register<Level>("Level");
+  components.Register<Obstacle>("Obstacle");
+  components.Register<House>("House");
+  components.Register<AttackHouse>("AttackHouse");
+  components.Register<Tower>("Tower");
+  components.Register<HumanPlayerController>("HumanPlayerController");
+  components.Register<AIPlayerController>("AIPlayerController");
+  components.Register<NeutralPlayerController>("NeutralPlayerController");
+  RegisterPlayerVariableTypes(variableTypes);
+}
+
+}  // namespace game

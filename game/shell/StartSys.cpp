@@ -1,0 +1,34 @@
+#include "game/shell/StartSys.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/SaveSvc.h"
+#include "game/shell/Tools.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace game {
+
+ResSvc* SystemBase::resSvc() const { return GameRoot::ResSvc; }
+AudioSvc* SystemBase::audioSvc() const { return GameRoot::AudioSvc; }
+SaveSvc* SystemBase::saveSvc() const { return GameRoot::SaveSvc; }
+WindMgr* SystemBase::windMgr() const { return GameRoot::WindMgr; }
+
+void StartSys::InitSys() {
+  engine::Camera* camera = engine::Camera::Main(GetScene());
+  if (!camera) {
+    engine::Log::Error("StartSys: the start scene has no main camera; the view is not fitted to the screen");
+    return;
+  }
+  camera->fieldOfView *= Tools::WidthHeightDPI();
+}
+
+void StartSys::EnterGame() {
+  windMgr()->OpenWind<StartWind>(false);
+  GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+}
+
+}  // namespace game

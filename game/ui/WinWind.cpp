@@ -1,0 +1,32 @@
+#include "game/ui/WinWind.h"
+
+#include "game/level/LevelSys.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace game {
+
+void WinWind::OpenWind(bool doShow) {
+  WindowBase::OpenWind(doShow);
+  PlayUiAudio(PathDefine::WinMusic);
+  if (AudioSvc* audio = audioSvc()) audio->Vrbrate();
+}
+
+void WinWind::ClickBtnNext() {
+  PlayUIClickAudio();
+  SetWindState(false, false);
+  if (SaveSvc* save = saveSvc()) save->SetCoin(save->Coin() + kCoinReward);
+  if (WindMgr* mgr = windMgr()) mgr->OpenWind<StartWind>(false);
+  if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+}
+
+std::function<void()> WinWind::FindClickOperation(std::string_view name) {
+  if (name == "ClickBtnNext") return BindClick(this, &WinWind::ClickBtnNext);
+  return WindowBase::FindClickOperation(name);
+}
+
+}  // namespace game

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsTestUtil.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RegisterPhysics.h"
+#include "engine/assets/Template.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/Camera.h"
+
+using namespace engine;
+using physics_test::MakeBox;
+using physics_test::MakeSphere;
+using physics_test::Recorder;
+
+namespace {
+
+struct WorldFixture : ::testing::Test {
+  Scene scene;
+  PhysicsWorld& world = AddPhysics(scene, physics_test::TestSettings());
+  int A() const { return *world.Settings().layers.NameToLayer("A"); }
+  int B() const { return *world.Settings().layers.NameToLayer("B"); }
+};
+
+TEST_F(WorldFixture, RaycastAllIsSortedMaskedAndHitsTriggers) {
+  // Made far to near so that creation order cannot pass for distance order.
+  MakeBox(scene, "Far", {9, 0, 0}, {1, 1, 1}, false, B());
+  MakeBox(scene, "Mid", {6, 0, 0}, {1, 1, 1}, true, A());
+  MakeSphere(scene, "Near", {3, 0, 0}, 0.5f, false);
+  MakeBox(scene, "Beside", {6, 3, 0}, {1, 1, 1}, false);
+
+  auto hits = world.RaycastAll({0, 0, 0}, {2, 0, 0}, 100.0f);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].object->Name(), "Near");
+  EXPECT_EQ(hits[1].object->Name(), "Mid");
+  EXPECT_EQ(hits[2].object->Name(), "Far");
+  EXPECT_NEAR(hits[0].distance, 2.5f, 1e-3f);
+  EXPECT_NEAR(hits[1].distance, 5.5f, 1e-3f);
+  EXPECT_NEAR(hits[1].point.x, 5.5f, 1e-3f);
+  EXPECT_NEAR(hits[1].normal.x, -1.0f, 1e-3f);
+  EXPECT_EQ(hits[2].collider, scene.FindObject("Far")->GetComponent<BoxCollider>());
+
+  hits = world.RaycastAll({0, 0, 0}, {1, 0, 0}, 100.0f, world.Mask({"A", "B"}));
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].object->Name(), "Mid");
+  EXPECT_EQ(hits[1].object->Name(), "Far");
+
+  EXPECT_EQ(world.RaycastAll({0, 0, 0}, {1, 0, 0}, 6.0f).size(), 2u);  // Far begins at 8.5
+
+  RaycastHit hit;
+  ASSERT_TRUE(world.Raycast({0, 0, 0}, {1, 0, 0}, hit, 100.0f, world.Mask({"A"})));
+  EXPECT_EQ(hit.object->Name(), "Mid");  // a trigger volume is hit
+  ASSERT_TRUE(world.Raycast({0, 0, 0}, {1, 0, 0}, hit));
+  EXPECT_EQ(hit.object->Name(), "Near");
+  EXPECT_FALSE(world.Raycast({0, 0, 0}, {1, 0, 0}, hit, 2.4f));
+  EXPECT_FALSE(world.Raycast({0, 0, 0}, {-1, 0, 0}, hit));
+}
+
+TEST_F(WorldFixture, RaycastSeesMovedCollidersAfterSyncAndRejectsBadRays) {
+  auto* box = MakeBox(scene, "Box", {5, 0, 0}, {1, 1, 1}, false);
+  RaycastHit hit;
+  box->GetTransform().SetPosition({5, 0, 4});
+  world.SyncTransforms();
+  EXPECT_FALSE(world.Raycast({0, 0, 0}, {1, 0, 0}, hit));
+  ASSERT_TRUE(world.Raycast({0, 0, 4}, {1, 0, 0}, hit));
+  EXPECT_EQ(hit.object, box);
+  box->SetActive(false);
+  EXPECT_FALSE(world.Raycast({0, 0, 4}, {1, 0, 0}, hit));
+
+  LogCapture capture;
+  EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, hit));
+  EXPECT_TRUE(world.RaycastAll({std::nanf(""), 0, 0}, {1, 0, 0}).empty());
+  EXPECT_EQ(capture.Lines().size(), 2u);
+}
+
+TEST_F(WorldFixture, PushedBoxLandsAndRestsOnGround) {
+  auto* ground = MakeBox(scene, "Ground", {0, -0.5f, 0}, {40, 1, 40}, false);
+  auto* crate = MakeBox(scene, "Crate", {0, 3, 0}, {1, 1, 1}, false);
+  auto* body = crate->AddComponent<Rigidbody>();
+  body->SetMass(2.0f);
+  body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousSpeculative);
+  auto* cr = crate->AddComponent<Recorder>();
+  auto* gr = ground->AddComponent<Recorder>();
+  // 100 N sideways for one step of 0.02 s on 2 kg: 1 m/s.
+  body->AddForceAtPosition({100, 0, 0}, crate->GetTransform().Position());
+  scene.RunFrame(0.02f);
+  EXPECT_NEAR(body->Velocity().x, 1.0f, 0.02f);
+  EXPECT_LT(crate->GetTransform().Position().y, 3.0f);  // falling, transform driven by the body
+  for (int i = 0; i < 250; ++i) scene.RunFrame(0.02f);  // five seconds
+  const Vec3 p = crate->GetTransform().Position();
+  EXPECT_NEAR(p.y, 0.5f, 0.03f);
+  EXPECT_GT(p.x, 0.3f);  // pushed along x before friction stopped it
+  EXPECT_LT(glm::length(body->Velocity()), 0.05f);
+  EXPECT_EQ(cr->Count("center:Ground"), 1);
+  EXPECT_EQ(gr->Count("center:Crate"), 1);
+  EXPECT_GT(cr->Count("cstay:Ground"), 100);
+  ASSERT_FALSE(cr->collisions.empty());
+  const Collision& first = cr->collisions.front();
+  ASSERT_FALSE(first.contacts.empty());
+  EXPECT_NEAR(first.contacts[0].normal.y, 1.0f, 1e-3f);  // from the ground towards the crate
+  EXPECT_NEAR(first.relativeVelocity.y, 7.0f, 0.5f);  // the ground rises towards the falling crate: sqrt(2 g 2.5)
+  // Lifting the crate off the ground ends the contact.
+  body->SetIsKinematic(true);
+  crate->GetTransform().SetPosition({0, 5, 0});
+  scene.RunFrame(0.02f);
+  EXPECT_EQ(cr->Count("cexit:Ground"), 1);
+}
+
+TEST_F(WorldFixture, OffCentreForceSpinsAndNoGravityFloats) {
+  auto* crate = MakeBox(scene, "Crate", {0, 3, 0}, {1, 1, 1}, false);
+  auto* body = crate->AddComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  body->AddForceAtPosition({0, 0, 50}, {0.5f, 3, 0});  // at the +x face: turns about y
+  for (int i = 0; i < 10; ++i) scene.RunFrame(0.02f);
+  EXPECT_NEAR(crate->GetTransform().Position().y, 3.0f, 1e-4f);
+  EXPECT_GT(crate->GetTransform().Position().z, 0.0f);
+  EXPECT_GT(glm::length(glm::eulerAngles(crate->GetTransform().Rotation())), 0.05f);
+}
+
+TEST_F(WorldFixture, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
+  auto* pusher = MakeBox(scene, "Pusher", {-2, 0.5f, 0}, {1, 1, 1}, false);
+  pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  MakeBox(scene, "Ground", {0, -0.5f, 0}, {40, 1, 40}, false);
+  auto* ball = MakeSphere(scene, "Ball", {0, 0.5f, 0}, 0.5f, false);
+  ball->AddComponent<Rigidbody>();
+  for (int i = 0; i < 50; ++i) {
+    pusher->GetTransform().SetPosition({-2 + 0.04f * static_cast<float>(i), 0.5f, 0});
+    scene.RunFrame(0.02f);
+  }
+  EXPECT_NEAR(pusher->GetTransform().Position().x, -0.04f, 1e-4f);
+  EXPECT_GT(ball->GetTransform().Position().x, 0.4f);
+}
+
+TEST(Camera, ScreenRayAndWorldPointRoundTrip) {
+  HeadlessPlatform platform({}, 1080, 1920);
+  Scene scene(&platform);
+  auto* o = scene.CreateObject("Cam");
+  o->GetTransform().SetPosition({0, 20, -10});
+  o->GetTransform().SetEulerAngles({60, 0, 0});
+  auto* cam = o->AddComponent<Camera>();
+  cam->fieldOfView = 50;
+  EXPECT_EQ(Camera::Main(scene), nullptr);
+  cam->isMain = true;
+  EXPECT_EQ(Camera::Main(scene), cam);
+
+  const Ray centre = cam->ScreenPointToRay({540, 960});
+  EXPECT_NEAR(glm::dot(centre.direction, o->GetTransform().Forward()), 1.0f, 1e-5f);
+  for (const Vec2 screen : {Vec2(0, 0), Vec2(1080, 1920), Vec2(100, 1500), Vec2(900, 300)}) {
+    const Ray ray = cam->ScreenPointToRay(screen);
+    const Vec3 world = ray.GetPoint(17.0f);
+    const Vec3 back = cam->WorldToScreenPoint(world);
+    EXPECT_NEAR(back.x, screen.x, 1e-2f);
+    EXPECT_NEAR(back.y, screen.y, 1e-2f);
+    EXPECT_GT(back.z, 0.0f);
+    const Vec3 again = cam->ScreenToWorldPoint(back);
+    EXPECT_NEAR(glm::distance(again, world), 0.0f, 1e-3f);
+  }
+  // Left-handed, +z forward: a point up and to the right of the view lands up and right on screen.
+  o->GetTransform().SetPosition({0, 0, 0});
+  o->GetTransform().SetEulerAngles({0, 0, 0});
+  const Vec3 s = cam->WorldToScreenPoint({1, 1, 10});
+  EXPECT_GT(s.x, 540.0f);
+  EXPECT_GT(s.y, 960.0f);
+  EXPECT_NEAR(s.z, 10.0f, 1e-5f);
+  // The top edge of the screen is half the vertical field of view above the axis.
+  const Vec3 top = cam->WorldToScreenPoint({0, 10 * std::tan(glm::radians(25.0f)), 10});
+  EXPECT_NEAR(top.y, 1920.0f, 0.5f);
+}
+
+TEST(PhysicsRegistration, TemplatesReadColliderAndBodyFields) {
+  ComponentRegistry reg;
+  RegisterPhysicsComponents(reg);
+  ResourceStore store(WB_ASSETS_DIR, reg);
+  Scene scene;
+  AddPhysics(scene, LoadPhysicsSettings(store));
+  auto json = Json::parse(R"({"name":"W","layer":"Default","components":[
+      {"type":"BoxCollider","size":[2,3,4],"center":[0,1,0],"isTrigger":true},
+      {"type":"Rigidbody","isKinematic":true,"useGravity":false,"mass":3,"collisionDetectionMode":3},
+      {"type":"CapsuleCollider","radius":0.25,"height":1.5,"direction":2},
+      {"type":"SphereCollider","radius":0.7},
+      {"type":"Camera","fieldOfView":40,"isMain":true}]})");
+  auto t = Template::Parse(json, "mem", store);
+  ASSERT_TRUE(t);
+  auto* o = t->Instantiate(scene);
+  auto* box = o->GetComponent<BoxCollider>();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Size(), Vec3(2, 3, 4));
+  EXPECT_TRUE(box->IsTrigger());
+  EXPECT_TRUE(box->InWorld());
+  auto* rb = o->GetComponent<Rigidbody>();
+  EXPECT_TRUE(rb->IsKinematic());
+  EXPECT_FALSE(rb->UseGravity());
+  EXPECT_EQ(rb->GetCollisionDetectionMode(), CollisionDetectionMode::ContinuousSpeculative);
+  EXPECT_EQ(o->GetComponent<CapsuleCollider>()->Direction(), 2);
+  EXPECT_FLOAT_EQ(o->GetComponent<SphereCollider>()->Radius(), 0.7f);
+  EXPECT_EQ(Camera::Main(scene)->fieldOfView, 40.0f);
+  // The project's layers carry the names the game uses.
+  for (const char* name : {"Default", "Ground", "Selectable", "Building", "Obstacle", "Water", "Warrior", "JellyCenter", "UI"})
+    EXPECT_TRUE(store.Layers().NameToLayer(name)) << name;
+  EXPECT_EQ(box->ClosestPointOnBounds({10, 1, 0}), Vec3(1, 1, 0));
+  EXPECT_EQ(box->ClosestPointOnBounds({0.2f, 1, 0}), Vec3(0.2f, 1, 0));
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The SDL platform on SDL's offscreen video driver: real SDL events through the real handlers, no
+// display needed (the driver is asked for by name, which SdlPlatform accepts).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/platform/sdl/SdlPlatform.h"
+
+namespace {
+
+using namespace engine;
+
+struct Recorder : LifecycleListener {
+  std::vector<std::string> calls;
+  void OnApplicationPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+  void OnApplicationQuit() override { calls.push_back("quit"); }
+};
+
+class SdlPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataHome = std::filesystem::temp_directory_path() / "wb_sdl_platform_test";
+    std::filesystem::remove_all(dataHome);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    ASSERT_TRUE(platform.Init({.organisation = "WaybTest", .application = "Platform"})) << platform.Error();
+    platform.AddLifecycleListener(&recorder);
+    platform.BeginFrame();  // whatever the window system said at start-up
+    recorder.calls.clear();
+  }
+  void TearDown() override { std::filesystem::remove_all(dataHome); }
+
+  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+  static SDL_Event Button(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  static SDL_Event Motion(int x, int y, int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    return e;
+  }
+  static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0, float dy = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.dx = dx;
+    e.tfinger.dy = dy;
+    return e;
+  }
+  static SDL_Event Window(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+  }
+  static SDL_Event Simple(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+  }
+
+  std::filesystem::path dataHome;
+  SdlPlatform platform;
+  Recorder recorder;
+};
+
+TEST_F(SdlPlatformTest, WindowSizeAndPersistentFolder) {
+  EXPECT_EQ(platform.ScreenWidth(), 540);
+  EXPECT_EQ(platform.ScreenHeight(), 960);
+  const ScreenRect safe = platform.SafeArea();
+  EXPECT_EQ(safe.width, 540);
+  EXPECT_EQ(safe.height, 960);
+  const std::string path = platform.PersistentDataPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_NE(path.back(), '/');
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(path.rfind(dataHome.string(), 0), 0u) << path;
+}
+
+TEST_F(SdlPlatformTest, MouseIsThePrimaryPointerInPixelsFromTheBottomLeft) {
+  Push(Button(SDL_MOUSEBUTTONDOWN, 100, 200));
+  platform.BeginFrame();
+  EXPECT_TRUE(platform.Pointer().held);
+  EXPECT_TRUE(platform.Pointer().pressedThisFrame);
+  EXPECT_EQ(platform.Pointer().position, Vec2(100, 960 - 200));
+  EXPECT_EQ(platform.Pointer().delta, Vec2(0));
+
+  // The frame's movement is the sum of its motion events; window y grows downwards.
+  Push(Motion(105, 203, 5, 3));
+  Push(Motion(112, 203, 7, 0));
+  platform.BeginFrame();
+  EXPECT_FALSE(platform.Pointer().pressedThisFrame);
+  EXPECT_EQ(platform.Pointer().position, Vec2(112, 960 - 203));
+  EXPECT_EQ(platform.Pointer().delta, Vec2(12, -3));
+  EXPECT_FLOAT_EQ(platform.GetAxis("Mouse X"), 1.2f);
+
+  platform.BeginFrame();
+  EXPECT_EQ(platform.Pointer().delta, Vec2(0));
+  EXPECT_TRUE(platform.Pointer().held);
+
+  // Mouse events that SDL made up from touches are not a second pointer.
+  Push(Button(SDL_MOUSEBUTTONUP, 50, 50, SDL_TOUCH_MOUSEID));
+  platform.BeginFrame();
+  EXPECT_TRUE(platform.Pointer().held);
+
+  Push(Button(SDL_MOUSEBUTTONUP, 112, 203));
+  platform.BeginFrame();
+  EXPECT_FALSE(platform.Pointer().held);
+  EXPECT_TRUE(platform.Pointer().releasedThisFrame);
+
+  // A press and release inside one frame is still seen.
+  Push(Button(SDL_MOUSEBUTTONDOWN, 10, 10));
+  Push(Button(SDL_MOUSEBUTTONUP, 10, 10));
+  platform.BeginFrame();
+  EXPECT_TRUE(platform.Pointer().pressedThisFrame);
+  EXPECT_TRUE(platform.Pointer().releasedThisFrame);
+  EXPECT_FALSE(platform.Pointer().held);
+}
+
+TEST_F(SdlPlatformTest, FirstTouchDrivesThePointer) {
+  Push(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
+  Push(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f));  // a second finger is ignored
+  platform.BeginFrame();
+  EXPECT_TRUE(platform.Pointer().held);
+  EXPECT_EQ(platform.Pointer().position, Vec2(270, 720));
+  Push(Finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f, -0.8f, -0.8f));
+  Push(Finger(SDL_FINGERMOTION, 7, 0.6f, 0.25f, 0.1f, 0.0f));
+  platform.BeginFrame();
+  EXPECT_NEAR(platform.Pointer().position.x, 324, 1e-3f);
+  EXPECT_NEAR(platform.Pointer().delta.x, 54, 1e-3f);
+  Push(Finger(SDL_FINGERUP, 8, 0.1f, 0.1f));
+  platform.BeginFrame();
+  EXPECT_TRUE(platform.Pointer().held);
+  Push(Finger(SDL_FINGERUP, 7, 0.6f, 0.25f));
+  platform.BeginFrame();
+  EXPECT_FALSE(platform.Pointer().held);
+  EXPECT_TRUE(platform.Pointer().releasedThisFrame);
+}
+
+TEST_F(SdlPlatformTest, PauseResumeAndQuitReachTheListeners) {
+  Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+  platform.BeginFrame();
+  EXPECT_TRUE(platform.Paused());
+  Push(Window(SDL_WINDOWEVENT_RESTORED));  // still without focus
+  platform.BeginFrame();
+  EXPECT_TRUE(platform.Paused());
+  Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  platform.BeginFrame();
+  EXPECT_FALSE(platform.Paused());
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"pause", "resume"}));
+
+  // The phone's background notice pauses at once, inside the push, before any frame polls it.
+  recorder.calls.clear();
+  Push(Simple(SDL_APP_WILLENTERBACKGROUND));
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"pause"}));
+  Push(Simple(SDL_APP_DIDENTERBACKGROUND));
+  platform.BeginFrame();
+  EXPECT_EQ(recorder.calls.size(), 1u);
+  Push(Simple(SDL_APP_DIDENTERFOREGROUND));
+  platform.BeginFrame();
+  EXPECT_FALSE(platform.Paused());
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"pause", "resume"}));
+
+  recorder.calls.clear();
+  Push(Window(SDL_WINDOWEVENT_CLOSE));
+  Push(Simple(SDL_QUIT));
+  platform.BeginFrame();
+  EXPECT_TRUE(platform.QuitRequested());
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"quit"}));
+}
+
+TEST(SdlPlatformNoDisplay, FailsWithAClearMessage) {
+  // SDL's fallback driver, not asked for by name, is no display at all.
+  unsetenv("SDL_VIDEODRIVER");
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) GTEST_SKIP() << "a display is present";
+  setenv("SDL_VIDEODRIVER", "x11", 1);  // without DISPLAY there is none
+  SdlPlatform platform;
+  EXPECT_FALSE(platform.Init());
+  EXPECT_NE(platform.Error().find("Cannot open a display"), std::string::npos) << platform.Error();
+  unsetenv("SDL_VIDEODRIVER");
+  SdlPlatform fallback;
+  EXPECT_FALSE(fallback.Init());
+  EXPECT_NE(fallback.Error().find("Cannot open a display"), std::string::npos) << fallback.Error();
+}
+
+}  // namespace
