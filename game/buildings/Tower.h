@@ -38,8 +38,6 @@ class Tower : public Building {
   engine::Vec3 bulletPos{0, 0, 0};
   bool isStart = false;
   engine::Ref<engine::Transform> targetTF;
-  int32_t attackPriority = 10000;
-  float nextAttackTime = 0;
 };
 
 }  // namespace game
