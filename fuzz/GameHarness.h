@@ -20,6 +20,7 @@
 #include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
+#include "fuzz/Harness.h"
 
 namespace fuzzing {
 
@@ -92,7 +93,8 @@ inline bool RunSave(std::string_view text) {
   return accepted;
 }
 
-// A template read with every type the game registers, over the fuzz store then the shipped assets,
+// The input as a template read with every type the game registers, over the fuzz store then the
+// shipped assets,
 // instantiated into a scene set up as the game boots one (systems, headless audio, registry), run
 // for a few frames and destroyed. True when the template was read.
 inline bool RunGameTemplate(std::string_view text) {
@@ -101,7 +103,7 @@ inline bool RunGameTemplate(std::string_view text) {
   engine::TaskRegistry tasks;
   engine::VariableTypeRegistry variableTypes;
   game::RegisterAllTypes(components, tasks, variableTypes);
-  std::vector<std::string> roots{WB_FUZZ_STORE_DIR};
+  std::vector<std::string> roots{WriteInput(text), WB_FUZZ_STORE_DIR};
   for (auto& root : engine::ResourceStore::DefaultRoots()) roots.push_back(root);
   engine::ResourceStore store(roots, components);
   engine::HeadlessPlatform platform;
@@ -111,9 +113,7 @@ inline bool RunGameTemplate(std::string_view text) {
     game::GameRoot::Scene = &scene;
     game::InstallRuntime(scene, store, tasks, variableTypes);
     engine::InstallHeadlessAudio(scene);
-    const engine::Json json = engine::Json::parse(text, nullptr, false);
-    auto tree = json.is_discarded() ? nullptr : engine::Template::Parse(json, "FuzzInput/Input", store);
-    if (tree) {
+    if (auto tree = store.LoadTemplate(kInputPath)) {
       parsed = true;
       engine::SceneObject* root = tree->Instantiate(scene);
       for (auto* res : scene.FindComponents<game::ResSvc>(true)) res->SetStore(store);

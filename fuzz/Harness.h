@@ -4,10 +4,13 @@
 // public entry point with representative types registered: typed fields, Ref fields, asset
 // references. The store root is fuzz/store, a few small assets that inputs may name.
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceStore.h"
@@ -180,7 +183,41 @@ struct Idle : engine::ActionTask {
   engine::TaskStatus OnUpdate() override { return engine::TaskStatus::Running; }
 };
 
+// The resource store root holding the input as the asset "FuzzInput/Input": one folder per process,
+// memory-backed where there is one, rewritten for every input.
+class InputRoot {
+ public:
+  InputRoot() {
+    std::error_code ec;
+    const bool shm = std::filesystem::is_directory("/dev/shm", ec);
+    path = (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+           ("wb_fuzz_input_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path / "FuzzInput");
+  }
+  ~InputRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  InputRoot(const InputRoot&) = delete;
+  InputRoot& operator=(const InputRoot&) = delete;
+
+  std::string Write(std::string_view text) const {
+    std::ofstream(path / "FuzzInput" / "Input.json", std::ios::binary | std::ios::trunc) << text;
+    return path.string();
+  }
+
+ private:
+  std::filesystem::path path;
+};
+
+// Leaves text as the input asset; the root folder to put first in a store's roots.
+inline std::string WriteInput(std::string_view text) {
+  static const InputRoot root;
+  return root.Write(text);
+}
+
 // Registries, store and platform for one input; fresh each time so no input sees another's caches.
+// The store reads the input first, then the fuzz store's assets.
 struct World {
   engine::ComponentRegistry components;
   engine::TaskRegistry tasks;
@@ -188,7 +225,7 @@ struct World {
   engine::HeadlessPlatform platform;
   std::unique_ptr<engine::ResourceStore> store;
 
-  World() {
+  explicit World(std::string_view input = {}) {
     components.Register<Unit>("Unit");
     components.Register<Soldier>("Soldier");
     components.Register<Marker>("Marker");
@@ -197,7 +234,8 @@ struct World {
     tasks.Register<Check>("Check");
     tasks.Register<Idle>("Idle");
     variableTypes.Register<engine::Ref<engine::SceneObject>>("SharedObject");
-    store = std::make_unique<engine::ResourceStore>(WB_FUZZ_STORE_DIR, components);
+    store = std::make_unique<engine::ResourceStore>(std::vector<std::string>{WriteInput(input), WB_FUZZ_STORE_DIR},
+                                                    components);
     engine::RegisterBehaviorTreeKind(*store, tasks, variableTypes);
   }
 };
@@ -211,16 +249,11 @@ inline constexpr const char* kInputPath = "FuzzInput/Input";
 
 // Each Run function answers whether the reader accepted the input.
 
-// Parses as the store's LoadTemplate does, then instantiates twice (as a root, and under a parent at
-// a given pose), runs frames and destroys everything.
+// Loads the input through the store's LoadTemplate, then instantiates it twice (as a root, and under
+// a parent at a given pose), runs frames and destroys everything.
 inline bool RunTemplate(std::string_view text) {
-  World world;
-  const engine::Json json = engine::Json::parse(text, nullptr, false);
-  if (json.is_discarded()) {
-    engine::Log::Error(std::string(kInputPath) + ": not valid JSON");
-    return false;
-  }
-  auto parsed = engine::Template::Parse(json, kInputPath, *world.store);
+  World world(text);
+  auto parsed = world.store->LoadTemplate(kInputPath);
   if (!parsed) return false;
   engine::Scene scene(&world.platform);
   engine::SceneObject* holder = scene.CreateObject("Holder");
@@ -237,24 +270,17 @@ inline bool RunTemplate(std::string_view text) {
   return true;
 }
 
-// Reads a configuration record as ResourceStore::LoadRecord does, after the text was loaded.
+// Loads the input as a configuration record through the store's LoadRecord.
 inline bool RunRecord(std::string_view text) {
-  World world;
-  const engine::Json json = engine::Json::parse(text, nullptr, false);
-  engine::ReadContext ctx(kInputPath, world.store.get());
-  if (json.is_discarded()) {
-    ctx.Error("not valid JSON");
-    return false;
-  }
-  LevelConfig config;
-  return engine::ReadRecord(json, config, ctx);
+  World world(text);
+  return world.store->LoadRecord<LevelConfig>(kInputPath) != nullptr;
 }
 
-// Parses a tree asset, runs it on a tree component for a few seconds of frames, then destroys it.
+// Loads the input as a tree asset through the store (as a template's "tree" field does), runs it on a tree component for a few seconds of frames, then destroys it.
 inline bool RunBehaviorTree(std::string_view text) {
-  World world;
-  auto asset = engine::BehaviorTreeAsset::Parse(text, kInputPath, world.tasks, world.variableTypes);
-  if (!asset) return false;
+  World world(text);
+  auto asset = world.store->Load<engine::BehaviorTreeAsset>(kInputPath);
+  if (!asset || asset->IsRefused()) return false;
   engine::Scene scene(&world.platform);
   engine::SceneObject* object = scene.CreateObject("AI");
   scene.CreateObject("Mark", &object->GetTransform());

@@ -422,8 +422,19 @@ struct FieldCodec<Json> {
 class Template;
 std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::string& path, const std::type_info& kind,
                                               std::shared_ptr<const void> (*readRecord)(ResourceStore&, const std::string&));
+// The parsed text of a configuration asset; false when there is none, or (logged) when it is not JSON.
+bool LoadRecordJson(ResourceStore& store, const std::string& path, Json& out);
+// Defined here, not beside the store: every file reading a record field must see it, or the
+// instantiation is left to some other file of the program (clang builds failed to link).
 template <class T>
-std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path);
+std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {
+  Json json;
+  if (!LoadRecordJson(store, path, json)) return nullptr;
+  ReadContext ctx(path, &store);
+  auto record = std::make_shared<T>();
+  if (!ReadRecord(json, *record, ctx)) return nullptr;
+  return record;
+}
 
 template <class T>
 struct FieldCodec<std::shared_ptr<const T>> {

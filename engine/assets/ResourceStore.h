@@ -92,20 +92,4 @@ class ResourceStore {
 // Parses JSON text; a discarded value, with fault saying where, when it is not valid.
 Json ParseJson(const std::string& text, std::string& fault);
 
-template <class T>
-std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {
-  auto text = store.LoadText(path);
-  if (!text) return nullptr;
-  std::string fault;
-  Json json = ParseJson(*text, fault);
-  ReadContext ctx(path, &store);
-  if (json.is_discarded()) {
-    ctx.Error(fault);
-    return nullptr;
-  }
-  auto record = std::make_shared<T>();
-  if (!ReadRecord(json, *record, ctx)) return nullptr;
-  return record;
-}
-
 }  // namespace engine

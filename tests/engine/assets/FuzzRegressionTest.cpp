@@ -64,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
              "FuzzInput/Input: limits.big: integer out of range"},
         Case{"UInt64FromFloat", fuzzing::RunRecord, ReadData("fuzz_record/uint64-from-float-2p64.json"),
              "FuzzInput/Input: limits.huge: integer out of range"},
+        // A number beyond a double: nlohmann reports it as out_of_range, which the store's parse did
+        // not catch, so the exception ended the program.
+        Case{"RecordNumberOverflow", fuzzing::RunRecord, ReadData("fuzz_record/crash-number-overflow.json"),
+             "FuzzInput/Input: (root): not valid JSON (a number out of range)"},
+        Case{"TemplateNumberOverflow", fuzzing::RunTemplate, ReadData("fuzz_template/number-overflow.json"),
+             "FuzzInput/Input: (root): not valid JSON (a number out of range)"},
         // Readers recursed once per level of nesting and overflowed the stack.
         Case{"DeepTemplate", fuzzing::RunTemplate, NestedTemplate(kDeep), "children nested deeper than 100 levels"},
         Case{"DeepTree", fuzzing::RunBehaviorTree, NestedTree(kDeep), "nodes nested deeper than 100 levels"},
