@@ -214,6 +214,8 @@ void BM_BulletAloneRaysAllHits(benchmark::State& state) {
       const btVector3 from(x, 0.5f, -25.0f);
       const btVector3 to = from + btVector3(0.3f, 0, 1).normalized() * 30.0f;
       btCollisionWorld::AllHitsRayResultCallback cb(from, to);
+      cb.m_collisionFilterGroup = -1;
+      cb.m_collisionFilterMask = -1;
       b.world.rayTest(from, to, cb);
       total += static_cast<size_t>(cb.m_collisionObjects.size());
     }

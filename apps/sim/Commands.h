@@ -7,5 +7,6 @@ namespace sim {
 int Validate(const Args& args);
 int Dump(const Args& args);
 int ClearUserData(const Args& args);
+int Play(const Args& args);
 
 }  // namespace sim

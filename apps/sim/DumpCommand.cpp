@@ -22,7 +22,7 @@ int Dump(const Args& args) {
     return 2;
   }
   const long before = engine::Log::ErrorCount();
-  auto session = SimSession::Boot(args.Get("--data-dir"));
+  auto session = SimSession::Boot(args.Get("--data-dir"), 1, args.Get("--assets"));
   if (!session || !game::GameRoot::LevelSys) return 1;
   game::LevelSys& levels = *game::GameRoot::LevelSys;
   if (levelFile) {

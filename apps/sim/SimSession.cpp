@@ -22,7 +22,8 @@ SimSession::~SimSession() {
   }
 }
 
-std::unique_ptr<SimSession> SimSession::Boot(const std::optional<std::string>& dataDir, uint64_t seed) {
+std::unique_ptr<SimSession> SimSession::Boot(const std::optional<std::string>& dataDir, uint64_t seed,
+                                             const std::optional<std::string>& assetsDir) {
   std::string dir;
   bool owns = false;
   if (dataDir) {
@@ -45,6 +46,14 @@ std::unique_ptr<SimSession> SimSession::Boot(const std::optional<std::string>& d
   std::unique_ptr<SimSession> session(new SimSession(dir, owns));
   game::GameOptions options;
   options.seed = seed;
+  if (assetsDir) {
+    std::error_code ec;
+    if (!fs::is_directory(*assetsDir, ec)) {
+      engine::Log::Error("sim: assets folder \"" + *assetsDir + "\" does not exist");
+      return nullptr;
+    }
+    options.assetRoots.front() = *assetsDir;
+  }
   session->app = std::make_unique<game::GameApp>(session->platform, options);
   if (!session->app->Boot()) return nullptr;
   session->RunFrames(1);  // the game root starts: registry, windows, the saved level

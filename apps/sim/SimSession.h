@@ -16,7 +16,9 @@ class SimSession {
 
   // Boots and runs the first frame (the start-up sequence). Nothing, with the fault reported, when
   // the data folder cannot be made or the start scene does not load.
-  static std::unique_ptr<SimSession> Boot(const std::optional<std::string>& dataDir, uint64_t seed = 1);
+  // assetsDir replaces the authored assets folder (the generated sounds stay where the build put them).
+  static std::unique_ptr<SimSession> Boot(const std::optional<std::string>& dataDir, uint64_t seed = 1,
+                                          const std::optional<std::string>& assetsDir = std::nullopt);
   ~SimSession();
 
   game::GameApp& App() { return *app; }

@@ -68,7 +68,7 @@ bool CheckAsset(engine::ResourceStore& store, game::LevelSys& levels, const std:
 
 int Validate(const Args& args) {
   const long before = engine::Log::ErrorCount();
-  auto session = SimSession::Boot(args.Get("--data-dir"));
+  auto session = SimSession::Boot(args.Get("--data-dir"), 1, args.Get("--assets"));
   if (!session) return 1;
   engine::ResourceStore& store = session->App().GetStore();
   game::LevelSys* levels = game::GameRoot::LevelSys;

@@ -13,14 +13,18 @@ constexpr const char* kUsage =
     "usage: sim COMMAND [options]\n"
     "  validate                         load every asset and every level; report each fault\n"
     "  dump --level N | --level-file F  print the generated level as JSON\n"
+    "  play --level N | --level-file F  play a match headless; prints the outcome as JSON\n"
+    "       [--script F] [--seconds S] [--seed K] [--trace F]\n"
     "  clear-user-data                  delete the save file and the preference store\n"
-    "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n";
+    "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n"
+    "         --assets A   (use another copy of the authored assets folder)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::map<std::string, bool> flags = {
-      {"--data-dir", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false}};
+      {"--data-dir", true}, {"--assets", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false},
+      {"--script", true}, {"--seconds", true}, {"--trace", true}};
   std::string error;
   auto args = sim::Args::Parse(argc, argv, flags, error);
   if (!args) {
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
   }
   if (command == "validate") return sim::Validate(*args);
   if (command == "dump") return sim::Dump(*args);
+  if (command == "play") return sim::Play(*args);
   if (command == "clear-user-data") return sim::ClearUserData(*args);
   std::fprintf(stderr, "sim: unknown command \"%s\"\n%s", command.c_str(), kUsage);
   return 2;

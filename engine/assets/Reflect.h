@@ -422,19 +422,11 @@ struct FieldCodec<Json> {
 class Template;
 std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::string& path, const std::type_info& kind,
                                               std::shared_ptr<const void> (*readRecord)(ResourceStore&, const std::string&));
-// The parsed text of a configuration asset; false when there is none, or (logged) when it is not JSON.
-bool LoadRecordJson(ResourceStore& store, const std::string& path, Json& out);
-// Defined here, not beside the store: every file reading a record field must see it, or the
-// instantiation is left to some other file of the program (clang builds failed to link).
+// The JSON of the text asset at path; false when there is none (silently) or it is not JSON (reported).
+bool LoadRecordJson(ResourceStore& store, const std::string& path, Json& out, ReadContext& ctx);
+// Reads the configuration record of type T stored at path; none when it is missing or does not fit.
 template <class T>
-std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {
-  Json json;
-  if (!LoadRecordJson(store, path, json)) return nullptr;
-  ReadContext ctx(path, &store);
-  auto record = std::make_shared<T>();
-  if (!ReadRecord(json, *record, ctx)) return nullptr;
-  return record;
-}
+std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path);
 
 template <class T>
 struct FieldCodec<std::shared_ptr<const T>> {
@@ -518,6 +510,16 @@ T* DeferredCodec<Ref<T>>::Resolve(SceneObject* target, const std::string& path, 
     if (!found) ReportUnresolved(file, key, path, "component of the field's type");
     return found;
   }
+}
+
+template <class T>
+std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {
+  ReadContext ctx(path, &store);
+  Json json;
+  if (!LoadRecordJson(store, path, json, ctx)) return nullptr;
+  auto record = std::make_shared<T>();
+  if (!ReadRecord(json, *record, ctx)) return nullptr;
+  return record;
 }
 
 }  // namespace engine

@@ -99,6 +99,18 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
   return result;
 }
 
+bool LoadRecordJson(ResourceStore& store, const std::string& path, Json& out, ReadContext& ctx) {
+  auto text = store.LoadText(path);
+  if (!text) return false;
+  std::string fault;
+  out = ParseJson(*text, fault);
+  if (out.is_discarded()) {
+    ctx.Error(fault);
+    return false;
+  }
+  return true;
+}
+
 Json ParseJson(const std::string& text, std::string& fault) {
   try {
     return Json::parse(text);
@@ -110,16 +122,6 @@ Json ParseJson(const std::string& text, std::string& fault) {
     fault = "not valid JSON (a number out of range)";
     return Json(Json::value_t::discarded);
   }
-}
-
-bool LoadRecordJson(ResourceStore& store, const std::string& path, Json& out) {
-  auto text = store.LoadText(path);
-  if (!text) return false;
-  std::string fault;
-  out = ParseJson(*text, fault);
-  if (!out.is_discarded()) return true;
-  ReadContext(path, &store).Error(fault);
-  return false;
 }
 
 std::shared_ptr<const void> ResourceStore::LoadErased(std::type_index kind, const std::string& path) {

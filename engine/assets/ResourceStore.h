@@ -92,4 +92,5 @@ class ResourceStore {
 // Parses JSON text; a discarded value, with fault saying where, when it is not valid.
 Json ParseJson(const std::string& text, std::string& fault);
 
+
 }  // namespace engine

@@ -189,6 +189,8 @@ bool PhysicsWorld::Build(uint32_t index) {
   Transform& t = owner.GetTransform();
   const bool wasInWorld = s.inWorld;
   Unbuild(index);
+  // Reports still queued for this slot may point at manifolds that went with the old object.
+  ++s.generation;
   s.version = t.Version();
   s.layer = owner.Layer();
   s.scale = glm::abs(t.LossyScale());

@@ -18,6 +18,11 @@ void HeadlessPlatform::SetScreenSize(int newWidth, int newHeight) {
   height = newHeight;
 }
 
+ScreenRect HeadlessPlatform::SafeArea() const {
+  if (hasSafeArea) return safeArea;
+  return {0, 0, static_cast<float>(width), static_cast<float>(height)};
+}
+
 void HeadlessPlatform::SetPointer(bool held, const Vec2& position) {
   nextHeld = held;
   nextPosition = position;
@@ -30,6 +35,8 @@ void HeadlessPlatform::BeginFrame() {
   // A fresh press starts where the finger lands: no movement is reported for the jump to it.
   pointer.delta = pointer.pressedThisFrame ? Vec2(0) : nextPosition - pointer.position;
   pointer.position = nextPosition;
+  pointer.scroll = nextScroll;
+  nextScroll = Vec2(0);
   pointer.held = nextHeld;
 }
 

@@ -13,7 +13,9 @@ class HeadlessPlatform final : public Platform {
 
   int ScreenWidth() const override { return width; }
   int ScreenHeight() const override { return height; }
-  ScreenRect SafeArea() const override { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
+  // The whole screen unless a test sets a cut-out.
+  ScreenRect SafeArea() const override;
+  void SetSafeArea(const ScreenRect& area) { safeArea = area; hasSafeArea = true; }
   void SetScreenSize(int newWidth, int newHeight);
 
   const PointerState& Pointer() const override { return pointer; }
@@ -21,6 +23,8 @@ class HeadlessPlatform final : public Platform {
   void SetPointer(bool held, const Vec2& position);
   void SetPointerPosition(const Vec2& position) { SetPointer(nextHeld, position); }
   void SetPointerHeld(bool held) { SetPointer(held, nextPosition); }
+  // Scroll-wheel movement reported in the next frame only.
+  void AddScroll(const Vec2& amount) { nextScroll += amount; }
 
   void BeginFrame() override;
   std::string PersistentDataPath() const override { return dataFolder; }
@@ -33,6 +37,9 @@ class HeadlessPlatform final : public Platform {
   PointerState pointer;
   bool nextHeld = false;
   Vec2 nextPosition{0, 0};
+  Vec2 nextScroll{0, 0};
+  ScreenRect safeArea;
+  bool hasSafeArea = false;
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@ struct PointerState {
   bool releasedThisFrame = false;
   Vec2 position{0, 0};  // pixels, origin bottom-left
   Vec2 delta{0, 0};     // pixels moved since the previous frame
+  Vec2 scroll{0, 0};    // scroll-wheel movement this frame (positive y: wheel up)
 };
 
 // Application lifecycle notifications that reach the game (save on pause and quit).

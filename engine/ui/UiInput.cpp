@@ -94,6 +94,11 @@ void UiInput::OnFrame(FramePhase phase) {
   SceneObject* hitObject = hit ? &hit->GetSceneObject() : nullptr;
   data.position = p.position;
   data.delta = p.delta;
+  if (p.scroll != Vec2(0)) {
+    PointerEventData wheel = data;
+    wheel.scrollDelta = p.scroll;
+    if (SceneObject* target = FindHandlerObject<IScrollHandler>(hitObject)) ExecuteScroll(*target, wheel);
+  }
 
   if (p.pressedThisFrame) {
     data = PointerEventData{};

@@ -20,6 +20,7 @@
 #include "game/shell/Tools.h"
 #include "game/shell/TriggerEvent.h"
 #include "game/ui/DynamicWind.h"
+#include "game/ui/HouseUI.h"
 #include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"
 
@@ -140,11 +141,21 @@ engine::Vec3 Building::LabelPos() const {
 
 void Building::SetHouseUI() {
   if (MatchEnded()) return;
-  // The label (LevelText, WayNum, the used-way count and LabelPos) is refreshed here once HouseUI exists.
+  ::game::HouseUI* label = HouseUI.Get();
+  if (!label) return;  // before play starts, or after the labels were cleared
+  label->SetLevelText(LevelText());
+  label->SetWayNum(WayNum);
+  label->SetUsedWayNum(static_cast<int>(wayMap.size()));
+  label->FollowPos(LabelPos());
 }
 
 void Building::GenerateHouseUI() {
-  // Labels are made by the overlay window's AddHouseUI, which comes with the building overlays.
+  DynamicWind* overlay = dynamicWind.Get();
+  if (!overlay) return;
+  HouseUI = overlay->AddHouseUI();
+  if (::game::HouseUI* label = HouseUI.Get()) {
+    label->Init(buildingConfig ? buildingConfig->houseUIType : ::game::HouseUIType::Default);
+  }
 }
 
 void Building::StartPlay() {
@@ -222,17 +233,45 @@ void Building::CreateWay() {
   params.rotation = engine::Quat(1, 0, 0, 0);
   engine::SceneObject* object = tpl->Instantiate(GetScene(), params);
   newWay = object ? object->GetComponent<WayStandard>() : nullptr;
-  if (!newWay) engine::Log::Error("Building: way template \"" + tpl->Path() + "\" has no WayStandard");
-  // Colour, owner and the zero-length normal line are set by the way's Init, which the ways bring.
+  WayStandard* way = newWay.Get();
+  if (!way) {
+    engine::Log::Error("Building: way template \"" + tpl->Path() + "\" has no WayStandard");
+    if (object) GetScene().Destroy(object);
+    return;
+  }
+  const ::game::PlayerMaterialsData* materials = owner ? owner->PlayerMaterialsData() : nullptr;
+  way->Init(materials ? engine::Color(materials->wayColor) : engine::Color(1, 1, 1, 1), *this);
+  way->SetNormalStartPos(wayPos);
+  way->SetNormalEndPos(wayPos);
+}
+
+void Building::CreateWay(Building& endBuilding) {
+  if (WayStandard* back = endBuilding.GetWay(*this)) {
+    if (Owner() != endBuilding.Owner()) {
+      const ::game::PlayerMaterialsData* materials = owner ? owner->PlayerMaterialsData() : nullptr;
+      back->AddLine(materials ? engine::Color(materials->wayColor) : engine::Color(1, 1, 1, 1), *this);
+      return;
+    }
+    back->Destroy(endBuilding);
+  }
+  CreateWay();
+  WayStandard* way = newWay.Get();
+  if (!way) return;
+  way->SetNormalEndPos(endBuilding.WayPos());
+  way->SetEndBuilding(endBuilding);
 }
 
 void Building::DestroyWay() {
-  if (WayStandard* way = newWay.Get()) GetScene().Destroy(&way->GetSceneObject());
+  WayStandard* way = newWay.Get();
+  if (way && !way->GetSceneObject().IsDestroyRequested()) GetScene().Destroy(&way->GetSceneObject());
 }
 
 void Building::ClearAllWay() {
-  // Each way's own Destroy(this) (which also leaves the other side's line) comes with the ways;
-  // until then the map is emptied directly.
+  std::vector<engine::Ref<WayStandard>> ways;
+  ways.reserve(wayMap.size());
+  for (const auto& entry : wayMap) ways.push_back(entry.second);
+  for (const auto& ref : ways)
+    if (WayStandard* way = ref.Get()) way->Destroy(*this);
   wayMap.clear();
   SetHouseUI();
 }

@@ -59,6 +59,8 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   void AddWay(Building& building, WayStandard& wayStandard);
   void RemoveWay(const Building& building);
   virtual void CreateWay();
+  // A way laid at once to endBuilding, or the contest of its way back when the owners differ.
+  void CreateWay(Building& endBuilding);
   virtual void DestroyWay();
   void ClearAllWay();
   virtual bool IsBlock(const Building& otherBuilding) const;

@@ -1,9 +1,13 @@
 #include "game/level/LevelSys.h"
 
+// The record fields of LevelSys instantiate the store's record reader here; without its definition an
+// optimised build may inline every other instance away and leave this one undefined.
+#include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "game/level/Level.h"
 #include "game/level/LevelGenerator.h"
 #include "game/level/LevelReader.h"
+#include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"

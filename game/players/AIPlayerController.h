@@ -13,7 +13,17 @@ class AIPlayerController : public PlayerController {
   void Init(const CharacterData& characterData) override;
   void StartPlay() override;
 
+  // Whether the tree could not be used (missing, not loaded, or without the six variables the game
+  // hands over): this computer player then stays idle for the match.
+  bool IsIdle() const { return idle; }
+
   engine::Ref<engine::BehaviorTree> behaviorTree;
+
+ private:
+  // Logs every missing or mistyped variable once, naming the tree's file and the variable.
+  bool CheckVariables(const engine::BehaviorTree& tree) const;
+
+  bool idle = false;
 };
 
 }  // namespace game

@@ -83,9 +83,4 @@ int32_t PlayerController::AllBuildingHP() const {
   return sum;
 }
 
-void HumanPlayerController::Init(const CharacterData& characterData) {
-  PlayerController::Init(characterData);
-  waveTF = GetTransform().Find("WayEraser/wave");
-}
-
 }  // namespace game

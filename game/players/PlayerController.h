@@ -44,22 +44,6 @@ class PlayerController : public engine::Component, public IStartPlay {
   ::game::PlayerType playerType = ::game::PlayerType::Player;
 };
 
-class HumanPlayerController : public PlayerController {
- public:
-  static void Reflect(engine::FieldList<HumanPlayerController>& f) { f.Inherit<PlayerController>(); }
-
-  void Init(const CharacterData& characterData) override;
-  void StartPlay() override { isStart = true; }
-
-  engine::Ref<Building> StartBuilding;
-  engine::Ref<engine::Transform> waveTF;
-  bool isShowWave = false;
-  bool isStart = false;
-
- protected:
-  void InitBuildings(const CharacterData& characterData) override { PlayerController::InitBuildings(characterData); }
-};
-
 class NeutralPlayerController : public PlayerController {
  public:
   static void Reflect(engine::FieldList<NeutralPlayerController>& f) { f.Inherit<PlayerController>(); }

@@ -43,6 +43,8 @@ class GameApp {
   engine::Scene& GetScene() { return *scene; }
   engine::ResourceStore& GetStore() { return *store; }
   const engine::ComponentRegistry& GetRegistry() const { return registry; }
+  // For tools and tests that add their own component types before Boot.
+  engine::ComponentRegistry& MutableRegistry() { return registry; }
   engine::Platform& GetPlatform() { return platform; }
   engine::SceneObject* Root() const { return root.Get(); }
 

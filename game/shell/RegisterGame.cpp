@@ -6,17 +6,23 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/level/Obstacle.h"
+#include "engine/bt/TaskRegistry.h"
 #include "game/players/AIPlayerController.h"
+#include "game/players/Attack.h"
+#include "game/players/FindAttackTarget.h"
+#include "game/players/HumanPlayerController.h"
 #include "game/players/PlayerController.h"
 #include "game/players/SharedVariables.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/RegisterShellPhysics.h"
 #include "game/shell/StartSys.h"
+#include "game/ways/WayStandard.h"
+#include "game/ways/Wave.h"
 
 namespace game {
 
-void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskRegistry&,
+void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskRegistry& tasks,
                             engine::VariableTypeRegistry& variableTypes) {
   RegisterShellPhysicsComponents(components);
   components.Register<GameRoot>("GameRoot");
@@ -31,7 +37,11 @@ void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskR
   components.Register<HumanPlayerController>("HumanPlayerController");
   components.Register<AIPlayerController>("AIPlayerController");
   components.Register<NeutralPlayerController>("NeutralPlayerController");
+  components.Register<WayStandard>("WayStandard");
+  components.Register<Wave>("Wave");
   RegisterPlayerVariableTypes(variableTypes);
+  tasks.Register<FindAttackTarget>("FindAttackTarget");
+  tasks.Register<Attack>("Attack");
 }
 
 }  // namespace game

@@ -1,8 +1,42 @@
 #include "game/ui/DynamicWind.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
+#include "game/ui/HouseUI.h"
 
 namespace game {
+
+void DynamicWind::InitWind() {
+  ResSvc* res = resSvc();
+  if (!res) {
+    engine::Log::Error(std::string("DynamicWind.InitWind: no resource service to load ") + PathDefine::HouseUI);
+    return;
+  }
+  houseUITemplate = res->LoadTemplate(PathDefine::HouseUI, true);
+}
+
+HouseUI* DynamicWind::AddHouseUI() {
+  engine::Transform* content = ContentTF.Get();
+  if (!houseUITemplate || !content) {
+    engine::Log::Error(std::string("DynamicWind.AddHouseUI: ") +
+                       (!houseUITemplate ? std::string("no label template from ") + PathDefine::HouseUI
+                                         : std::string("no ContentTF")) +
+                       "; no label created");
+    return nullptr;
+  }
+  engine::InstantiateParams params;
+  params.parent = content;
+  engine::SceneObject* label = houseUITemplate->Instantiate(GetScene(), params);
+  auto* ui = label ? label->GetComponent<HouseUI>() : nullptr;
+  if (label && !ui) {
+    engine::Log::Error(houseUITemplate->Path() + ": root has no HouseUI component");
+    GetScene().Destroy(label);
+  }
+  return ui;
+}
 
 void DynamicWind::ClearHouseUI() {
   engine::Transform* content = ContentTF.Get();

@@ -6,6 +6,8 @@
 
 namespace game {
 
+class HouseUI;
+
 // The always-open overlay window that holds the buildings' labels under its ContentTF.
 class DynamicWind : public WindowBase {
  public:
@@ -17,6 +19,10 @@ class DynamicWind : public WindowBase {
   std::shared_ptr<const engine::Template> houseUITemplate;
 
   bool IsStartOpen() const override { return true; }
+  // Loads the label template ("ResTemplates/ui/HouseUiView") through the resource service, cached.
+  void InitWind() override;
+  // A new label under ContentTF; the caller keeps it as a Ref. Null (logged) without a template or content root.
+  HouseUI* AddHouseUI();
   // Destroys every child of ContentTF (at the end of the frame).
   void ClearHouseUI();
 };

@@ -3,6 +3,10 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"
+#include "game/ui/HouseUI.h"
+#include "game/ui/ScrollList.h"
+#include "game/ui/ScrollViewEX.h"
+#include "game/ui/UiAdaptScreenSafeArea.h"
 #include "game/ui/LevelWind.h"
 #include "game/ui/SetupWind.h"
 #include "game/ui/StartWind.h"
@@ -19,6 +23,10 @@ void RegisterUiWindows(engine::ComponentRegistry& registry) {
   registry.Register<FailWind>("FailWind");
   registry.Register<SetupWind>("SetupWind");
   registry.Register<DynamicWind>("DynamicWind");
+  registry.Register<HouseUI>("HouseUI");
+  registry.Register<ScrollViewEX>("ScrollViewEX");
+  registry.Register<ScrollList>("ScrollList");
+  registry.Register<UiAdaptScreenSafeArea>("UiAdaptScreenSafeArea");
 }
 
 }  // namespace game

@@ -16,6 +16,10 @@ class WinWind : public WindowBase {
   std::function<void()> FindClickOperation(std::string_view name) override;
 
   static constexpr int kCoinReward = 50;
+  static constexpr int kRewardCoinCount = 10;
+  // The reward's coins fly from the middle of this window to the start window's coin count. The
+  // flight runs on the start window, so call it once the start window is open (this one may close).
+  void FlyRewardCoins(int num = kRewardCoinCount, engine::Action cb = nullptr);
 };
 
 }  // namespace game

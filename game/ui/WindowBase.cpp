@@ -1,11 +1,17 @@
 #include "game/ui/WindowBase.h"
 
 #include <charconv>
+#include <memory>
 
+#include "engine/assets/Template.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/tween/TweenRunner.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
+#include "game/shell/Tools.h"
 
 namespace game {
 
@@ -49,6 +55,66 @@ void WindowBase::PlayUIClickAudio() { PlayUiAudio(PathDefine::ButClickMusic); }
 
 void WindowBase::PlayUiAudio(const std::string& name) {
   if (GameRoot::AudioSvc) GameRoot::AudioSvc->PlayUiAudio(name);
+}
+
+void WindowBase::CoinFX(const engine::Vec3& startPos, const engine::Vec3& endPos, int num, float radius,
+                        engine::Action cb) {
+  CoinFX(PathDefine::Coin, PathDefine::CoinMove, startPos, endPos, num, radius, std::move(cb));
+}
+
+namespace {
+// Shared by the coins of one run, alive until the last of them has landed or been dropped.
+struct CoinRun {
+  engine::Vec3 endPos;
+  engine::Action cb;
+};
+
+void LandCoin(engine::Scene& scene, const engine::Ref<engine::SceneObject>& coin, const std::shared_ptr<CoinRun>& run,
+              bool last) {
+  if (last) run->cb();
+  if (engine::SceneObject* c = coin.Get()) scene.Destroy(c);
+}
+
+void FlyCoin(engine::Scene& scene, const engine::Ref<engine::SceneObject>& coin, const std::shared_ptr<CoinRun>& run,
+             bool last) {
+  engine::SceneObject* c = coin.Get();
+  if (!c) return;
+  auto* tweens = scene.GetSystem<engine::TweenRunner>();
+  if (!tweens) {  // no animation available: the coin lands at once
+    c->GetTransform().SetPosition(run->endPos);
+    LandCoin(scene, coin, run, last);
+    return;
+  }
+  engine::Scene* s = &scene;
+  engine::TweenOptions flight;
+  flight.onComplete = [s, coin, run, last] { LandCoin(*s, coin, run, last); };
+  tweens->Move(c->GetTransform(), run->endPos, WindowBase::kCoinFlightSeconds, std::move(flight));
+}
+}  // namespace
+
+void WindowBase::CoinFX(const std::string& coinTemplate, const std::string& sound, const engine::Vec3& startPos,
+                        const engine::Vec3& endPos, int num, float radius, engine::Action cb) {
+  PlayUiAudio(sound);
+  auto run = std::make_shared<CoinRun>(CoinRun{endPos, std::move(cb)});
+  for (int i = 0; i < num; ++i) {
+    const float dx = Tools::RandFloat(-radius, radius);
+    const float dy = Tools::RandFloat(-radius, radius);
+    ResSvc* res = resSvc();
+    const auto tpl = res ? res->LoadTemplate(coinTemplate, true) : nullptr;
+    if (!tpl) continue;  // no template under the path (the table's empty Coin entry has none): no coin to show
+    engine::InstantiateParams params;
+    params.parent = &GetTransform();
+    params.position = startPos + engine::Vec3(dx, dy, 0);
+    params.rotation = engine::Quat(1, 0, 0, 0);
+    engine::SceneObject* coin = tpl->Instantiate(GetScene(), params);
+    if (!coin) continue;
+    // A widget's set-up lays it out at its anchored position; the scatter point is set over it.
+    coin->GetTransform().SetPosition(*params.position);
+    const bool last = i == num - 1;
+    const engine::Ref<engine::SceneObject> ref(coin);
+    engine::Scene* scene = &GetScene();
+    Tools::WaitSecondsDoFunc(this, kCoinWaitSeconds, [scene, ref, run, last] { FlyCoin(*scene, ref, run, last); });
+  }
 }
 
 ResSvc* WindowBase::resSvc() const { return GameRoot::ResSvc; }

@@ -5,6 +5,7 @@
 
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Action.h"
@@ -53,6 +54,21 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
 
   // Plays the button-click sound ("ButtonClick") through the audio service.
   void PlayUIClickAudio();
+
+  // The coin flight with the resource-path table's Coin template and CoinMove sound (both empty texts,
+  // so it plays nothing and shows nothing until the table names them).
+  void CoinFX(const engine::Vec3& startPos, const engine::Vec3& endPos, int num, float radius, engine::Action cb);
+  // The coin flight with a given coin template and start sound: num coins scattered over a square of
+  // half-width radius around startPos (x-y plane) under this window, flying to endPos together after
+  // 0.5 s over 1 s; cb runs once, when the last-created coin arrives. Closing the window during the
+  // first 0.5 s cancels the flights (and cb).
+  void CoinFX(const std::string& coinTemplate, const std::string& sound, const engine::Vec3& startPos,
+              const engine::Vec3& endPos, int num, float radius, engine::Action cb);
+  static constexpr float kCoinWaitSeconds = 0.5f;
+  static constexpr float kCoinFlightSeconds = 1.0f;
+  // What the game's own coin flights use, the table's Coin and CoinMove being empty.
+  static constexpr const char* kRewardCoinTemplate = "ResTemplates/ui/Coin";
+  static constexpr const char* kRewardCoinSound = "CoinFly";
 
   // Services from the global registry, read on every access.
   ::game::ResSvc* resSvc() const;

@@ -204,3 +204,63 @@ TEST(PhysicsRegistration, TemplatesReadColliderAndBodyFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldFixture, RaysHitRotatedBoxesAndCapsulesExactly) {
+  // A box turned 45 degrees about y: its corner points at the ray, 0.707 in front of its centre.
+  auto* box = MakeBox(scene, "Box", {0, 0, 5}, {1, 1, 1}, false);
+  box->GetTransform().SetEulerAngles({0, 45, 0});
+  auto* cap = scene.CreateObject("Capsule");
+  cap->GetTransform().SetPosition({3, 0, 5});
+  auto* c = cap->AddComponent<CapsuleCollider>();
+  c->SetRadius(0.5f);
+  c->SetHeight(3.0f);
+  RaycastHit hit;
+  ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);  // queries see the pose of the last step until synced
+  world.SyncTransforms();
+  ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 5.0f - 0.7071f, 1e-3f);
+  ASSERT_TRUE(world.Raycast({0.3f, 0, 0}, {0, 0, 1}, hit));  // right of the corner: the face turned to +x, -z
+  EXPECT_NEAR(hit.distance, 5.0f - 0.7071f + 0.3f, 1e-3f);
+  EXPECT_NEAR(hit.normal.x, 0.7071f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -0.7071f, 1e-3f);
+  // The capsule's upper cap: a ray at height 1.3 meets the sphere of radius 0.5 around y = 1.
+  ASSERT_TRUE(world.Raycast({3, 1.3f, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.object, cap);
+  EXPECT_NEAR(hit.distance, 5.0f - std::sqrt(0.25f - 0.09f), 2e-3f);
+  EXPECT_FALSE(world.Raycast({3.45f, 1.45f, 0}, {0, 0, 1}, hit));  // inside the bounds, outside the cap
+  // A ray that starts inside a volume does not report it.
+  EXPECT_FALSE(world.Raycast({0, 0, 5}, {0, 0, 1}, hit, 3.0f));
+}
+
+}  // namespace
+
+namespace {
+
+// Changes its own body while contacts are being handed out.
+struct Switcher : Component, ICollisionReceiver {
+  int stays = 0;
+  void OnCollisionStay(const Collision& c) override {
+    if (++stays == 3) {
+      GetSceneObject().GetComponent<Rigidbody>()->SetMass(4.0f);  // rebuilds the body mid-report
+      c.collider->GetSceneObject().GetComponent<BoxCollider>()->SetSize({30, 1, 30});
+    }
+  }
+};
+
+TEST_F(WorldFixture, RebuildingBodiesDuringContactReportsIsSafe) {
+  MakeBox(scene, "Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+  auto* a = MakeBox(scene, "A", {0, 0.5f, 0}, {1, 1, 1}, false);
+  a->AddComponent<Rigidbody>();
+  auto* sw = a->AddComponent<Switcher>();
+  auto* rec = a->AddComponent<Recorder>();
+  for (int i = 0; i < 60; ++i) scene.RunFrame(0.02f);
+  EXPECT_GT(sw->stays, 10);
+  EXPECT_EQ(rec->Count("center:Ground"), 1);  // a rebuild keeps the contact going
+  EXPECT_EQ(rec->Count("cexit:Ground"), 0);
+  EXPECT_NEAR(a->GetTransform().Position().y, 0.5f, 0.03f);
+}
+
+}  // namespace

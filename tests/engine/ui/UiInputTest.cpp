@@ -209,6 +209,22 @@ TEST(UiInput, DragScrollsContentAndCancelsTheClick) {
   EXPECT_EQ(panel->calls, std::vector<std::string>{"Back"});
 }
 
+TEST(UiInput, ScrollWheelReachesTheViewUnderThePointerForOneFrame) {
+  InputFixture f;
+  auto* root = f.Make(kScroll);
+  auto* scroll = root->GetTransform().Find("View")->GetSceneObject().GetComponent<engine::ScrollRect>();
+  f.platform.SetPointer(false, {800, 1500});  // over no widget
+  f.platform.AddScroll({0, 100});
+  f.Frame();
+  EXPECT_FLOAT_EQ(scroll->HorizontalNormalizedPosition(), 0);
+  f.platform.SetPointer(false, {150, 150});  // over the button inside the content: the view above takes it
+  f.platform.AddScroll({0, 100});
+  f.Frame();
+  EXPECT_NEAR(scroll->HorizontalNormalizedPosition(), 0.1f, 1e-4f);
+  f.Frame();
+  EXPECT_NEAR(scroll->HorizontalNormalizedPosition(), 0.1f, 1e-4f) << "the wheel moves once";
+}
+
 // Forwards every drag event to another object, as a nested scroll view hands drags to its parent.
 class Forwarder : public engine::Component, public engine::IBeginDragHandler, public engine::IDragHandler,
                   public engine::IEndDragHandler {

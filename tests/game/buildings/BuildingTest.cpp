@@ -209,7 +209,14 @@ TEST(BuildingWays, MapRefusesDuplicatesAndKeepsWaysWhenTheLimitFalls) {
 
 TEST(BuildingWays, NoWayTemplateNoNewWay) {
   Duel d({MakeHouse({0, 0, 6}, 10, 30)});
-  game::Building& b = d.AiBuilding();
+  // The shipped records all name a way template: a side built from a copy without one.
+  const auto shipped = d.w.levelSys->BuildingSetting;
+  auto settings = std::make_shared<game::BuildingSettings>(*shipped);
+  for (auto& c : settings->buildingConfigs) c.wayTemplate = nullptr;
+  d.w.levelSys->BuildingSetting = settings;
+  auto* side = d.w.AddController(game::PathDefine::Neutral, Side(1, 3, {MakeHouse({4, 0, 6}, 10, 30)}));
+  ASSERT_TRUE(side);
+  game::Building& b = *side->OwnBuildings().at(0).Get();
   engine::LogCapture log;
   b.CreateWay();
   EXPECT_TRUE(log.Contains("wayTemplate"));

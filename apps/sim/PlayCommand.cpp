@@ -1,0 +1,244 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "apps/sim/Commands.h"
+#include "apps/sim/LevelJson.h"
+#include "apps/sim/Script.h"
+#include "apps/sim/SimSession.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/GameEvents.h"
+#include "game/shell/GameRoot.h"
+#include "game/ui/FailWind.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WinWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace sim {
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Drives the primary pointer from a script through the real input path: world points become screen
+// points through the main camera, and the platform hands them to the frame like a finger.
+class ScriptedPointer {
+ public:
+  ScriptedPointer(std::vector<Step> steps, engine::HeadlessPlatform& platform) : steps(std::move(steps)), platform(platform) {}
+
+  // Sets the pointer as it is at match time now.
+  void Apply(double now) {
+    while (next < steps.size()) {
+      const Step& s = steps[next];
+      if (s.kind == Step::Kind::Drag) {
+        const double t0 = lastTime;
+        if (now < t0) return;
+        if (!dragging) {
+          dragging = true;
+          dragFrom = position;
+          dragTo = ScreenPoint(s.target);
+        }
+        const double span = s.t - t0;
+        const double f = span > 0 ? std::min(1.0, (now - t0) / span) : 1.0;
+        position = dragFrom + (dragTo - dragFrom) * static_cast<float>(f);
+        platform.SetPointer(held, position);
+        if (now < s.t) return;
+        dragging = false;
+      } else {
+        if (now < s.t) return;
+        if (s.kind == Step::Kind::Press) {
+          position = ScreenPoint(s.target);
+          held = true;
+        } else {
+          held = false;
+        }
+        platform.SetPointer(held, position);
+      }
+      lastTime = s.t;
+      ++next;
+    }
+  }
+
+ private:
+  engine::Vec2 ScreenPoint(const Target& target) const {
+    engine::Vec3 world(target.ground.x, 0, target.ground.y);
+    if (target.building) {
+      const auto& list = game::GameRoot::LevelSys->Level->buildings();
+      if (const game::Building* b = list[static_cast<size_t>(*target.building)].Get()) world = b->WayPos();
+    }
+    const engine::Camera* camera = engine::Camera::Main(game::GameRoot::LevelSys->GetScene());
+    if (!camera) return engine::Vec2(0);
+    const engine::Vec3 screen = camera->WorldToScreenPoint(world);
+    return engine::Vec2(screen.x, screen.y);
+  }
+
+  std::vector<Step> steps;
+  engine::HeadlessPlatform& platform;
+  size_t next = 0;
+  double lastTime = 0;
+  bool held = false;
+  bool dragging = false;
+  engine::Vec2 position{0, 0};
+  engine::Vec2 dragFrom{0, 0}, dragTo{0, 0};
+};
+
+std::string Outcome() {
+  game::WindMgr* windows = game::GameRoot::WindMgr;
+  if (!windows) return "none";
+  if (auto* w = windows->GetWind<game::WinWind>(); w && w->IsOpen()) return "win";
+  if (auto* f = windows->GetWind<game::FailWind>(); f && f->IsOpen()) return "fail";
+  return "none";
+}
+
+}  // namespace
+
+int Play(const Args& args) {
+  std::string error;
+  const auto levelNum = args.GetInt("--level", error);
+  const auto levelFile = args.Get("--level-file");
+  const auto seconds = args.GetFloat("--seconds", error);
+  const auto seed = args.GetInt("--seed", error);
+  if (!error.empty() || levelNum.has_value() == levelFile.has_value() || (seconds && *seconds <= 0)) {
+    std::fprintf(stderr, "sim play: %s\n",
+                 !error.empty() ? error.c_str() : (seconds && *seconds <= 0) ? "--seconds must be above 0"
+                                                                            : "give exactly one of --level N and --level-file F");
+    return 2;
+  }
+  std::vector<Step> steps;
+  std::string scriptName;
+  if (auto script = args.Get("--script")) {
+    scriptName = *script;
+    auto text = ReadFile(*script);
+    if (!text) {
+      std::fprintf(stderr, "sim play: cannot read the script %s\n", script->c_str());
+      return 2;
+    }
+    auto read = ReadScript(*text, *script, error);
+    if (!read) {
+      std::fprintf(stderr, "sim play: %s\n", error.c_str());
+      return 2;
+    }
+    steps = std::move(*read);
+  }
+  std::optional<std::string> levelText;
+  if (levelFile && !(levelText = ReadFile(*levelFile))) {
+    std::fprintf(stderr, "sim play: cannot read %s\n", levelFile->c_str());
+    return 2;
+  }
+
+  const long errorsBefore = engine::Log::ErrorCount();
+  auto session = SimSession::Boot(args.Get("--data-dir"), seed ? static_cast<uint64_t>(*seed) : 1, args.Get("--assets"));
+  if (!session || !game::GameRoot::LevelSys) return 1;
+  engine::Scene& scene = session->App().GetScene();
+  auto& events = scene.AddSystem<game::GameEvents>();
+  game::LevelSys& levels = *game::GameRoot::LevelSys;
+  if (levelText) {
+    levels.LoadLevelFromText(*levelText, *levelFile);
+  } else {
+    levels.LoadLevel(static_cast<int>(*levelNum));
+  }
+  scene.FlushDestroyed();  // as if the load had come from a button during a frame
+  if (!session->WaitForCollection()) {
+    std::fprintf(stderr, "sim play: the level could not be generated\n");
+    return 1;
+  }
+  game::Level& level = *levels.Level.Get();
+  if (!CheckBuildings(steps, level.buildings().size(), scriptName, error)) {
+    std::fprintf(stderr, "sim play: %s\n", error.c_str());
+    return 2;
+  }
+
+  // Match time starts when start is pressed; events are timed by it.
+  double matchTime = 0;
+  long spawned = 0, killed = 0, shots = 0;
+  std::vector<std::string> trace;
+  const bool tracing = args.Has("--trace");
+  events.SetListener([&](const game::GameEvent& e) {
+    if (e.name == "warrior_spawned") ++spawned;
+    if (e.name == "warrior_died") ++killed;
+    if (e.name == "shot") ++shots;
+    if (!tracing) return;
+    nlohmann::ordered_json j;
+    j["t"] = matchTime;
+    j["event"] = e.name;
+    if (e.from) j["from"] = BuildingIndex(e.from);
+    if (e.to) j["to"] = BuildingIndex(e.to);
+    if (e.building) j["building"] = BuildingIndex(e.building);
+    if (e.owner) j["owner"] = ColorName(e.owner);
+    if (e.previous) j["previous"] = ColorName(e.previous);
+    trace.push_back(j.dump());
+  });
+
+  auto* start = game::GameRoot::WindMgr->GetWind<game::StartWind>();
+  if (!start) {
+    std::fprintf(stderr, "sim play: the start scene has no start window\n");
+    return 1;
+  }
+  start->ClickBtnStart();
+  ScriptedPointer pointer(std::move(steps), session->Platform());
+  const double limit = seconds ? *seconds : 600.0;
+  std::string outcome = "none";
+  long frame = 0;
+  while (true) {
+    matchTime = static_cast<double>(frame) / 60.0;  // the frames run at 1/60 s
+    outcome = Outcome();
+    if (outcome != "none" || matchTime >= limit) break;
+    pointer.Apply(matchTime);
+    session->RunFrames(1);
+    ++frame;
+  }
+  if (outcome == "win") events.Emit({.name = "match_won"});
+  if (outcome == "fail") events.Emit({.name = "match_lost"});
+
+  nlohmann::ordered_json summary;
+  summary["outcome"] = outcome;
+  summary["time"] = matchTime;
+  summary["buildings"] = nlohmann::ordered_json::array();
+  const auto& buildings = level.buildings();
+  for (size_t i = 0; i < buildings.size(); ++i) {
+    const game::Building* b = buildings[i].Get();
+    if (!b) continue;
+    summary["buildings"].push_back(
+        {{"index", i}, {"owner", OwnerKind(b->Owner())}, {"color", ColorName(b->Owner())}, {"level", b->Level()}});
+  }
+  summary["warriorsSpawned"] = spawned;
+  summary["warriorsKilled"] = killed;
+  summary["shots"] = shots;
+  summary["errors"] = engine::Log::ErrorCount() - errorsBefore;
+
+  if (tracing) {
+    // Written whole or not at all.
+    const std::string path = *args.Get("--trace");
+    const std::string temp = path + ".tmp";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      for (const auto& line : trace) out << line << '\n';
+      if (!out) {
+        std::fprintf(stderr, "sim play: cannot write the trace %s\n", path.c_str());
+        return 1;
+      }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+      std::fprintf(stderr, "sim play: cannot write the trace %s\n", path.c_str());
+      return 1;
+    }
+  }
+  std::printf("%s\n", summary.dump().c_str());
+  return 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,87 @@
+#include "apps/sim/Script.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace sim {
+namespace {
+
+bool ReadTarget(const nlohmann::json& j, Target& out, std::string& why) {
+  if (j.is_number_integer()) {
+    out.building = j.get<int>();
+    return true;
+  }
+  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+    out.ground = engine::Vec2(j[0].get<float>(), j[1].get<float>());
+    if (std::isfinite(out.ground.x) && std::isfinite(out.ground.y)) return true;
+  }
+  why = "expected a building index or a ground point [x, z]";
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::string& source, std::string& error) {
+  std::vector<Step> steps;
+  double last = 0;
+  int lineNo = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view raw = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNo;
+    if (raw.find_first_not_of(" \t\r") == std::string_view::npos) {
+      if (end == text.size()) break;
+      continue;
+    }
+    auto fail = [&](const std::string& why) {
+      error = source + ": line " + std::to_string(lineNo) + ": " + why;
+      return std::nullopt;
+    };
+    const nlohmann::json j = nlohmann::json::parse(raw, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    Step step;
+    step.line = lineNo;
+    if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0)
+      return fail("\"t\" must be a match time in seconds, 0 or more");
+    step.t = j["t"].get<double>();
+    if (step.t < last) return fail("time " + std::to_string(step.t) + " goes back before " + std::to_string(last));
+    last = step.t;
+    int actions = 0;
+    std::string why;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "t") continue;
+      ++actions;
+      if (key == "press" || key == "drag") {
+        step.kind = key == "press" ? Step::Kind::Press : Step::Kind::Drag;
+        if (!ReadTarget(it.value(), step.target, why)) return fail("\"" + key + "\": " + why);
+      } else if (key == "release") {
+        if (it.value() != true) return fail("\"release\" must be true");
+        step.kind = Step::Kind::Release;
+      } else {
+        return fail("unknown member \"" + key + "\"");
+      }
+    }
+    if (actions != 1) return fail("exactly one of \"press\", \"drag\", \"release\" per line");
+    steps.push_back(step);
+    if (end == text.size()) break;
+  }
+  return steps;
+}
+
+bool CheckBuildings(const std::vector<Step>& steps, size_t buildingCount, const std::string& source, std::string& error) {
+  for (const Step& s : steps) {
+    if (s.kind == Step::Kind::Release || !s.target.building) continue;
+    const int i = *s.target.building;
+    if (i < 0 || static_cast<size_t>(i) >= buildingCount) {
+      error = source + ": line " + std::to_string(s.line) + ": building " + std::to_string(i) +
+              " does not exist (the level has " + std::to_string(buildingCount) + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace sim

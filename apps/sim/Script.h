@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace sim {
+
+// A point of a gesture: a building by its index in the match state's list (its way point), or a
+// ground point (x, z).
+struct Target {
+  std::optional<int> building;
+  engine::Vec2 ground{0, 0};
+};
+
+// One line of a play script: at match time t, the pointer goes down, moves or goes up.
+struct Step {
+  enum class Kind { Press, Drag, Release };
+  double t = 0;
+  Kind kind = Kind::Press;
+  Target target;  // unused for a release
+  int line = 0;   // 1-based, for messages
+};
+
+// Reads a script of JSON lines with non-decreasing times. Nothing, with the fault named by its line
+// number, when a line is not JSON, has unknown or missing members, or goes back in time. Blank lines
+// are skipped.
+std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::string& source, std::string& error);
+
+// Checks the building indices against the level's building count; false with the line named.
+bool CheckBuildings(const std::vector<Step>& steps, size_t buildingCount, const std::string& source, std::string& error);
+
+}  // namespace sim

@@ -1,0 +1,87 @@
+#include "game/players/HumanPlayerController.h"
+
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
+#include "game/ways/WayStandard.h"
+
+namespace game {
+namespace {
+
+constexpr float kPointerRayLength = 1000.0f;
+
+}  // namespace
+
+void HumanPlayerController::Init(const CharacterData& characterData) {
+  PlayerController::Init(characterData);
+  waveTF = GetTransform().Find("WayEraser/wave");
+}
+
+void HumanPlayerController::ShowWave(bool shown) {
+  isShowWave = shown;
+  if (engine::Transform* wave = waveTF.Get()) wave->GetSceneObject().SetActive(shown);
+}
+
+void HumanPlayerController::LateUpdate() {
+  if (!isStart) return;
+  const ::game::Level* level = GameRoot::LevelSys ? GameRoot::LevelSys->Level.Get() : nullptr;
+  if (level && level->IsEnd()) return;
+  engine::Scene& scene = GetScene();
+  const engine::Platform* platform = scene.GetPlatform();
+  if (!platform) return;
+  const engine::PointerState& pointer = platform->Pointer();
+
+  if (!pointer.held) {
+    if (Building* start = StartBuilding.Get()) {
+      const WayStandard* way = start->NewWay();
+      if (way && !way->EndBuilding()) start->DestroyWay();
+    }
+    StartBuilding = nullptr;
+    if (isShowWave) ShowWave(false);
+    return;
+  }
+  if (StartBuilding) return;
+
+  auto* physics = scene.GetSystem<engine::PhysicsWorld>();
+  const engine::Camera* camera = engine::Camera::Main(scene);
+  if (!physics || !camera) return;
+  const engine::Ray ray = camera->ScreenPointToRay(pointer.position);
+  engine::RaycastHit hit;
+
+  if (!isShowWave) {
+    if (!physics->Raycast(ray, hit, kPointerRayLength, physics->Mask({"Selectable", "Ground"})) || !hit.collider) return;
+    const engine::SceneObject& object = hit.collider->GetSceneObject();
+    const std::string& layer = physics->Settings().layers.LayerToName(object.Layer());
+    if (layer == "Selectable") {
+      if (GameRoot::AudioSvc) GameRoot::AudioSvc->PlayUiAudio(PathDefine::ButClickMusic);
+      Building* building = object.GetComponentInParent<Building>(true);
+      StartBuilding = building;
+      if (building && building->RemainWayNum() >= 1 && IsOwnBuilding(*building)) {
+        if (GameRoot::AudioSvc) GameRoot::AudioSvc->ShakeMedium();
+        building->CreateWay();
+      }
+      return;
+    }
+    if (layer != "Ground") return;
+    if (platform->GetAxis("Mouse X") == 0.0f && platform->GetAxis("Mouse Y") == 0.0f) return;
+    ShowWave(true);
+  }
+
+  if (physics->Raycast(ray, hit, kPointerRayLength, physics->Mask({"Ground"}))) {
+    if (engine::Transform* wave = waveTF.Get()) wave->SetPosition(hit.point);
+  }
+}
+
+}  // namespace game

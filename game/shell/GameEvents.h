@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/Scene.h"
+
+namespace game {
+
+class Building;
+class PlayerController;
+
+// What happened in a match, for tools that watch it (the command-line tool's trace and summary).
+// The game reports to it only when a tool has installed it in the scene, so it costs nothing in play.
+struct GameEvent {
+  std::string name;  // "way_laid", "warrior_spawned", "building_captured", ...
+  const Building* from = nullptr;
+  const Building* to = nullptr;
+  const Building* building = nullptr;
+  const PlayerController* owner = nullptr;     // the side that acted
+  const PlayerController* previous = nullptr;  // the side that lost something (captures)
+};
+
+class GameEvents : public engine::SceneSystem {
+ public:
+  using Listener = std::function<void(const GameEvent&)>;
+  void SetListener(Listener value) { listener = std::move(value); }
+  void Emit(const GameEvent& event) {
+    if (listener) listener(event);
+  }
+
+  // Reports to the scene's GameEvents, if a tool installed one.
+  static void Report(engine::Scene& scene, GameEvent event) {
+    if (auto* events = scene.GetSystem<GameEvents>()) events->Emit(event);
+  }
+
+ private:
+  Listener listener;
+};
+
+}  // namespace game

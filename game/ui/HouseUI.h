@@ -1,0 +1,53 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/assets/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
+#include "game/config/GameTypes.h"
+
+namespace game {
+
+// A building's label on the overlay window: level caption with a pop, role icon, and a row of way dots.
+// It moves only when FollowPos is called.
+class HouseUI : public engine::Component {
+ public:
+  static void Reflect(engine::FieldList<HouseUI>& f) {
+    f.Add("shieldSprite", &HouseUI::shieldSprite)
+        .Add("swordSprite", &HouseUI::swordSprite)
+        .Add("Iron", &HouseUI::Iron)
+        .Add("txtLevel", &HouseUI::txtLevel)
+        .Add("WayDots", &HouseUI::WayDots);
+  }
+
+  static constexpr float kPopScale = 1.3f;
+  static constexpr float kPopHalfSeconds = 0.25f;
+  static constexpr float kUsedDotAlpha = 0.5f;
+
+  std::shared_ptr<const engine::Sprite> shieldSprite;
+  std::shared_ptr<const engine::Sprite> swordSprite;
+  engine::Ref<engine::Image> Iron;
+  engine::Ref<engine::Text> txtLevel;
+  engine::Ref<engine::Transform> WayDots;
+
+  // Default hides the icon; Shield and Sword show it with their sprite.
+  void Init(HouseUIType type);
+  // Sets the caption and pops it (up to 1.3 and back), restarting from the current scale.
+  void SetLevelText(const std::string& level);
+  // Shows the last wayNum dots, hides the others.
+  void SetWayNum(int wayNum);
+  // The last usedWayNum dots become half transparent, the others opaque (hidden dots too).
+  void SetUsedWayNum(int usedWayNum);
+  // Places the label at the main camera's screen point of a world position (z: distance from the camera).
+  void FollowPos(const engine::Vec3& worldPos);
+
+ private:
+  bool noCameraReported = false;
+};
+
+}  // namespace game

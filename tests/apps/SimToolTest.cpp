@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "game/TempFolder.h"
+
+namespace {
+
+struct SimRun {
+  int status = -1;
+  std::string out;  // standard output and standard error together
+};
+
+SimRun Sim(const std::string& arguments) {
+  SimRun run;
+  const std::string command = std::string(WB_SIM_BINARY) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// The JSON line that a command printed among its messages.
+nlohmann::json LastJsonLine(const std::string& out) {
+  size_t end = out.size();
+  while (end > 0) {
+    size_t start = out.rfind('\n', end - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    const std::string line = out.substr(start, end - start);
+    if (!line.empty() && line.front() == '{') return nlohmann::json::parse(line, nullptr, false);
+    if (start == 0) break;
+    end = start - 1;
+  }
+  return nlohmann::json();
+}
+
+TEST(SimTool, ValidatePassesOnTheShippedAssets) {
+  const SimRun run = Sim("validate");
+  EXPECT_EQ(run.status, 0) << run.out;
+  const auto report = LastJsonLine(run.out);
+  EXPECT_EQ(report.value("valid", false), true) << run.out;
+  EXPECT_GT(report.value("files", 0), 50);
+}
+
+TEST(SimTool, ValidateNamesTheFileAndKeyOfABrokenCopy) {
+  testutil::TempFolder folder;
+  const std::filesystem::path copy = folder.File("assets");
+  std::filesystem::copy(WB_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+  struct Case {
+    std::string file, from, to, expect, key;
+  };
+  const Case cases[] = {
+      {"ResTemplates/level/Game/Obstacle.json", "\"components\"", "\"componets\"", "ResTemplates/level/Game/Obstacle", "componets"},
+      {"ResCfgs/level/Levels/Level2.json", "\"ML\"", "\"ML\": 3.5, \"x\"", "ResCfgs/level/Levels/Level2", "ML"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = copy / c.file;
+    std::string text = folder.Read("assets/" + c.file);
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.file;
+    const std::string original = text;
+    text.replace(at, c.from.size(), c.to);
+    folder.Write("assets/" + c.file, text);
+    const SimRun run = Sim("validate --assets " + copy.string());
+    EXPECT_NE(run.status, 0) << c.file;
+    EXPECT_NE(run.out.find(c.expect), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.key), std::string::npos) << run.out;
+    folder.Write("assets/" + c.file, original);
+  }
+}
+
+TEST(SimTool, DumpPrintsTheLevelInTheMatchStateOrder) {
+  const SimRun run = Sim("dump --level 1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto dump = LastJsonLine(run.out);
+  ASSERT_TRUE(dump.is_object()) << run.out;
+  ASSERT_TRUE(dump["buildings"].is_array());
+  ASSERT_FALSE(dump["buildings"].empty());
+  for (size_t i = 0; i < dump["buildings"].size(); ++i) {
+    const auto& b = dump["buildings"][i];
+    EXPECT_EQ(b["index"], i);
+    for (const char* key : {"type", "owner", "color", "position", "level", "maxLevel", "stage", "wayNum", "ignorable"})
+      EXPECT_TRUE(b.contains(key)) << key;
+  }
+  EXPECT_EQ(dump["players"][0]["type"], "Player");
+  EXPECT_EQ(dump["buildings"][0]["owner"], "Player");
+}
+
+TEST(SimTool, BadCommandLinesFailWithOneMessage) {
+  for (const char* args : {"", "nonsense", "dump", "dump --level 1 --level-file x", "dump --level x", "validate --nope"}) {
+    const SimRun run = Sim(args);
+    EXPECT_NE(run.status, 0) << args;
+    EXPECT_FALSE(run.out.empty()) << args;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
+  testutil::TempFolder folder;
+  struct Case {
+    std::string script, fragment;
+  };
+  const Case cases[] = {
+      {"{\"t\":0,\"press\":0}\nnot json\n", "line 2"},
+      {"{\"t\":1,\"press\":0}\n{\"t\":0.5,\"release\":true}\n", "line 2"},
+      {"{\"t\":0,\"press\":99}\n", "line 1"},
+      {"{\"t\":0,\"press\":0,\"drag\":1}\n", "line 1"},
+      {"{\"t\":0,\"tap\":0}\n", "line 1"},
+  };
+  for (const Case& c : cases) {
+    folder.Write("script.jsonl", c.script);
+    const std::string trace = folder.File("trace.jsonl");
+    const std::string command = std::string(WB_SIM_BINARY) + " play --level 1 --seconds 1 --script " +
+                                folder.File("script.jsonl") + " --trace " + trace + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_NE(WEXITSTATUS(status), 0) << c.script;
+    EXPECT_TRUE(out.empty()) << out;
+    EXPECT_FALSE(folder.Exists("trace.jsonl")) << c.script;
+    const SimRun run = Sim("play --level 1 --seconds 1 --script " + folder.File("script.jsonl"));
+    EXPECT_NE(run.out.find(c.fragment), std::string::npos) << run.out;
+  }
+}
+
+TEST(SimTool, PlayRunsToTheTimeLimitAndSummarises) {
+  const SimRun run = Sim("play --level 1 --seconds 3 --seed 7");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto summary = LastJsonLine(run.out);
+  EXPECT_EQ(summary["outcome"], "none");
+  EXPECT_DOUBLE_EQ(summary["time"].get<double>(), 3.0);
+  EXPECT_EQ(summary["errors"], 0);
+  EXPECT_FALSE(summary["buildings"].empty());
+}
+
+}  // namespace

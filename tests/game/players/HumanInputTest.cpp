@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "game/shell/AudioSvc.h"
+#include "tests/game/ways/PlayWorld.h"
+
+namespace {
+
+using gametest::HouseJson;
+using gametest::LevelJson;
+using gametest::PlayWorld;
+
+// Human houses S (-2, -4, stage 3: three slots) and T (2, -4, stage 2: two slots); computer houses E, F.
+struct Board : PlayWorld {
+  Board() : PlayWorld(LevelJson({HouseJson(-2, -4, 30, 50), HouseJson(2, -4)}, {HouseJson(-2, 4), HouseJson(2, 4)})) {}
+  game::Building& S() { return HumanBuilding(0); }
+  game::Building& T() { return HumanBuilding(1); }
+  game::Building& E() { return AiBuilding(0); }
+  game::Building& F() { return AiBuilding(1); }
+  engine::SceneObject& Wave() { return Human().waveTF->GetSceneObject(); }
+};
+
+TEST(HumanInput, OwnBuildingWithAFreeSlotClicksVibratesAndOpensAWay) {
+  Board b;
+  b.Start();
+  b.S().CreateWay(b.T());
+  b.S().CreateWay(b.E());
+  b.T().CreateWay(b.E());
+  b.T().CreateWay(b.F());
+  ASSERT_EQ(b.S().RemainWayNum(), 1);
+  ASSERT_EQ(b.T().RemainWayNum(), 0);
+  const size_t laid = b.Ways().size();
+
+  b.Press(PlayWorld::On(b.S()));
+  EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
+  EXPECT_EQ(b.Pulses(), 1u);
+  EXPECT_EQ(b.Human().StartBuilding.Get(), &b.S());
+  ASSERT_EQ(b.Ways().size(), laid + 1);
+  ASSERT_TRUE(b.S().NewWay());
+  EXPECT_EQ(b.S().NewWay()->EndBuilding(), nullptr);
+  b.Release();
+  EXPECT_EQ(b.Ways().size(), laid);
+  EXPECT_FALSE(b.Human().StartBuilding);
+
+  b.ClearRecordings();
+  b.Press(PlayWorld::On(b.T()));
+  EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
+  EXPECT_EQ(b.Pulses(), 0u);
+  EXPECT_EQ(b.Human().StartBuilding.Get(), &b.T());
+  EXPECT_EQ(b.Ways().size(), laid);
+  b.Release();
+  EXPECT_EQ(b.Ways().size(), laid) << "a connected newest way is never destroyed by a release";
+
+  // With vibration switched off the press still opens a way, without a pulse.
+  b.ClearRecordings();
+  game::GameRoot::AudioSvc->SetShake(false);
+  b.Press(PlayWorld::On(b.S()));
+  EXPECT_EQ(b.Pulses(), 0u);
+  EXPECT_EQ(b.Ways().size(), laid + 1);
+  b.Release();
+}
+
+TEST(HumanInput, EnemyPressClicksOnlyAndADragFromItShowsNoWave) {
+  Board b;
+  b.Start();
+  b.Press(PlayWorld::On(b.E()));
+  EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
+  EXPECT_EQ(b.Pulses(), 0u);
+  EXPECT_EQ(b.Human().StartBuilding.Get(), &b.E());
+  EXPECT_TRUE(b.Ways().empty());
+  b.DragTo(PlayWorld::Ground(0, 0));
+  EXPECT_FALSE(b.Wave().ActiveSelf());
+  EXPECT_FALSE(b.Human().isShowWave);
+  EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
+  b.Release();
+  EXPECT_FALSE(b.Human().StartBuilding);
+}
+
+TEST(HumanInput, ReleaseOverGroundDestroysTheNewWayOverATargetKeepsIt) {
+  Board b;
+  b.Start();
+  b.Press(PlayWorld::On(b.S()));
+  engine::Ref<game::WayStandard> first = b.S().NewWay();
+  ASSERT_TRUE(first);
+  b.DragTo(PlayWorld::Ground(-1, 0));
+  b.Release();
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(b.S().GetWayMap().empty());
+
+  b.Press(PlayWorld::On(b.S()));
+  engine::Ref<game::WayStandard> second = b.S().NewWay();
+  ASSERT_TRUE(second);
+  b.DragTo(PlayWorld::On(b.F()));
+  b.Release();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->EndBuilding(), &b.F());
+  EXPECT_EQ(b.S().GetWay(b.F()), second.Get());
+  b.app.RunFrames(5);
+  EXPECT_TRUE(second);
+}
+
+TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
+  Board b;
+  b.Start();
+  b.Press(PlayWorld::Ground(0, 0));
+  b.Hold(5);
+  EXPECT_FALSE(b.Wave().ActiveSelf()) << "holding still shows no wave";
+  EXPECT_FALSE(b.Human().StartBuilding);
+
+  b.DragTo(PlayWorld::Ground(0.5f, 0), 1);
+  EXPECT_TRUE(b.Wave().ActiveSelf());
+  EXPECT_TRUE(b.Human().isShowWave);
+  engine::Vec3 at = b.Human().waveTF->Position();
+  EXPECT_NEAR(at.x, 0.5f, 0.05f);
+  EXPECT_NEAR(at.y, 0.0f, 0.05f);
+  EXPECT_NEAR(at.z, 0.0f, 0.05f);
+
+  b.DragTo(PlayWorld::Ground(-1, 2), 4);
+  at = b.Human().waveTF->Position();
+  EXPECT_NEAR(at.x, -1.0f, 0.05f);
+  EXPECT_NEAR(at.z, 2.0f, 0.05f);
+
+  // Over a building the swipe goes on over the ground behind it: no way, no click.
+  b.DragTo(PlayWorld::On(b.E()), 4);
+  EXPECT_TRUE(b.Wave().ActiveSelf());
+  EXPECT_TRUE(b.Ways().empty());
+  EXPECT_EQ(b.Sounds("ButtonClick"), 0u);
+
+  // Where the ray misses the ground the wave stays put.
+  const engine::Vec3 before = b.Human().waveTF->Position();
+  engine::SceneObject* ground = b.app.GetScene().FindObject("Ground");
+  ASSERT_TRUE(ground);
+  ground->SetActive(false);
+  b.DragTo(PlayWorld::Ground(1, -1), 3);
+  EXPECT_EQ(b.Human().waveTF->Position(), before);
+  ground->SetActive(true);
+
+  b.Release();
+  EXPECT_FALSE(b.Wave().ActiveSelf());
+  EXPECT_FALSE(b.Human().isShowWave);
+}
+
+TEST(HumanInput, TouchesBeforeTheStartDoNothing) {
+  Board b;
+  b.ClearRecordings();
+  b.Press(PlayWorld::On(b.S()));
+  b.DragTo(PlayWorld::Ground(0, 0));
+  EXPECT_FALSE(b.Human().StartBuilding);
+  EXPECT_TRUE(b.Ways().empty());
+  b.Release();
+  b.Press(PlayWorld::Ground(0, 0));
+  b.DragTo(PlayWorld::Ground(1, 1));
+  EXPECT_FALSE(b.Wave().ActiveSelf());
+  b.Release();
+  EXPECT_EQ(b.Sounds("ButtonClick"), 0u);
+  EXPECT_EQ(b.Pulses(), 0u);
+}
+
+TEST(HumanInput, AfterTheEndAGestureInProgressIsLeftAlone) {
+  Board b;
+  b.Start();
+  b.Press(PlayWorld::On(b.S()));
+  engine::Ref<game::WayStandard> way = b.S().NewWay();
+  ASSERT_TRUE(way);
+  // The human loses: the computer takes both houses.
+  for (game::Building* h : {&b.S(), &b.T()}) {
+    h->Damage(1000, &b.Ai());
+    h->Damage(1, &b.Ai());
+  }
+  ASSERT_TRUE(b.Level().IsEnd());
+  b.DragTo(PlayWorld::Ground(0, 0));
+  b.Release();
+  b.app.RunFrames(2);
+  EXPECT_TRUE(way) << "the unconnected way stays until the level is cleared";
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/assets/ResourceStore.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "game/BootedGame.h"
+#include "game/buildings/Building.h"
+#include "game/level/LevelReader.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/ResSvc.h"
+#include "game/shell/SaveSvc.h"
+#include "game/shell/StartSys.h"
+#include "game/ui/LevelWind.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace {
+
+using testutil::BootedGame;
+
+// What the registry held when each system's initialisation ran.
+struct RegistrySnapshot {
+  bool save = false, res = false, audio = false, windows = false, start = false, level = false;
+  bool startWindowOpen = false;
+};
+RegistrySnapshot Snapshot() {
+  RegistrySnapshot s;
+  s.save = game::GameRoot::SaveSvc;
+  s.res = game::GameRoot::ResSvc;
+  s.audio = game::GameRoot::AudioSvc;
+  s.windows = game::GameRoot::WindMgr;
+  s.start = game::GameRoot::StartSys;
+  s.level = game::GameRoot::LevelSys;
+  if (auto* w = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr)
+    s.startWindowOpen = w->IsOpen();
+  return s;
+}
+
+RegistrySnapshot atStartInit, atLevelInit;
+
+class ProbeStartSys : public game::StartSys {
+ public:
+  void InitSys() override {
+    atStartInit = Snapshot();
+    StartSys::InitSys();
+  }
+};
+class ProbeLevelSys : public game::LevelSys {
+ public:
+  static void Reflect(engine::FieldList<ProbeLevelSys>& f) { f.Inherit<game::LevelSys>(); }
+  void InitSys() override { atLevelInit = Snapshot(); }
+};
+
+// The shipped start scene with the two systems swapped for probes.
+std::string ProbeScene(engine::ResourceStore& store) {
+  std::string text = *store.LoadText("Scenes/Start");
+  for (auto [from, to] : {std::pair<std::string, std::string>{"\"StartSys\"", "\"ProbeStartSys\""},
+                          {"\"LevelSys\"", "\"ProbeLevelSys\""}}) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(StartUp, EachEntryIsPublishedBeforeItsInitialisationAndNoLaterOne) {
+  BootedGame game;
+  game.app->MutableRegistry().Register<ProbeStartSys>("ProbeStartSys");
+  game.app->MutableRegistry().Register<ProbeLevelSys>("ProbeLevelSys");
+  auto tpl = engine::Template::Parse(engine::Json::parse(ProbeScene(game.app->GetStore())), "probe/Start",
+                                     game.app->GetStore());
+  ASSERT_TRUE(tpl);
+  engine::SceneObject* root = tpl->Instantiate(game.Scene());
+  root->GetComponentInChildren<game::ResSvc>()->SetStore(game.app->GetStore());
+  root->GetComponentInChildren<game::LevelSys>()->SetStore(game.app->GetStore());
+  game.Frames(1);
+
+  EXPECT_TRUE(atStartInit.save && atStartInit.res && atStartInit.audio && atStartInit.windows && atStartInit.start);
+  EXPECT_FALSE(atStartInit.level);
+  EXPECT_TRUE(atLevelInit.save && atLevelInit.res && atLevelInit.audio && atLevelInit.windows && atLevelInit.start &&
+              atLevelInit.level);
+  // Entering the game comes last: the start window opens only after every system is up.
+  EXPECT_FALSE(atLevelInit.startWindowOpen);
+  EXPECT_TRUE(game::GameRoot::WindMgr->GetWind<game::StartWind>()->IsOpen());
+}
+
+TEST(StartUp, MusicStartsThroughTheResourceServicePublishedBeforeIt) {
+  BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  engine::AudioSource* music = game::GameRoot::AudioSvc->BgAudio.Get();
+  ASSERT_TRUE(music);
+  ASSERT_TRUE(music->Clip());
+  EXPECT_EQ(music->Clip()->Name(), "GameplayMusic");
+  EXPECT_TRUE(music->IsPlaying());
+}
+
+TEST(StartUp, CameraFieldOfViewIsFittedToTheScreenOnce) {
+  struct Case {
+    int width, height;
+    float factor;
+  };
+  for (const Case c : {Case{1080, 1920, 1.0f}, Case{1080, 2400, 2400.0f / 1080.0f / (1920.0f / 1080.0f)}}) {
+    BootedGame game(c.width, c.height);
+    ASSERT_TRUE(game.app->Boot());
+    const float authored = engine::Camera::Main(game.Scene())->fieldOfView;
+    game.Frames(10);
+    EXPECT_FLOAT_EQ(engine::Camera::Main(game.Scene())->fieldOfView, authored * c.factor) << c.height;
+  }
+}
+
+// The buildings of the loaded level, compared with a description's positions.
+void ExpectLevelLoaded(BootedGame& game, int levelNum) {
+  auto setting = game::GameRoot::LevelSys->LevelSetting;
+  auto data = game::LoadLevelData(game.app->GetStore(), setting->levelConfigs[static_cast<size_t>(levelNum - 1)].LevelCfg);
+  ASSERT_TRUE(data);
+  std::vector<engine::Vec3> expected;
+  auto add = [&](const game::CharacterData& c) {
+    for (const auto& h : c.H) expected.emplace_back(h.P.x, 0, h.P.z);
+    for (const auto& t : c.T) expected.emplace_back(t.P.x, 0, t.P.z);
+  };
+  add(data->Player);
+  for (const auto& ai : data->AI) add(ai);
+  if (data->Nplayer) add(*data->Nplayer);
+  const auto& buildings = game.Level().buildings();
+  ASSERT_EQ(buildings.size(), expected.size()) << "level " << levelNum;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const engine::Vec3 p = buildings[i]->GetTransform().Position();
+    EXPECT_NEAR(p.x, expected[i].x, 1e-4f);
+    EXPECT_NEAR(p.z, expected[i].z, 1e-4f);
+  }
+}
+
+TEST(StartUp, FirstRunLoadsLevelOneBehindTheStartWindow) {
+  BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
+  EXPECT_TRUE(game::GameRoot::WindMgr->GetWind<game::StartWind>()->IsOpen());
+  EXPECT_FALSE(game::GameRoot::WindMgr->GetWind<game::LevelWind>()->IsOpen());
+  EXPECT_TRUE(game.Level().buildings().empty());  // collected on a later frame
+  game.Frames(1);
+  ExpectLevelLoaded(game, 1);
+}
+
+TEST(StartUp, ASaveHoldingLevelFourLoadsLevelFour) {
+  BootedGame game(1080, 1920, R"({"CurrentLevelNum":4,"Coin":20})");
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 20);
+  ExpectLevelLoaded(game, 4);
+}
+
+TEST(StartUp, ASavedLevelOutsideTheListLoadsLevelOneAndSaysSo) {
+  for (const char* save : {R"({"CurrentLevelNum":11})", R"({"CurrentLevelNum":0})", R"({"CurrentLevelNum":-3})"}) {
+    engine::LogCapture log;
+    BootedGame game(1080, 1920, save);
+    ASSERT_TRUE(game.Boot());
+    game.Frames(1);
+    EXPECT_TRUE(log.Contains("loading level 1")) << save;
+    ExpectLevelLoaded(game, 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "game/shell/PathDefine.h"
+#include "game/ui/DynamicWind.h"
+#include "game/ui/HouseUI.h"
+#include "game/ui/OverlayRig.h"
+
+namespace {
+
+using game::HouseUI;
+using overlaytest::OverlayRig;
+
+// The overlay window as the start scene has it: a full-screen window under a canvas, labels under Content.
+constexpr const char* kOverlay = R"({"name":"UIRoot","components":[{"type":"Canvas"}],"children":[
+  {"name":"DynamicWind","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]},
+                                      {"type":"DynamicWind","ContentTF":"Content"}],
+   "children":[{"name":"Content","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]}]}]}]})";
+
+struct LabelRig : OverlayRig {
+  game::DynamicWind* wind = nullptr;
+  explicit LabelRig(int w = 1080, int h = 1920) : OverlayRig(w, h) {
+    engine::SceneObject* root = Spawn(kOverlay);
+    wind = root->GetTransform().Find("DynamicWind")->GetSceneObject().GetComponent<game::DynamicWind>();
+    wind->InitWind();
+  }
+  engine::Transform& Content() { return *wind->ContentTF.Get(); }
+  std::vector<engine::SceneObject*> Dots(HouseUI& ui) {
+    std::vector<engine::SceneObject*> dots;
+    for (engine::Transform* t : ui.WayDots->Children()) dots.push_back(&t->GetSceneObject());
+    return dots;
+  }
+  float Scale(HouseUI& ui) { return ui.txtLevel->GetTransform().LocalScale().x; }
+};
+
+TEST(HouseUI, InitWindLoadsTheLabelTemplateCachedAndAddHouseUIPutsLabelsUnderContent) {
+  LabelRig rig;
+  ASSERT_TRUE(rig.wind->houseUITemplate);
+  EXPECT_EQ(rig.wind->houseUITemplate->Path(), "ResTemplates/ui/HouseUiView");
+  EXPECT_TRUE(rig.res->TemplateCache().Contains(game::PathDefine::HouseUI));
+  HouseUI* a = rig.wind->AddHouseUI();
+  HouseUI* b = rig.wind->AddHouseUI();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(rig.Content().Children().size(), 2u);
+  EXPECT_EQ(a->GetTransform().Parent(), &rig.Content());
+  // The shipped label: an icon, a caption readable on a phone, three dots, two role sprites.
+  ASSERT_TRUE(a->Iron && a->txtLevel && a->WayDots);
+  EXPECT_GE(a->txtLevel->FontSize(), 48);
+  EXPECT_EQ(rig.Dots(*a).size(), 3u);
+  EXPECT_TRUE(a->shieldSprite && a->swordSprite);
+  EXPECT_NE(a->shieldSprite, a->swordSprite);
+  // Labels must not catch the pointer meant for the buildings beneath them.
+  EXPECT_EQ(rig.scene.GetSystem<engine::UiInput>()->Raycast(engine::Vec2(a->GetTransform().Position())), nullptr);
+}
+
+TEST(HouseUI, AddHouseUIWithoutTemplateLogsAndCreatesNothing) {
+  LabelRig rig;
+  rig.wind->houseUITemplate = nullptr;
+  engine::LogCapture log;
+  EXPECT_EQ(rig.wind->AddHouseUI(), nullptr);
+  EXPECT_TRUE(log.Contains("ResTemplates/ui/HouseUiView"));
+  EXPECT_TRUE(rig.Content().Children().empty());
+}
+
+TEST(HouseUI, ClearHouseUIRemovesEveryLabelByTheNextFrame) {
+  LabelRig rig;
+  rig.wind->ClearHouseUI();  // none: nothing happens
+  engine::Ref<HouseUI> a = rig.wind->AddHouseUI();
+  engine::Ref<HouseUI> b = rig.wind->AddHouseUI();
+  rig.wind->ClearHouseUI();
+  EXPECT_EQ(rig.Content().Children().size(), 2u) << "destruction waits for the end of the frame";
+  rig.Run(1.0f / 60.0f);
+  EXPECT_TRUE(rig.Content().Children().empty());
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+}
+
+TEST(HouseUI, WayNumShowsTheLastDots) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  struct Case {
+    int wayNum;
+    std::vector<bool> shown;
+  };
+  for (const Case& c : std::vector<Case>{{2, {false, true, true}}, {0, {false, false, false}}, {5, {true, true, true}},
+                                         {3, {true, true, true}}, {1, {false, false, true}}, {-2, {false, false, false}}}) {
+    ui->SetWayNum(c.wayNum);
+    const auto dots = rig.Dots(*ui);
+    for (size_t i = 0; i < dots.size(); ++i) EXPECT_EQ(dots[i]->ActiveSelf(), c.shown[i]) << "wayNum " << c.wayNum << " dot " << i;
+  }
+}
+
+TEST(HouseUI, UsedWayNumDimsTheLastDotsKeepingColourAndReachesHiddenDots) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  for (engine::SceneObject* d : rig.Dots(*ui)) d->GetComponent<engine::Image>()->SetColor({0.2f, 0.4f, 0.6f, 1});
+  ui->SetWayNum(0);  // all hidden: alphas are still set
+  struct Case {
+    int used;
+    std::vector<float> alpha;
+  };
+  for (const Case& c : std::vector<Case>{{1, {1, 1, 0.5f}}, {0, {1, 1, 1}}, {2, {1, 0.5f, 0.5f}}, {4, {0.5f, 0.5f, 0.5f}},
+                                         {-1, {1, 1, 1}}}) {
+    ui->SetUsedWayNum(c.used);
+    const auto dots = rig.Dots(*ui);
+    for (size_t i = 0; i < dots.size(); ++i) {
+      const engine::Color col = dots[i]->GetComponent<engine::Image>()->GetColor();
+      EXPECT_FLOAT_EQ(col.w, c.alpha[i]) << "used " << c.used << " dot " << i;
+      EXPECT_FLOAT_EQ(col.x, 0.2f);
+      EXPECT_FLOAT_EQ(col.y, 0.4f);
+      EXPECT_FLOAT_EQ(col.z, 0.6f);
+    }
+  }
+}
+
+TEST(HouseUI, InitChoosesTheIcon) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  engine::Image& icon = *ui->Iron.Get();
+  ui->Init(game::HouseUIType::Default);
+  EXPECT_FALSE(icon.GetSceneObject().ActiveSelf());
+  ui->Init(game::HouseUIType::Sword);
+  EXPECT_TRUE(icon.GetSceneObject().ActiveSelf());
+  EXPECT_EQ(icon.GetSprite(), ui->swordSprite);
+  ui->Init(game::HouseUIType::Shield);
+  EXPECT_TRUE(icon.GetSceneObject().ActiveSelf());
+  EXPECT_EQ(icon.GetSprite(), ui->shieldSprite);
+}
+
+TEST(HouseUI, LevelTextPopsUpAndBack) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  ui->SetLevelText("Max");
+  EXPECT_EQ(ui->txtLevel->GetText(), "Max");
+  rig.Run(0.25f);
+  EXPECT_NEAR(rig.Scale(*ui), 1.3f, 1e-4f);
+  rig.Run(0.1f);
+  EXPECT_GT(rig.Scale(*ui), 1.0f);
+  EXPECT_LT(rig.Scale(*ui), 1.3f);
+  rig.Run(0.2f);
+  EXPECT_FLOAT_EQ(rig.Scale(*ui), 1.0f);
+  EXPECT_EQ(rig.scene.GetSystem<engine::TweenRunner>()->CountOf(ui->txtLevel->GetTransform()), 0);
+}
+
+// A second pop stops the first where it stands and is the only one to bring the caption back to 1.
+TEST(HouseUI, SecondPopStartsFromTheCurrentScaleAndEndsAtOne) {
+  for (float secondAt : {0.1f, 0.35f}) {  // while growing; while shrinking back
+    LabelRig rig;
+    HouseUI* ui = rig.wind->AddHouseUI();
+    ui->SetLevelText("2");
+    rig.Run(secondAt);
+    const float before = rig.Scale(*ui);
+    ASSERT_GT(before, 1.0f);
+    ASSERT_LT(before, 1.3f);
+    ui->SetLevelText("3");
+    EXPECT_FLOAT_EQ(rig.Scale(*ui), before) << "stopped where it stands, not completed or reset";
+    EXPECT_EQ(rig.scene.GetSystem<engine::TweenRunner>()->CountOf(ui->txtLevel->GetTransform()), 1);
+    float peak = 0;
+    for (int i = 0; i < 15; ++i) {
+      rig.Run(1.0f / 60.0f);
+      peak = std::max(peak, rig.Scale(*ui));
+    }
+    EXPECT_NEAR(rig.Scale(*ui), 1.3f, 1e-4f) << "the new pop reaches its top 0.25 s after the call";
+    EXPECT_LE(peak, 1.3f + 1e-4f);
+    rig.Run(0.25f);
+    EXPECT_FLOAT_EQ(rig.Scale(*ui), 1.0f);
+    rig.Run(0.5f);
+    EXPECT_FLOAT_EQ(rig.Scale(*ui), 1.0f) << "no return of the first pop left over";
+  }
+}
+
+// Pinhole projection worked out by hand: fov 60, point (1, 2, 10) seen from the origin looking along +z.
+TEST(HouseUI, FollowPosPlacesTheLabelAtTheCameraScreenPoint) {
+  struct Case {
+    int width, height;
+    engine::Vec2 expected;
+  };
+  // The last screen scales the canvas by 2/3: the label still lands on the screen point.
+  for (const Case& c : std::vector<Case>{{1080, 1920, {706.28f, 1292.55f}}, {1080, 2400, {747.85f, 1615.69f}},
+                                         {720, 1280, {470.85f, 861.70f}}}) {
+    LabelRig rig(c.width, c.height);
+    engine::SceneObject* cam = rig.Spawn(R"({"name":"Main Camera","components":[{"type":"Camera","isMain":true}]})");
+    HouseUI* ui = rig.wind->AddHouseUI();
+    ui->FollowPos({1, 2, 10});
+    engine::Vec3 p = ui->GetTransform().Position();
+    EXPECT_NEAR(p.x, c.expected.x, 0.05f) << c.height;
+    EXPECT_NEAR(p.y, c.expected.y, 0.05f) << c.height;
+    EXPECT_NEAR(p.z, 10.0f, 1e-3f);
+    rig.Run(1.0f / 60.0f);  // the canvas layout takes the moved label over instead of snapping it back
+    p = ui->GetTransform().Position();
+    EXPECT_NEAR(p.x, c.expected.x, 0.05f);
+    EXPECT_NEAR(p.y, c.expected.y, 0.05f);
+    // It does not follow the camera by itself.
+    cam->GetTransform().SetPosition({3, 0, 0});
+    rig.Run(1.0f / 60.0f);
+    EXPECT_NEAR(ui->GetTransform().Position().x, c.expected.x, 0.05f);
+
+    // A tilted camera: a point straight ahead lands in the middle of the screen.
+    cam->GetTransform().SetPosition({0, 10, -10});
+    cam->GetTransform().SetEulerAngles({45, 0, 0});
+    ui->FollowPos({0, 0, 0});
+    p = ui->GetTransform().Position();
+    EXPECT_NEAR(p.x, c.width / 2.0f, 0.05f);
+    EXPECT_NEAR(p.y, c.height / 2.0f, 0.05f);
+    EXPECT_NEAR(p.z, 10.0f * std::sqrt(2.0f), 1e-3f);
+  }
+}
+
+TEST(HouseUI, FollowPosWithoutMainCameraLogsOnceAndLeavesTheLabel) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  const engine::Vec3 before = ui->GetTransform().Position();
+  engine::LogCapture log;
+  ui->FollowPos({1, 2, 10});
+  ui->FollowPos({1, 2, 10});
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("main camera"));
+  EXPECT_EQ(ui->GetTransform().Position(), before);
+}
+
+}  // namespace

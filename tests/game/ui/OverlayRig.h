@@ -1,0 +1,60 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/assets/ResourceStore.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/RegisterPhysics.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/tween/TweenRunner.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiInput.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/ResSvc.h"
+#include "game/ui/UiWindows.h"
+
+namespace overlaytest {
+
+// A scene with the real resource store, the UI, tween and input systems, the game's UI component
+// types and a resource service in the registry.
+struct OverlayRig {
+  engine::ComponentRegistry registry;
+  engine::ResourceStore store{WB_ASSETS_DIR, registry};
+  engine::HeadlessPlatform platform;
+  engine::Scene scene{&platform};
+  game::ResSvc* res = nullptr;
+
+  explicit OverlayRig(int width = 1080, int height = 1920) : platform("", width, height) {
+    game::GameRoot::ResetRegistry();
+    engine::RegisterUiComponents(registry);
+    engine::RegisterPhysicsComponents(registry);
+    engine::RegisterUiAssetKinds(store);
+    game::RegisterUiWindows(registry);
+    scene.AddSystem<engine::UiInput>(scene);
+    scene.AddSystem<engine::TweenRunner>(scene);
+    engine::SceneObject* services = scene.CreateObject("Services");
+    res = services->AddComponent<game::ResSvc>();
+    res->SetStore(store);
+    game::GameRoot::ResSvc = res;
+    game::GameRoot::Scene = &scene;
+  }
+  ~OverlayRig() { game::GameRoot::ResetRegistry(); }
+
+  engine::SceneObject* Spawn(const char* json) {
+    auto t = engine::Template::Parse(engine::Json::parse(json), "mem/OverlayTest", store);
+    EXPECT_TRUE(t) << "test template does not parse";
+    return t ? t->Instantiate(scene) : nullptr;
+  }
+  // Runs frames of 1/60 s until the given game time has passed.
+  void Run(float seconds) {
+    const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+    for (int i = 0; i < frames; ++i) scene.RunFrame(1.0f / 60.0f);
+  }
+  float Now() const { return static_cast<float>(scene.GetTime().time); }
+};
+
+}  // namespace overlaytest

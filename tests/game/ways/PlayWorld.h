@@ -1,0 +1,157 @@
+#pragma once
+// The whole game booted headless from the start scene (services, windows, the main camera), playing a
+// level given as description text. Input goes through the platform's scripted pointer, aimed at world
+// points through the main camera, so presses and drags take the real ray path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/HapticBackend.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/Camera.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/GameRoot.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+#include "game/ways/WayStandard.h"
+#include "tests/game/TempFolder.h"
+
+namespace gametest {
+
+// One house entry of a description at (x, 0, z); level 10 of 30 is stage 2 with two way slots.
+inline std::string HouseJson(float x, float z, int level = 10, int maxLevel = 30) {
+  return R"({"P":{"x":)" + std::to_string(x) + R"(,"y":0,"z":)" + std::to_string(z) + R"(},"L":)" +
+         std::to_string(level) + R"(,"ML":)" + std::to_string(maxLevel) +
+         R"(,"WT":1,"WS":0.5,"CWC":0.2,"SC":1,"GL":2})";
+}
+
+inline std::string Houses(const std::vector<std::string>& houses) {
+  std::string out = "[";
+  for (size_t i = 0; i < houses.size(); ++i) {
+    if (i > 0) out += ',';
+    out += houses[i];
+  }
+  return out + "]";
+}
+
+// A description with the human's houses, one computer player's houses (blue against red) that waits
+// far longer than any test runs before it attacks, and optional obstacles (raw JSON entries).
+inline std::string LevelJson(const std::vector<std::string>& human, const std::vector<std::string>& ai,
+                             const std::string& obstacles = "[]") {
+  return R"({"Player":{"PT":0,"PC":0,"H":)" + Houses(human) + R"(,"T":[]},"AI":[{"PT":1,"PC":2,"H":)" + Houses(ai) +
+         R"(,"T":[],"AD":10000,"MinRD":10000,"MaxRD":10000}],"Obst":)" + obstacles + "}";
+}
+
+class PlayWorld {
+ public:
+  explicit PlayWorld(const std::string& level) {
+    EXPECT_TRUE(app.Boot());
+    app.RunFrames(1);
+    game::GameRoot::LevelSys->LoadLevelFromText(level, "test level");
+    app.RunFrames(2);
+    EXPECT_FALSE(Level().playerControllers().empty());
+  }
+
+  // Presses the start window's start button, as the player does.
+  void Start() {
+    auto* start = game::GameRoot::WindMgr->GetWind<game::StartWind>();
+    ASSERT_TRUE(start);
+    start->ClickBtnStart();
+    app.RunFrames(1);
+    ClearRecordings();
+  }
+
+  game::Level& Level() { return *game::GameRoot::LevelSys->Level.Get(); }
+  game::HumanPlayerController& Human() {
+    return *dynamic_cast<game::HumanPlayerController*>(Level().playerControllers().at(0).Get());
+  }
+  game::PlayerController& Ai() { return *Level().playerControllers().at(1).Get(); }
+  game::Building& HumanBuilding(size_t i) { return *Human().OwnBuildings().at(i).Get(); }
+  game::Building& AiBuilding(size_t i) { return *Ai().OwnBuildings().at(i).Get(); }
+
+  engine::Vec2 ScreenOf(const engine::Vec3& world) {
+    const engine::Camera* camera = engine::Camera::Main(app.GetScene());
+    EXPECT_TRUE(camera);
+    if (!camera) return engine::Vec2(0);
+    const engine::Vec3 s = camera->WorldToScreenPoint(world);
+    EXPECT_GT(s.z, 0) << "behind the camera";
+    EXPECT_TRUE(s.x > 0 && s.y > 0 && s.x < platform.ScreenWidth() && s.y < platform.ScreenHeight())
+        << "off screen: " << s.x << ", " << s.y;
+    return engine::Vec2(s.x, s.y);
+  }
+  // Over a building's pressable volume and its hit volume.
+  static engine::Vec3 On(const game::Building& b) { return b.GetTransform().Position() + engine::Vec3(0, 1, 0); }
+  static engine::Vec3 Ground(float x, float z) { return engine::Vec3(x, 0, z); }
+
+  // Puts the finger down at a world point and runs the frame.
+  void Press(const engine::Vec3& world) {
+    at = ScreenOf(world);
+    platform.SetPointer(true, at);
+    app.RunFrames(1);
+  }
+  // Moves the held finger in a straight line to a world point over some frames.
+  void DragTo(const engine::Vec3& world, int frames = 8) {
+    const engine::Vec2 from = at;
+    const engine::Vec2 to = ScreenOf(world);
+    for (int i = 1; i <= frames; ++i) {
+      at = from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames));
+      platform.SetPointer(true, at);
+      app.RunFrames(1);
+    }
+  }
+  void Hold(int frames = 1) {
+    platform.SetPointer(true, at);
+    app.RunFrames(frames);
+  }
+  void Release() {
+    platform.SetPointer(false, at);
+    app.RunFrames(1);
+  }
+
+  engine::RecordingHapticBackend& Haptics() {
+    return *app.GetScene().GetSystem<engine::HapticSystem>()->BackendAs<engine::RecordingHapticBackend>();
+  }
+  engine::RecordingAudioBackend& Audio() {
+    return *app.GetScene().GetSystem<engine::AudioSystem>()->BackendAs<engine::RecordingAudioBackend>();
+  }
+  size_t Pulses() {
+    size_t n = 0;
+    for (const auto& p : Haptics().Pulses()) n += p.kind == engine::HapticKind::Medium ? 1 : 0;
+    return Haptics().Pulses().size() == n ? n : static_cast<size_t>(-1);  // only medium pulses expected
+  }
+  size_t Sounds(const std::string& clip) {
+    size_t n = 0;
+    for (const auto& e : Audio().Plays()) n += e.clip == clip ? 1 : 0;
+    return n;
+  }
+  void ClearRecordings() {
+    Haptics().Clear();
+    Audio().Clear(app.GetScene().GetTime().time);
+  }
+
+  // Ways under the level root that are not on their way out.
+  std::vector<game::WayStandard*> Ways() {
+    std::vector<game::WayStandard*> out;
+    for (auto* w : app.GetScene().FindComponents<game::WayStandard>(true))
+      if (!w->GetSceneObject().IsDestroyRequested()) out.push_back(w);
+    return out;
+  }
+
+  testutil::TempFolder dir;
+  engine::HeadlessPlatform platform{dir.Path(), 1080, 1920};
+  game::GameApp app{platform};
+
+ private:
+  engine::Vec2 at{0, 0};
+};
+
+}  // namespace gametest
