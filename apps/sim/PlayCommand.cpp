@@ -201,6 +201,8 @@ int Play(const Args& args) {
   }
   if (outcome == "win") events.Emit({.name = "match_won"});
   if (outcome == "fail") events.Emit({.name = "match_lost"});
+  // The run ends as the application does: the save service writes the record on quit.
+  session->Platform().NotifyQuit();
 
   nlohmann::ordered_json summary;
   summary["outcome"] = outcome;

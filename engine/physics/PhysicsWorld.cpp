@@ -70,7 +70,8 @@ struct PhysicsWorld::Slot {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it has a Rigidbody
   Rigidbody* body = nullptr;                  // the enabled Rigidbody on the object, if any
-  uint32_t generation = 1;
+  uint32_t generation = 1;  // moves when the Bullet object is rebuilt or the slot is freed
+  uint32_t occupant = 1;    // moves only when the slot is freed: same collider while it stays
   Vec3 scale{1};
   Vec3 offset{0};  // scaled center in the object's rotated frame
   Vec3 preStepVelocity{0};  // what contacts of the step report: the solver has cancelled it afterwards
@@ -141,6 +142,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   s.body = nullptr;
   s.dirty = false;
   ++s.generation;
+  ++s.occupant;
   collider.world = nullptr;
   collider.slot = -1;
   freeSlots.push_back(index);
@@ -431,7 +433,8 @@ void PhysicsWorld::Diff(const std::vector<Pair>& prev, const std::vector<Pair>& 
   auto make = [&](const Pair& p, Report r, const btPersistentManifold* m) {
     const auto a = static_cast<uint32_t>(p.key >> 32);
     const auto b = static_cast<uint32_t>(p.key & 0xffffffffu);
-    out.push_back({a, b, slotList[a].generation, slotList[b].generation, r, trigger, m});
+    out.push_back({a, b, slotList[a].generation, slotList[b].generation, slotList[a].occupant, slotList[b].occupant, r,
+                   trigger, m});
   };
   size_t i = 0, j = 0;
   while (i < prev.size() || j < cur.size()) {
@@ -457,7 +460,8 @@ void PhysicsWorld::EndPairsOf(uint32_t index, bool deliver) {
       const auto a = static_cast<uint32_t>(p.key >> 32);
       const auto b = static_cast<uint32_t>(p.key & 0xffffffffu);
       if (a != index && b != index) return false;
-      exits.push_back({a, b, slots[a].generation, slots[b].generation, Report::Exit, kind == 0, nullptr});
+      exits.push_back({a, b, slots[a].generation, slots[b].generation, slots[a].occupant, slots[b].occupant,
+                       Report::Exit, kind == 0, nullptr});
       return true;
     });
     pairs.erase(end, pairs.end());
@@ -470,15 +474,22 @@ void PhysicsWorld::Deliver(const Event& e) {
   if (e.a >= slots.size() || e.b >= slots.size()) return;
   Slot& sa = slots[e.a];
   Slot& sb = slots[e.b];
-  if (sa.generation != e.genA || sb.generation != e.genB || !sa.raw || !sb.raw) return;
+  if (!sa.raw || !sb.raw) return;
   Ref<Collider> ra = sa.collider, rb = sb.collider;
-  const bool body0IsA = e.manifold && e.manifold->getBody0()->getUserIndex() == static_cast<int>(e.a);
   if (e.trigger) {
+    // A trigger report carries no contact data, so a collider rebuilt since (a warrior that died and
+    // became a falling body) still hears of a pair that touched; one that left the world does not.
+    auto same = [&] { return slots[e.a].occupant == e.occA && slots[e.b].occupant == e.occB; };
+    if (!same()) return;
     DeliverTrigger(*sa.raw, *sb.raw, e.report);
     // The first side's handlers may have removed either collider.
-    if (ra && rb && slots[e.a].generation == e.genA && slots[e.b].generation == e.genB)
-      DeliverTrigger(*rb.Get(), *ra.Get(), e.report);
-  } else {
+    if (ra && rb && same()) DeliverTrigger(*rb.Get(), *ra.Get(), e.report);
+    return;
+  }
+  // Collision reports read the manifold, which goes with a rebuilt object.
+  if (sa.generation != e.genA || sb.generation != e.genB) return;
+  const bool body0IsA = e.manifold && e.manifold->getBody0()->getUserIndex() == static_cast<int>(e.a);
+  {
     const Vec3 va = sa.dynamic ? sa.preStepVelocity : Vec3(0);
     const Vec3 vb = sb.dynamic ? sb.preStepVelocity : Vec3(0);
     DeliverCollision(*sa.raw, *sb.raw, e.report, e.manifold, body0IsA, vb - va);

@@ -93,6 +93,7 @@ class PhysicsWorld final : public SceneSystem {
   struct Event {
     uint32_t a, b;
     uint32_t genA, genB;
+    uint32_t occA, occB;
     Report report;
     bool trigger;
     const btPersistentManifold* manifold;

@@ -39,6 +39,7 @@ void Rigidbody::SetMass(float value) {
   Changed();
 }
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode value) {
+  if (value == collisionDetectionMode) return;  // a change rebuilds the body
   collisionDetectionMode = value;
   Changed();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceStore.h"
+#include "engine/render/Animator.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -57,6 +58,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<LineRenderer>("LineRenderer");
   registry.Register<TrailRenderer>("TrailRenderer");
   registry.Register<ParticleSystem>("ParticleSystem");
+  registry.Register<Animator>("Animator");
 }
 
 void RegisterRenderAssets(ResourceStore& store) {

@@ -1,5 +1,6 @@
 #include "game/buildings/Building.h"
 
+#include "game/shell/GameEvents.h"
 #include <algorithm>
 #include <string>
 
@@ -56,6 +57,7 @@ void Building::InitCfg() {
   if (!buildingConfig) {
     engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +
                        std::to_string(static_cast<int>(buildingType)));
+    MarkUnusable();
   }
 }
 
@@ -99,10 +101,14 @@ void Building::Damage(int atk, PlayerController* playerController) {
   }
   if (level != 0) {
     level = std::max(level - atk, 0);
+    GameEvents::Report(GetScene(), {.name = "building_damaged", .building = this, .owner = playerController});
     if (auto* l = CurrentLevel()) l->SetProgress(true);
   } else if (playerController) {
+    PlayerController* previous = owner.Get();
     ClearAllWay();
     ChangeOwner(*playerController);
+    GameEvents::Report(GetScene(),
+                       {.name = "building_captured", .building = this, .owner = playerController, .previous = previous});
     if (auto* l = CurrentLevel()) l->CheckWinFail();
   }
   SetLevel(level);
@@ -178,6 +184,7 @@ void Building::SubscribeHit(const char* path) {
   auto* relay = hit ? hit->GetSceneObject().GetComponent<TriggerEvent>() : nullptr;
   if (!relay) {
     engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": no TriggerEvent at \"" + path + "\"");
+    MarkUnusable();
     return;
   }
   relay->TriggerEnterHandler.Subscribe(this, &Building::OnTriggerEnterHit);
@@ -241,6 +248,11 @@ void Building::CreateWay() {
   }
   const ::game::PlayerMaterialsData* materials = owner ? owner->PlayerMaterialsData() : nullptr;
   way->Init(materials ? engine::Color(materials->wayColor) : engine::Color(1, 1, 1, 1), *this);
+  if (!way->IsUsable()) {  // its template lacks the lines or their relays (logged by the way)
+    GetScene().Destroy(object);
+    newWay = nullptr;
+    return;
+  }
   way->SetNormalStartPos(wayPos);
   way->SetNormalEndPos(wayPos);
 }

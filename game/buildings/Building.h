@@ -66,6 +66,9 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   virtual bool IsBlock(const Building& otherBuilding) const;
   bool GetRandomWayTarget(engine::Vec3& target) const;
 
+  // False once Init found its template or configuration lacking what it needs; the player
+  // controller then leaves the building out of the match.
+  bool IsUsable() const { return usable; }
   virtual void Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType);
   virtual void ChangeOwner(PlayerController& playerController);
   void Damage(int atk, PlayerController* playerController);
@@ -113,6 +116,9 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   engine::Ref<engine::SceneObject> OnGameStartFX;
   int32_t level = 0;
   int32_t maxLevel = 0;
+  // Reports a missing part of the template or configuration (already logged) that leaves the building unusable.
+  void MarkUnusable() { usable = false; }
+  bool usable = true;
   int32_t Stage = 0;
   int32_t WayNum = 0;
   bool isCanBeIgnoreToWin = false;

@@ -1,12 +1,17 @@
 #include "game/buildings/House.h"
 
+#include "game/shell/GameEvents.h"
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/level/LevelSys.h"
+#include "game/level/Level.h"
+#include "game/players/PlayerController.h"
 #include "game/shell/GameRoot.h"
+#include "game/ways/DefaultWarrior.h"
 
 namespace game {
 namespace {
@@ -39,6 +44,7 @@ void House::Init(const BuildingData& buildingData, ::game::BuildingsType buildin
   const auto* data = dynamic_cast<const HouseData*>(&buildingData);
   if (!data) {
     engine::Log::Error("请传入正确的HouseData");
+    MarkUnusable();
     return;
   }
   houseData = *data;
@@ -61,6 +67,7 @@ void House::InitCfg() {
     engine::Log::Error("House \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +
                        std::to_string(static_cast<int>(buildingType)) + " with warriorType " +
                        std::to_string(static_cast<int>(warriorType)));
+    MarkUnusable();
   }
 }
 
@@ -76,6 +83,9 @@ void House::InitComponents() {
   StageUpgradeFX = ChildComponent<engine::ParticleSystem>(root, "StageUpdateParticles", who);
   if (auto* t = Child(root, "OnGameStartParticle", who)) OnGameStartFX = &t->GetSceneObject();
   DebrisFX = ChildComponent<engine::ParticleSystem>(root, "Debris", who);
+  for (const char* path : {"UIPosition", "WayPosition", "SpawnPosition", "OnGameStartParticle"})
+    if (!root.Find(path)) MarkUnusable();
+  if (!artMeshRenderer || !StageUpgradeFX || !DebrisFX) MarkUnusable();
 }
 
 void House::InitData(const BuildingData& buildingData) {
@@ -96,10 +106,8 @@ void House::InitData(const BuildingData& buildingData) {
       break;
     }
   }
-  if (!warriorParamsConfig || !warriorSkinData) {
-    engine::Log::Error("House \"" + GetSceneObject().Name() + "\": no warrior parameters or Military default skin for warriorType " +
-                       std::to_string(static_cast<int>(warriorType)));
-  }
+  if (!warriorParamsConfig) ReportWarriorFault("WarriorSettings has no \"warriorParamsConfig\" record");
+  else if (!warriorSkinData) ReportWarriorFault("WarriorSkinSettings has no Military \"defaultSkins\" entry");
   spwanWarriorSpeed = houseData.WS;
   coefficientByWayCount = houseData.CWC;
   spwanCoefficient = houseData.SC;
@@ -117,6 +125,71 @@ void House::SetWarriorMat(const ::game::PlayerMaterialsData& playerMaterials) {
   warriorMat = nullptr;
   if (!warriorSkinData) return;
   if (auto path = warriorSkinData->GetMaterial(playerMaterials.color)) warriorMat = LoadMaterial(*path);
+  if (!warriorMat)
+    ReportWarriorFault("WarriorSkinSettings \"warriorSkinMaterialsData\" has no material for colour " +
+                       std::to_string(static_cast<int>(playerMaterials.color)));
+}
+
+void House::ReportWarriorFault(const std::string& what) {
+  if (warriorFaultLogged) return;
+  warriorFaultLogged = true;
+  engine::Log::Error("House \"" + GetSceneObject().Name() + "\" (warriorType " +
+                     std::to_string(static_cast<int>(warriorType)) + "): " + what + "; it makes no warriors");
+}
+
+float House::ProductionRate() const {
+  const float n = static_cast<float>(wayMap.size());
+  return 2.0f * spwanWarriorSpeed + 0.1f * static_cast<float>(Stage - 1) - 0.7f * coefficientByWayCount * (n - 1.0f);
+}
+
+void House::Update() {
+  const ::game::Level* match = GameRoot::LevelSys ? GameRoot::LevelSys->Level.Get() : nullptr;
+  const bool ended = match && match->IsEnd();
+  if (ended) return;
+  const float dt = GetScene().GetTime().deltaTime;
+  if (!wayMap.empty()) {
+    progress += dt * ProductionRate();
+    if (progress >= 1.0f) {
+      progress = 0;
+      CreateWarrior();
+    }
+    glTotalTime = 0;
+    return;
+  }
+  const PlayerController* o = owner.Get();
+  if (!isStart || isMax || (o && o->PlayerType() == PlayerType::Neutral)) return;
+  glTotalTime += dt * (1.0f + 0.15f * static_cast<float>(Stage - 1));
+  if (glTotalTime >= glTime * spwanCoefficient * 1.1f) {
+    AddLevel();
+    glTotalTime = 0;
+  }
+}
+
+void House::CreateWarrior() {
+  const auto* tpl = warriorSkinData ? warriorSkinData->warriorSkinTemplate.get() : nullptr;
+  if (!warriorParamsConfig || !tpl || !warriorMat) {
+    ReportWarriorFault(!warriorParamsConfig ? "no warrior parameters"
+                       : !tpl               ? "its skin has no \"warriorSkinTemplate\""
+                                            : "no warrior material for its owner's colour");
+    return;
+  }
+  engine::InstantiateParams params;
+  params.parent = GetTransform().Parent();
+  params.position = spawnPos;
+  params.rotation = engine::Quat(1, 0, 0, 0);
+  for (const auto& [key, way] : wayMap) {
+    Building* target = key.Get();
+    if (!target) continue;
+    engine::SceneObject* object = tpl->Instantiate(GetScene(), params);
+    auto* warrior = object ? object->GetComponent<DefaultWarrior>() : nullptr;
+    if (!warrior) {
+      ReportWarriorFault("\"" + tpl->Path() + "\" has no DefaultWarrior on its root");
+      if (object) GetScene().Destroy(object);
+      return;
+    }
+    warrior->Init(*warriorParamsConfig, warriorMat, *this, target->SpawnPos());
+    GameEvents::Report(GetScene(), {.name = "warrior_spawned", .from = this, .to = target, .owner = Owner()});
+  }
 }
 
 void House::SetSkin(const ::game::PlayerMaterialsData& playerMaterials) {

@@ -25,6 +25,12 @@ class House : public Building {
   const std::shared_ptr<const engine::Material>& WarriorMat() const { return warriorMat; }
   engine::MeshRenderer* ArtMeshRenderer() const { return artMeshRenderer.Get(); }
   bool IsStart() const { return isStart; }
+  float Progress() const { return progress; }
+  float GlTotalTime() const { return glTotalTime; }
+  // Production per second at the current stage and way count.
+  float ProductionRate() const;
+
+  void Update() override;
 
  protected:
   void InitComponents() override;
@@ -36,6 +42,10 @@ class House : public Building {
   void SetSkin(const ::game::PlayerMaterialsData& playerMaterials) override;
   // The skin's material for the colour; shared by House and AttackHouse looks.
   void SetWarriorMat(const ::game::PlayerMaterialsData& playerMaterials);
+  // One warrior per way, all in this frame.
+  void CreateWarrior();
+  // Logs a fault of this house's warrior configuration the first time only.
+  void ReportWarriorFault(const std::string& what);
 
   HouseData houseData;
   engine::Ref<engine::MeshRenderer> artMeshRenderer;
@@ -52,6 +62,7 @@ class House : public Building {
   bool isStart = false;
   float progress = 0;
   float glTotalTime = 0;
+  bool warriorFaultLogged = false;
 };
 
 // A house that shows its stage with pips and staged parts instead of one mesh per stage.

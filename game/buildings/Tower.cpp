@@ -1,10 +1,17 @@
 #include "game/buildings/Tower.h"
 
+#include "game/shell/GameEvents.h"
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Scene.h"
+#include "game/buildings/Bullet.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 #include "game/shell/TriggerEvent.h"
 
 namespace game {
@@ -22,6 +29,7 @@ void Tower::Init(const BuildingData& buildingData, ::game::BuildingsType buildin
   const auto* data = dynamic_cast<const TowerData*>(&buildingData);
   if (!data) {
     engine::Log::Error("请传入正确的TowerData");
+    MarkUnusable();
     return;
   }
   towerData = *data;
@@ -44,14 +52,76 @@ void Tower::InitComponents() {
   if (auto* t = Child(root, "TowerHouse/Debris", who)) DebrisFX = t->GetSceneObject().GetComponent<engine::ParticleSystem>();
   if (auto* t = Child(root, "TowerHouse/OnGameStartParticle", who)) OnGameStartFX = &t->GetSceneObject();
   towerRadiusTf = Child(root, "TowerRadius", who);
+  for (const char* path : {"TowerHouse/UIPosition", "TowerHouse/WayPosition", "TowerHouse/SpawnPosition",
+                           "TowerHouse/BulletPosition", "TowerHouse/OnGameStartParticle"})
+    if (!root.Find(path)) MarkUnusable();
+  if (!artMeshRenderer || !StageUpgradeFX || !DebrisFX || !towerRadiusTf) MarkUnusable();
 }
 
 void Tower::InitEvent() {
   SubscribeHit("TowerHouse/Physics/Hit");
-  // The radius relay's stay and exit handlers (target choice) come with shooting.
   engine::Transform* radius = towerRadiusTf.Get();
-  if (!radius || !radius->GetSceneObject().GetComponent<TriggerEvent>())
+  auto* relay = radius ? radius->GetSceneObject().GetComponent<TriggerEvent>() : nullptr;
+  if (!relay) {
     engine::Log::Error("Tower \"" + GetSceneObject().Name() + "\": no TriggerEvent at \"TowerRadius\"");
+    MarkUnusable();
+    return;
+  }
+  relay->TriggerStayHandler.Subscribe(this, &Tower::OnTriggerStayRadius);
+  relay->TriggerExitHandler.Subscribe(this, &Tower::OnTriggerExitRadius);
+}
+
+void Tower::OnTriggerStayRadius(engine::Collider& other) {
+  if (!targetTF.Get()) attackPriority = 10000;
+  const engine::SceneObject& object = other.GetSceneObject();
+  const auto* owned = object.GetComponentInParent<IOwner>(true);
+  const auto* hp = object.GetComponentInParent<IHP>(true);
+  const auto* priority = object.GetComponentInParent<IAttackPriority>(true);
+  if (!owned || !hp || !priority) return;
+  if (owned->Owner() == Owner() || hp->HP() < 1) return;
+  const int p = priority->AttackPriority();
+  if (p < attackPriority) {
+    targetTF = &other.GetTransform();
+    attackPriority = p;
+  }
+}
+
+void Tower::OnTriggerExitRadius(engine::Collider& other) {
+  if (targetTF.Get() == &other.GetTransform()) targetTF = nullptr;
+}
+
+void Tower::Update() {
+  engine::Transform* target = targetTF.Get();
+  if (!isStart || !target) return;
+  if (const auto* hp = target->GetSceneObject().GetComponentInParent<IHP>(true); hp && hp->HP() <= 0) {
+    targetTF = nullptr;
+    return;
+  }
+  const float now = static_cast<float>(GetScene().GetTime().time);
+  if (now > nextAttackTime) {
+    Attack();
+    nextAttackTime = now + towerData.AD - 0.1f * towerData.SUpL * static_cast<float>(Stage - 1) - 0.5f;
+  }
+}
+
+void Tower::Attack() {
+  auto tpl = GameRoot::ResSvc ? GameRoot::ResSvc->LoadTemplate(PathDefine::Bullet, true) : nullptr;
+  engine::InstantiateParams params;
+  params.parent = GetTransform().Parent();
+  params.position = bulletPos;
+  params.rotation = engine::Quat(1, 0, 0, 0);
+  engine::SceneObject* object = tpl ? tpl->Instantiate(GetScene(), params) : nullptr;
+  auto* bullet = object ? object->GetComponent<Bullet>() : nullptr;
+  if (!bullet) {
+    if (!bulletFaultLogged)
+      engine::Log::Error(std::string(PathDefine::Bullet) + ": no bullet template with a Bullet on its root");
+    bulletFaultLogged = true;
+    if (object) GetScene().Destroy(object);
+    return;
+  }
+  const engine::Vec4 color = playerMaterialsData ? playerMaterialsData->wayColor : engine::Vec4(1, 1, 1, 1);
+  bullet->Init(*this, color, towerData.BS, targetTF.Get());
+  GameEvents::Report(GetScene(), {.name = "shot", .from = this, .owner = Owner()});
 }
 
 void Tower::SetStageSkin() {

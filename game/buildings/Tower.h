@@ -18,6 +18,16 @@ class Tower : public Building {
   engine::Transform* TowerRadiusTf() const { return towerRadiusTf.Get(); }
   engine::Vec3 BulletPos() const { return bulletPos; }
   bool IsStart() const { return isStart; }
+  engine::Transform* TargetTF() const { return targetTF.Get(); }
+  int32_t GetAttackPriority() const { return attackPriority; }
+  float NextAttackTime() const { return nextAttackTime; }
+
+  // Radius relay handlers: target choice among the enemies staying inside, and dropping a target that leaves.
+  void OnTriggerStayRadius(engine::Collider& other);
+  void OnTriggerExitRadius(engine::Collider& other);
+  // Fires one bullet at the current target.
+  void Attack();
+  void Update() override;
 
  protected:
   void InitComponents() override;
@@ -38,6 +48,9 @@ class Tower : public Building {
   engine::Vec3 bulletPos{0, 0, 0};
   bool isStart = false;
   engine::Ref<engine::Transform> targetTF;
+  int32_t attackPriority = 10000;
+  float nextAttackTime = 0;
+  bool bulletFaultLogged = false;
 };
 
 }  // namespace game

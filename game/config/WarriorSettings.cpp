@@ -14,8 +14,8 @@ void WarriorParamsConfig::Reflect(engine::FieldList<WarriorParamsConfig>& f) {
       .Add("damageAudios", &WarriorParamsConfig::damageAudios);
 }
 
-std::optional<std::string> WarriorParamsConfig::RandomDamageAudio(engine::Random& random) const {
-  if (damageAudios.empty()) return std::nullopt;
+std::shared_ptr<const engine::AudioClip> WarriorParamsConfig::RandomDamageAudio(engine::Random& random) const {
+  if (damageAudios.empty()) return nullptr;
   // Same draw as Tools.RandInt(0, count - 1) with both ends inclusive.
   const int index = random.Range(0, static_cast<int>(damageAudios.size()));
   return damageAudios[static_cast<size_t>(index)];

@@ -1,7 +1,8 @@
 #pragma once
-#include <optional>
-#include <string>
+#include <memory>
 #include <vector>
+
+#include "engine/audio/AudioClip.h"
 
 #include "engine/assets/Reflect.h"
 #include "engine/core/Random.h"
@@ -9,8 +10,7 @@
 
 namespace game {
 
-// Parameters of one warrior type. Death sounds are clip paths until the audio module provides a
-// clip kind.
+// Parameters of one warrior type.
 struct WarriorParamsConfig {
   game::WarriorType warriorType = game::WarriorType::Default;
   int32_t attack = 0;
@@ -20,7 +20,7 @@ struct WarriorParamsConfig {
   int32_t countSpawned = 0;
   float speedUpCoefficient = 0;
   float maxSpeed = 0;
-  std::vector<std::string> damageAudios;
+  std::vector<std::shared_ptr<const engine::AudioClip>> damageAudios;
 
   game::WarriorType Type() const { return warriorType; }
   int32_t Attack() const { return attack; }
@@ -31,7 +31,7 @@ struct WarriorParamsConfig {
   float SpeedUpCoefficient() const { return speedUpCoefficient; }
   float MaxSpeed() const { return maxSpeed; }
   // One of damageAudios, every one equally likely; none when there are none.
-  std::optional<std::string> RandomDamageAudio(engine::Random& random) const;
+  std::shared_ptr<const engine::AudioClip> RandomDamageAudio(engine::Random& random) const;
 
   static void Reflect(engine::FieldList<WarriorParamsConfig>& f);
 };

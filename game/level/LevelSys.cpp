@@ -1,7 +1,5 @@
 #include "game/level/LevelSys.h"
 
-// The record fields of LevelSys instantiate the store's record reader here; without its definition an
-// optimised build may inline every other instance away and leave this one undefined.
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "game/level/Level.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/assets/Template.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -60,6 +61,13 @@ void PlayerController::GenerateBuildings(const std::vector<Data>& buildingDatas,
       continue;
     }
     building->Init(data, buildingsType);
+    if (!building->IsUsable() || !playerMaterialsData) {
+      // What is missing has been reported; a half-made building would only misbehave in play.
+      engine::Log::Error("PlayerController: a building from \"" + config->buildTemplate->Path() +
+                         "\" is left out of the match");
+      GetScene().Destroy(object);
+      continue;
+    }
     building->ChangeOwner(*this);
   }
 }

@@ -1,6 +1,7 @@
 #include "game/shell/RegisterGame.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "game/buildings/Bullet.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"
 #include "game/level/Level.h"
@@ -17,8 +18,10 @@
 #include "game/shell/GameRoot.h"
 #include "game/shell/RegisterShellPhysics.h"
 #include "game/shell/StartSys.h"
-#include "game/ways/WayStandard.h"
+#include "game/ways/DefaultWarrior.h"
+#include "game/ways/WarriorSkinModel.h"
 #include "game/ways/Wave.h"
+#include "game/ways/WayStandard.h"
 
 namespace game {
 
@@ -34,6 +37,9 @@ void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskR
   components.Register<House>("House");
   components.Register<AttackHouse>("AttackHouse");
   components.Register<Tower>("Tower");
+  components.Register<Bullet>("Bullet");
+  components.Register<DefaultWarrior>("DefaultWarrior");
+  components.Register<WarriorSkinModel>("WarriorSkinModel");
   components.Register<HumanPlayerController>("HumanPlayerController");
   components.Register<AIPlayerController>("AIPlayerController");
   components.Register<NeutralPlayerController>("NeutralPlayerController");

@@ -18,6 +18,8 @@ void WinWind::OpenWind(bool doShow) {
 }
 
 void WinWind::ClickBtnNext() {
+  // Once closed the window has paid: a second press must not pay the same win again.
+  if (!IsOpen()) return;
   PlayUIClickAudio();
   SetWindState(false, false);
   if (SaveSvc* save = saveSvc()) save->SetCoin(save->Coin() + kCoinReward);

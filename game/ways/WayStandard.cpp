@@ -75,6 +75,7 @@ void WayStandard::Init(const engine::Color& color, Building& building) {
     oppositeLine = nullptr;
     return;
   }
+  usable = true;
   Show(PathOpposite, false);
 
   normalCollider = normalPhysics->GetSceneObject().AddComponent<engine::BoxCollider>();

@@ -39,6 +39,8 @@ class WayStandard : public engine::Component {
   engine::Material* NormalMat() const;
   engine::Material* OppositeMat() const;
 
+  // False when Init found the template without its lines or their relays; the building drops such a way.
+  bool IsUsable() const { return usable; }
   void Init(const engine::Color& color, Building& building);
   void SetNormalStartPos(const engine::Vec3& position);
   void SetNormalEndPos(const engine::Vec3& position);
@@ -69,6 +71,7 @@ class WayStandard : public engine::Component {
 
   engine::Ref<engine::Transform> PathNormal;
   engine::Ref<engine::Transform> PathOpposite;
+  bool usable = false;
   engine::Ref<engine::LineRenderer> normalLine;
   engine::Ref<engine::LineRenderer> oppositeLine;
   engine::Ref<engine::BoxCollider> normalCollider;

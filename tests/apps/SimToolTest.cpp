@@ -149,3 +149,27 @@ TEST(SimTool, PlayRunsToTheTimeLimitAndSummarises) {
 }
 
 }  // namespace
+
+namespace {
+
+// One way from the first human house to the computer player's only house wins level 1; the
+// advanced level number reaches the save file when the run quits.
+TEST(SimTool, AScriptedWayWinsLevelOneAndTheSaveIsWrittenOnQuit) {
+  testutil::TempFolder folder;
+  folder.Write("script.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");
+  const SimRun run = Sim("play --level 1 --seconds 240 --script " + folder.File("script.jsonl") + " --trace " +
+                         folder.File("trace.jsonl") + " --data-dir " + folder.File("data"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto summary = LastJsonLine(run.out);
+  EXPECT_EQ(summary["outcome"], "win") << run.out;
+  EXPECT_EQ(summary["errors"], 0);
+  EXPECT_GT(summary["warriorsSpawned"].get<int>(), 0);
+  for (const auto& b : summary["buildings"]) EXPECT_EQ(b["owner"], "Player");
+  EXPECT_EQ(folder.Read("data/SaveData/GameData.json"), R"({"CurrentLevelNum":2,"Coin":0})");
+  const std::string trace = folder.Read("trace.jsonl");
+  EXPECT_NE(trace.find(R"("event":"way_laid","from":0,"to":2)"), std::string::npos) << trace.substr(0, 400);
+  EXPECT_NE(trace.find(R"("event":"building_captured")"), std::string::npos);
+  EXPECT_NE(trace.find(R"("event":"match_won")"), std::string::npos);
+}
+
+}  // namespace

@@ -19,10 +19,11 @@ class BootedGame {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   // save, when given, is written as the save file before the game starts.
-  explicit BootedGame(int width = 1080, int height = 1920, const std::string& save = "")
+  explicit BootedGame(int width = 1080, int height = 1920, const std::string& save = "",
+                      game::GameOptions options = {})
       : platform(folder.Path(), width, height) {
     if (!save.empty()) folder.Write("SaveData/GameData.json", save);
-    app = std::make_unique<game::GameApp>(platform);
+    app = std::make_unique<game::GameApp>(platform, std::move(options));
   }
 
   // Instantiates the start scene and runs the first frame (the start-up sequence).

@@ -95,11 +95,13 @@ TEST(WarriorSettings, RandomDamageAudio) {
   engine::Random random(7);
   game::WarriorParamsConfig config;
   EXPECT_FALSE(config.RandomDamageAudio(random));
-  config.damageAudios = {"only"};
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(config.RandomDamageAudio(random), "only");
-  config.damageAudios = {"a", "b", "c"};
+  auto clip = [](const char* name) { return std::make_shared<const engine::AudioClip>(name, 8000, 1, std::vector<int16_t>{0}); };
+  const auto only = clip("only");
+  config.damageAudios = {only};
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(config.RandomDamageAudio(random), only);
+  config.damageAudios = {clip("a"), clip("b"), clip("c")};
   std::set<std::string> seen;
-  for (int i = 0; i < 200; ++i) seen.insert(*config.RandomDamageAudio(random));
+  for (int i = 0; i < 200; ++i) seen.insert(config.RandomDamageAudio(random)->Name());
   EXPECT_EQ(seen, (std::set<std::string>{"a", "b", "c"}));
 }
 

@@ -1,0 +1,131 @@
+// The warrior stress level: 40 stage-3 houses of one side on a ring, three ways each across the ring,
+// producing until 2,000 warriors walk at once; then whole headless frames (physics, ticks, late ticks,
+// destruction) are measured, and separately the spawning of one warrior.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/assets/Template.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "game/buildings/House.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
+#include "game/ways/DefaultWarrior.h"
+#include "game/ways/WayStandard.h"
+
+namespace {
+
+constexpr const char* kRoot = R"({"name":"GameRoot","components":[{"type":"ResSvc"},{"type":"AudioSvc"},
+  {"type":"LevelSys","Level":"Level","PlayerMaterialSettings":"ResCfgs/PlayerMaterialSettings",
+   "BuildingSetting":"ResCfgs/BuildingSettings","WarriorSkinSettings":"ResCfgs/WarriorSkinSettings",
+   "WarriorSettings":"ResCfgs/WarriorSettings","LevelSetting":"ResCfgs/level/LevelSetting"}],
+ "children":[{"name":"Level","components":[{"type":"Level","LevelTF":"LevelTF"}],"children":[{"name":"LevelTF"}]}]})";
+
+constexpr int kHouses = 40;
+constexpr float kRing = 70;
+constexpr size_t kWarriors = 2000;
+
+struct StressLevel {
+  engine::HeadlessPlatform platform{"", 1080, 1920};
+  game::GameApp app{platform};
+  game::PlayerController* side = nullptr;
+  engine::Transform* levelTF = nullptr;
+
+  StressLevel() {
+    auto tpl = engine::Template::Parse(engine::Json::parse(kRoot), "bench/GameRoot", app.GetStore());
+    engine::SceneObject* root = tpl->Instantiate(app.GetScene());
+    auto* res = root->GetComponent<game::ResSvc>();
+    res->SetStore(app.GetStore());
+    game::GameRoot::ResSvc = res;
+    game::GameRoot::AudioSvc = root->GetComponent<game::AudioSvc>();
+    auto* levelSys = root->GetComponent<game::LevelSys>();
+    game::GameRoot::LevelSys = levelSys;
+    levelSys->SetStore(app.GetStore());
+    levelTF = levelSys->Level->LevelTF.Get();
+
+    game::CharacterData data;
+    data.PT = 1;
+    data.PC = 2;
+    for (int i = 0; i < kHouses; ++i) {
+      const float a = 6.2831853f * static_cast<float>(i) / kHouses;
+      game::HouseData h;
+      h.P = engine::Vec3(kRing * std::cos(a), 0, kRing * std::sin(a));
+      h.L = 30;
+      h.ML = 50;
+      h.WT = 1 + i % 3;
+      h.WS = 1.0f;
+      h.CWC = 0.2f;
+      h.SC = 1;
+      h.GL = 2;
+      data.H.push_back(h);
+    }
+    auto controllerTpl = res->LoadTemplate(game::PathDefine::Neutral, true);
+    engine::InstantiateParams params;
+    params.parent = levelTF;
+    side = controllerTpl->Instantiate(Scene(), params)->GetComponent<game::PlayerController>();
+    side->Init(data);
+    levelSys->Level->Init();
+    for (int i = 0; i < kHouses; ++i)
+      for (int k : {13, 20, 27}) {
+        auto* way = Scene().CreateObject("Way", levelTF)->AddComponent<game::WayStandard>();
+        House(i).AddWay(House((i + k) % kHouses), *way);
+      }
+  }
+  engine::Scene& Scene() { return app.GetScene(); }
+  game::House& House(int i) { return static_cast<game::House&>(*side->OwnBuildings()[static_cast<size_t>(i)].Get()); }
+  size_t Warriors() { return Scene().FindComponents<game::DefaultWarrior>().size(); }
+  // Runs until the target number walks, then stops production so that the count holds.
+  void FillTo(size_t count) {
+    for (int frame = 0; frame < 60 * 60 && Warriors() < count; ++frame) Scene().RunFrame(1.0f / 60);
+    for (int i = 0; i < kHouses; ++i)
+      for (int k : {13, 20, 27}) House(i).RemoveWay(House((i + k) % kHouses));
+  }
+};
+
+void BM_FrameAt2000Warriors(benchmark::State& state) {
+  StressLevel level;
+  level.FillTo(kWarriors);
+  const size_t before = level.Warriors();
+  for (auto _ : state) level.Scene().RunFrame(1.0f / 60);
+  state.counters["warriors_start"] = static_cast<double>(before);
+  state.counters["warriors_end"] = static_cast<double>(level.Warriors());
+}
+BENCHMARK(BM_FrameAt2000Warriors)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SpawnOneWarrior(benchmark::State& state) {
+  StressLevel level;
+  game::House& home = level.House(0);
+  game::House& target = level.House(20);
+  const auto& tpl = home.GetWarriorSkinData()->warriorSkinTemplate;
+  engine::InstantiateParams params;
+  params.parent = level.levelTF;
+  params.position = home.SpawnPos();
+  std::vector<engine::SceneObject*> made;
+  made.reserve(512);
+  for (auto _ : state) {
+    engine::SceneObject* object = tpl->Instantiate(level.Scene(), params);
+    object->GetComponent<game::DefaultWarrior>()->Init(*home.GetWarriorParamsConfig(), home.WarriorMat(), home,
+                                                       target.SpawnPos());
+    made.push_back(object);
+    if (made.size() == 512) {
+      state.PauseTiming();
+      for (auto* o : made) level.Scene().Destroy(o);
+      level.Scene().FlushDestroyed();
+      made.clear();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_SpawnOneWarrior)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/assets/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "game/shell/Interfaces.h"
+
+namespace game {
+
+// A tower's shot: homes on its target in the late tick and hurts what it passes through — enemy
+// warriors by 100, any building but its own tower by one level, never capturing.
+class Bullet : public engine::Component, public ITriggerEnterWarrior, public ITriggerEnterBuilding {
+ public:
+  static void Reflect(engine::FieldList<Bullet>& f) { f.Add("speed", &Bullet::speed); }
+
+  void Init(Building& tower, const engine::Vec4& color, float flightSpeed, engine::Transform* target);
+
+  void TriggerEnterWarrior(DefaultWarrior& warrior, const engine::Vec3& point, const engine::Vec3& dir) override;
+  void TriggerEnterBuilding(Building& other) override;
+  void LateUpdate() override;
+
+  float Speed() const { return speed; }
+  const engine::Vec3& TargetPos() const { return targetPos; }
+  Building* GetBuilding() const { return building.Get(); }
+  engine::MeshRenderer* GetMeshRenderer() const { return meshRenderer.Get(); }
+  engine::TrailRenderer* GetTrailRenderer() const { return trailRenderer.Get(); }
+
+ private:
+  engine::Ref<engine::MeshRenderer> meshRenderer;
+  float speed = 0;
+  engine::Ref<engine::Transform> targetTF;
+  engine::Vec3 targetPos{0, 0, 0};
+  engine::Ref<engine::TrailRenderer> trailRenderer;
+  engine::Ref<Building> building;
+};
+
+}  // namespace game

@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+
+#include "engine/assets/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "game/config/WarriorSettings.h"
+#include "game/shell/Interfaces.h"
+#include "game/ways/WarriorSkinModel.h"
+
+namespace game {
+
+class Building;
+
+// One unit sent along a way: walks straight to its target point, fights enemy warriors it touches,
+// and reinforces, damages or passes on at the buildings it reaches. Its side is always its home
+// house's current owner.
+class DefaultWarrior : public engine::Component,
+                       public ITriggerEnterBuilding,
+                       public ITriggerEnterWarrior,
+                       public IOwner,
+                       public IHP,
+                       public IAttackPriority {
+ public:
+  static void Reflect(engine::FieldList<DefaultWarrior>&) {}
+
+  void Init(const WarriorParamsConfig& warriorParamsConfig, const std::shared_ptr<const engine::Material>& material,
+            Building& home, const engine::Vec3& target);
+  void Damage(int atk, const engine::Vec3& point, const engine::Vec3& dir);
+
+  void TriggerEnterBuilding(Building& other) override;
+  void TriggerEnterWarrior(DefaultWarrior& other, const engine::Vec3& point, const engine::Vec3& dir) override;
+  PlayerController* Owner() const override;
+  int HP() const override { return hitPoints; }
+  int AttackPriority() const override { return 10; }
+
+  const engine::Vec3& TargetPos() const { return targetPos; }
+  Building* Home() const { return building.Get(); }
+  int32_t Attack() const { return attack; }
+  float Speed() const { return speed; }
+  WarriorSkinModel* SkinModel() const { return warriorSkinModel.Get(); }
+  engine::Collider* BodyCollider() const { return collider.Get(); }
+
+  void Update() override;
+
+ private:
+  void OnTriggerEnter(engine::Collider& other);
+  void ChangeTarget(const engine::Vec3& target);
+  void Die(const engine::Vec3& point, const engine::Vec3& dir);
+  void Face();
+  bool IsHumanSide() const;
+
+  engine::Ref<WarriorSkinModel> warriorSkinModel;
+  engine::Vec3 targetPos{0, 0, 0};
+  engine::Ref<Building> building;
+  int32_t hitPoints = 0;
+  int32_t attack = 0;
+  int32_t defense = 0;
+  float speed = 0;
+  float speedUpCoefficient = 0;
+  float maxSpeed = 0;
+  // Configuration records belong to the level system, which lives for the run.
+  const WarriorParamsConfig* warriorParams = nullptr;
+  engine::Ref<engine::Collider> collider;
+};
+
+}  // namespace game

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "game/buildings/House.h"
+#include "game/ways/DefaultWarrior.h"
+#include "game/ways/WayStandard.h"
+#include "tests/game/buildings/GameWorld.h"
+
+namespace {
+
+using gametest::MakeHouse;
+using gametest::Side;
+
+// A computer house at the origin and human houses to aim ways at; the match is collected and started.
+struct Production {
+  gametest::GameWorld w;
+  game::PlayerController* human = nullptr;
+  game::PlayerController* ai = nullptr;
+
+  explicit Production(game::HouseData aiHouse, int aiType = 1) {
+    human = w.AddController(game::PathDefine::Player,
+                            Side(0, 0, {MakeHouse({-6, 0, 8}, 5, 30), MakeHouse({0, 0, 8}, 5, 30), MakeHouse({6, 0, 8}, 5, 30)}));
+    ai = w.AddController(game::PathDefine::Neutral, Side(aiType, 2, {aiHouse}));
+    w.level->Init();
+    w.level->StartPlay();
+  }
+  game::House& House() { return static_cast<game::House&>(*ai->OwnBuildings().at(0).Get()); }
+  game::Building& Target(size_t i) { return *human->OwnBuildings().at(i).Get(); }
+  void AddWays(size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      auto* way = w.Scene().CreateObject("Way", w.levelTF)->AddComponent<game::WayStandard>();
+      House().AddWay(Target(i), *way);
+    }
+  }
+  size_t Warriors() { return w.Scene().FindComponents<game::DefaultWarrior>().size(); }
+};
+
+game::HouseData Data(float ws, float cwc, int level, int maxLevel = 50) {
+  game::HouseData h = MakeHouse({0, 0, 0}, level, maxLevel);
+  h.WS = ws;
+  h.CWC = cwc;
+  return h;
+}
+
+TEST(HouseProduction, RateFollowsSpeedStageAndWayCount) {
+  struct Case {
+    float ws, cwc;
+    int level;
+    size_t ways;
+    float rate;
+  };
+  const Case cases[] = {
+      {0.5f, 0.2f, 5, 1, 1.0f},   {0.5f, 0.2f, 5, 2, 0.86f},  {0.5f, 0.2f, 35, 1, 1.2f},
+      {0.5f, 0.2f, 35, 3, 0.92f}, {0.25f, 1.0f, 5, 3, -0.9f}, {0.5f, 0.2f, 15, 2, 0.96f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "WS " << c.ws << " CWC " << c.cwc << " level " << c.level << " ways " << c.ways);
+    Production p(Data(c.ws, c.cwc, c.level));
+    p.AddWays(c.ways);
+    EXPECT_NEAR(p.House().ProductionRate(), c.rate, 1e-5);
+    p.w.Scene().RunFrame(0.1f);
+    EXPECT_NEAR(p.House().Progress(), 0.1f * c.rate, 1e-5);
+  }
+}
+
+TEST(HouseProduction, OneWarriorPerWayEachTimeProgressFills) {
+  Production p(Data(0.5f, 0.2f, 5));
+  p.AddWays(2);  // rate 0.86: a wave of two about every 1.163 s
+  float firstWave = -1;
+  for (int frame = 1; frame <= 80 && firstWave < 0; ++frame) {
+    p.w.Scene().RunFrame(1.0f / 60);
+    if (p.Warriors() > 0) firstWave = frame / 60.0f;
+  }
+  EXPECT_NEAR(firstWave, 1.0f / 0.86f, 1.0f / 60);
+  ASSERT_EQ(p.Warriors(), 2u);
+  EXPECT_EQ(p.House().Progress(), 0.0f);
+  // Each warrior stands at the spawn point, aims at its own way's building and carries the house's material.
+  auto warriors = p.w.Scene().FindComponents<game::DefaultWarrior>();
+  for (size_t i = 0; i < warriors.size(); ++i) {
+    EXPECT_EQ(warriors[i]->Home(), &p.House());
+    EXPECT_EQ(warriors[i]->TargetPos(), p.Target(i).SpawnPos());
+    EXPECT_EQ(warriors[i]->GetTransform().Parent(), p.w.levelTF);
+    EXPECT_EQ(warriors[i]->SkinModel()->ArtRenderer()[0]->SharedMaterial(), p.House().WarriorMat());
+  }
+}
+
+TEST(HouseProduction, OvershootIsDroppedAndNegativeRateSinks) {
+  Production p(Data(0.5f, 0.2f, 5));
+  p.AddWays(1);
+  p.w.Scene().RunFrame(0.98f);
+  EXPECT_NEAR(p.House().Progress(), 0.98f, 1e-5);
+  EXPECT_EQ(p.Warriors(), 0u);
+  p.w.Scene().RunFrame(0.32f);  // 0.98 -> 1.3: one wave, nothing carried over
+  EXPECT_EQ(p.Warriors(), 1u);
+  EXPECT_EQ(p.House().Progress(), 0.0f);
+
+  Production sink(Data(0.25f, 1.0f, 5));
+  sink.AddWays(3);
+  for (int i = 0; i < 120; ++i) sink.w.Scene().RunFrame(1.0f / 60);
+  EXPECT_EQ(sink.Warriors(), 0u);
+  EXPECT_NEAR(sink.House().Progress(), -1.8f, 1e-3);
+}
+
+TEST(HouseGrowth, OneLevelPerIntervalByStageNeverWhenFullOrNeutral) {
+  struct Case {
+    int level;
+    float interval;
+  };
+  for (const Case c : {Case{5, 2.2f}, Case{15, 2.2f / 1.15f}, Case{35, 2.2f / 1.3f}}) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level);
+    Production p(Data(0.5f, 0.2f, c.level));
+    std::vector<float> rises;
+    int last = p.House().Level();
+    for (int frame = 1; frame <= 60 * 5; ++frame) {
+      p.w.Scene().RunFrame(1.0f / 60);
+      if (p.House().Level() != last) {
+        rises.push_back(frame / 60.0f);
+        last = p.House().Level();
+      }
+    }
+    ASSERT_GE(rises.size(), 2u);
+    EXPECT_NEAR(rises[0], c.interval, 1.5f / 60);
+    EXPECT_NEAR(rises[1] - rises[0], c.interval, 1.5f / 60);
+  }
+  Production full(Data(0.5f, 0.2f, 50, 50));
+  Production neutral(Data(0.5f, 0.2f, 5), 2);
+  for (int frame = 0; frame < 60 * 5; ++frame) {
+    full.w.Scene().RunFrame(1.0f / 60);
+    neutral.w.Scene().RunFrame(1.0f / 60);
+  }
+  EXPECT_EQ(full.House().Level(), 50);
+  EXPECT_EQ(neutral.House().Level(), 5);
+}
+
+TEST(HouseGrowth, WaysStopGrowthAndRestartItFromZero) {
+  Production p(Data(0.25f, 1.0f, 5));  // three ways: a negative rate, no warriors to disturb the count
+  p.AddWays(3);
+  for (int i = 0; i < 60 * 3; ++i) p.w.Scene().RunFrame(1.0f / 60);
+  EXPECT_EQ(p.House().Level(), 5);
+  for (size_t i = 0; i < 3; ++i) p.House().RemoveWay(p.Target(i));
+  for (int i = 0; i < 60 * 2; ++i) p.w.Scene().RunFrame(1.0f / 60);
+  EXPECT_EQ(p.House().Level(), 5);  // 2.0 s after the last way went: not yet
+  for (int i = 0; i < 15; ++i) p.w.Scene().RunFrame(1.0f / 60);
+  EXPECT_EQ(p.House().Level(), 6);
+}
+
+TEST(HouseProduction, MissingWarriorConfigurationIsLoggedOnceAndMakesNothing) {
+  engine::LogCapture log;
+  Production p(MakeHouse({0, 0, 0}, 5, 50, 3));
+  // A second computer side whose house finds no warrior parameters for its type.
+  auto settings = std::make_shared<game::WarriorSettings>(*p.w.levelSys->WarriorSettings);
+  settings->warriorParamsConfig.clear();
+  p.w.levelSys->WarriorSettings = settings;
+  auto* controller = p.w.AddController(game::PathDefine::Neutral, Side(1, 1, {MakeHouse({0, 0, -8}, 5, 50, 1)}));
+  ASSERT_TRUE(controller);
+  auto& bad = static_cast<game::House&>(*controller->OwnBuildings().at(0).Get());
+  bad.StartPlay();
+  auto* way = p.w.Scene().CreateObject("Way", p.w.levelTF)->AddComponent<game::WayStandard>();
+  bad.AddWay(p.Target(0), *way);
+  const size_t before = log.Lines().size();
+  for (int i = 0; i < 60 * 3; ++i) p.w.Scene().RunFrame(1.0f / 60);
+  EXPECT_EQ(p.Warriors(), 0u);
+  size_t mentions = 0;
+  for (const auto& line : log.Lines())
+    if (line.find("House \"" + bad.GetSceneObject().Name() + "\"") != std::string::npos) ++mentions;
+  EXPECT_EQ(mentions, 1u);
+  EXPECT_EQ(log.Lines().size(), before);  // nothing more while the match ran on
+  EXPECT_NE(p.House().Level(), 5);        // the good house still grows
+}
+
+TEST(HouseProduction, WarriorsWalkTheWayAndWearDownTheTarget) {
+  Production p(Data(0.5f, 0.2f, 5));  // the computer house at the origin, human houses about 10 away
+  p.AddWays(1);
+  game::Building& target = p.Target(0);
+  std::vector<int> levels{target.Level()};
+  for (int i = 0; i < 60 * 20 && target.Owner() == p.human; ++i) {
+    p.w.Scene().RunFrame(1.0f / 60);
+    if (target.Level() != levels.back()) levels.push_back(target.Level());
+  }
+  // One level per arriving warrior (attack 1), against the target's own growth, until a hit at 0 captures.
+  int drops = 0;
+  for (size_t i = 1; i < levels.size(); ++i) {
+    EXPECT_EQ(std::abs(levels[i] - levels[i - 1]), 1);
+    if (levels[i] < levels[i - 1]) ++drops;
+  }
+  EXPECT_GE(drops, 5);
+  EXPECT_EQ(levels.back(), 0);
+  EXPECT_EQ(target.Owner(), p.ai);
+}
+
+}  // namespace

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/HapticBackend.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiComponents.h"
+#include "game/BootedGame.h"
+#include "game/buildings/Building.h"
+#include "game/players/AIPlayerController.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/DynamicWind.h"
+#include "game/ui/FailWind.h"
+#include "game/ui/HouseUI.h"
+#include "game/ui/LevelWind.h"
+#include "game/ui/SetupWind.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WinWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace {
+
+using testutil::BootedGame;
+
+game::WindMgr& Windows() { return *game::GameRoot::WindMgr; }
+template <class T>
+T& Wind() {
+  return *Windows().GetWind<T>();
+}
+
+engine::RecordingAudioBackend& Recording(BootedGame& g) {
+  return *g.Scene().GetSystem<engine::AudioSystem>()->BackendAs<engine::RecordingAudioBackend>();
+}
+engine::RecordingHapticBackend& Haptics(BootedGame& g) {
+  return *g.Scene().GetSystem<engine::HapticSystem>()->BackendAs<engine::RecordingHapticBackend>();
+}
+int Plays(BootedGame& g, const std::string& clip) {
+  int n = 0;
+  for (const auto& e : Recording(g).Plays()) n += e.clip == clip;
+  return n;
+}
+void ClearRecordings(BootedGame& g) {
+  Recording(g).Clear(g.Scene().GetTime().time);
+  Haptics(g).Clear();
+}
+
+// Where each building of the loaded level stands: tells levels apart.
+std::vector<engine::Vec3> Layout(BootedGame& g) {
+  std::vector<engine::Vec3> out;
+  for (const auto& b : g.Level().buildings())
+    if (b.Get()) out.push_back(b->WayPos());
+  return out;
+}
+
+// Level n as a fresh game loads it.
+std::vector<engine::Vec3> LayoutOfLevel(int n) {
+  BootedGame g;
+  if (!g.Boot()) return {};
+  game::GameRoot::LevelSys->LoadLevel(n);
+  g.Frames(3);
+  return Layout(g);
+}
+
+size_t Labels() {
+  std::vector<game::HouseUI*> labels;
+  Wind<game::DynamicWind>().GetSceneObject().GetComponentsInChildren(labels);
+  return labels.size();
+}
+
+// A press and release on the middle of a widget, through the platform's pointer and the UI input.
+void ClickOn(BootedGame& g, engine::SceneObject& widget) {
+  auto* rect = widget.GetComponent<engine::RectTransform>();
+  ASSERT_NE(rect, nullptr) << widget.Name();
+  engine::Vec3 c[4];
+  rect->GetWorldCorners(c);
+  const engine::Vec2 middle((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
+  g.platform.SetPointer(true, middle);
+  g.Frames(1);
+  g.platform.SetPointer(false, middle);
+  g.Frames(1);
+}
+void ClickButton(BootedGame& g, game::WindowBase& wind, const std::string& path) {
+  engine::Transform* t = wind.GetTransform().Find(path);
+  ASSERT_NE(t, nullptr) << path;
+  ClickOn(g, t->GetSceneObject());
+}
+
+engine::Vec2 ScreenOf(const engine::Vec3& world) {
+  const engine::Camera* camera = engine::Camera::Main(*game::GameRoot::Scene);
+  const engine::Vec3 s = camera->WorldToScreenPoint(world);
+  return engine::Vec2(s.x, s.y);
+}
+
+// The sim script's winning gesture on level 1: press on building 0, drag to building 2, release.
+void DrawWay(BootedGame& g, size_t from, size_t to) {
+  const auto& list = g.Level().buildings();
+  const engine::Vec2 a = ScreenOf(list[from]->WayPos()), b = ScreenOf(list[to]->WayPos());
+  g.platform.SetPointer(true, a);
+  g.Frames(1);
+  for (int i = 1; i <= 30; ++i) {
+    g.platform.SetPointer(true, a + (b - a) * (static_cast<float>(i) / 30.0f));
+    g.Frames(1);
+  }
+  g.Frames(12);
+  g.platform.SetPointer(false, b);
+  g.Frames(1);
+}
+
+bool IsHuman(const game::PlayerController* c) { return dynamic_cast<const game::HumanPlayerController*>(c) != nullptr; }
+
+bool RunUntil(BootedGame& g, const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    g.Frames(1);
+  }
+  return done();
+}
+
+void HandEverythingTo(BootedGame& g, bool toHuman) {
+  game::PlayerController* side = nullptr;
+  for (const auto& c : g.Level().playerControllers()) {
+    if (toHuman && dynamic_cast<game::HumanPlayerController*>(c.Get())) side = c.Get();
+    if (!toHuman && dynamic_cast<game::AIPlayerController*>(c.Get())) side = c.Get();
+  }
+  ASSERT_NE(side, nullptr);
+  for (const auto& b : g.Level().buildings())
+    if (b.Get() && b->Owner() != side &&
+        (toHuman || dynamic_cast<game::HumanPlayerController*>(b->Owner())))
+      b->ChangeOwner(*side);
+  g.Level().CheckWinFail();
+}
+
+TEST(GameWindows, StartWindowShowsTheSavedLevelAndCoins) {
+  BootedGame game(1080, 1920, R"({"CurrentLevelNum":3,"Coin":1250})");
+  ASSERT_TRUE(game.Boot());
+  auto& start = Wind<game::StartWind>();
+  ASSERT_TRUE(start.IsOpen());
+  EXPECT_EQ(start.txtLevel->GetText(), "Level 3");
+  EXPECT_EQ(start.txtCoin->GetText(), "1250");
+}
+
+TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTheService) {
+  BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  game::AudioSvc& audio = *game::GameRoot::AudioSvc;
+  auto& setup = Wind<game::SetupWind>();
+  Wind<game::StartWind>().ClickBtnSetup();
+  ASSERT_TRUE(setup.IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>().IsOpen()) << "the start window stays beneath";
+  for (const auto* s : {&setup.MusicOnSprite, &setup.MusicOffSprite, &setup.SoundOnSprite, &setup.SoundOffSprite,
+                        &setup.VibraOnSprite, &setup.VibraOffSprite})
+    ASSERT_TRUE(*s) << "every switch face is set";
+  EXPECT_NE(setup.MusicOnSprite, setup.MusicOffSprite);
+  EXPECT_NE(setup.SoundOnSprite, setup.SoundOffSprite);
+  EXPECT_NE(setup.VibraOnSprite, setup.VibraOffSprite);
+  EXPECT_EQ(setup.Music->GetSprite(), setup.MusicOnSprite);
+  EXPECT_EQ(setup.Sound->GetSprite(), setup.SoundOnSprite);
+  EXPECT_EQ(setup.Vibra->GetSprite(), setup.VibraOnSprite);
+
+  ClearRecordings(game);
+  setup.ClickBtnSound();
+  EXPECT_FALSE(audio.IsOpenAudio());
+  EXPECT_EQ(setup.Sound->GetSprite(), setup.SoundOffSprite);
+  EXPECT_EQ(Plays(game, "ButtonClick"), 1) << "switching sound off still clicks";
+  setup.ClickBtnSound();
+  EXPECT_TRUE(audio.IsOpenAudio());
+  EXPECT_EQ(setup.Sound->GetSprite(), setup.SoundOnSprite);
+  EXPECT_EQ(Plays(game, "ButtonClick"), 1) << "switching sound on does not";
+
+  setup.ClickBtnMusic();
+  EXPECT_FALSE(audio.IsOpenMusic());
+  EXPECT_TRUE(audio.BgAudio->Mute());
+  EXPECT_EQ(setup.Music->GetSprite(), setup.MusicOffSprite);
+  setup.ClickBtnMusic();
+  EXPECT_TRUE(audio.IsOpenMusic());
+  EXPECT_FALSE(audio.BgAudio->Mute());
+  EXPECT_TRUE(audio.BgAudio->IsPlaying());
+  EXPECT_EQ(setup.Music->GetSprite(), setup.MusicOnSprite);
+
+  setup.ClickBtnVibra();
+  EXPECT_FALSE(audio.IsOpenShake());
+  EXPECT_EQ(setup.Vibra->GetSprite(), setup.VibraOffSprite);
+  EXPECT_TRUE(Haptics(game).Pulses().empty()) << "no confirming vibration";
+  setup.ClickBtnVibra();
+  EXPECT_TRUE(audio.IsOpenShake());
+  EXPECT_EQ(setup.Vibra->GetSprite(), setup.VibraOnSprite);
+  EXPECT_TRUE(Haptics(game).Pulses().empty());
+
+  ClearRecordings(game);
+  setup.ClickBtnClose();
+  EXPECT_FALSE(setup.IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
+  EXPECT_EQ(Plays(game, "CloseWindow"), 1);
+  EXPECT_EQ(Plays(game, "ButtonClick"), 0);
+}
+
+TEST(GameWindows, WinAndFailWindowsPlayTheirSoundAndOneDefaultVibration) {
+  struct Case {
+    std::function<void()> open;
+    std::function<bool()> isOpen;
+    std::string sound;
+  };
+  const std::vector<Case> cases = {
+      {[] { Windows().OpenWind<game::WinWind>(false); }, [] { return Wind<game::WinWind>().IsOpen(); },
+       "OpenVictoryWindow"},
+      {[] { Windows().OpenWind<game::FailWind>(false); }, [] { return Wind<game::FailWind>().IsOpen(); },
+       "OpenLoseWindow"},
+  };
+  for (const auto& c : cases) {
+    BootedGame game;
+    ASSERT_TRUE(game.Boot());
+    ClearRecordings(game);
+    c.open();
+    EXPECT_TRUE(c.isOpen()) << c.sound;
+    EXPECT_EQ(Plays(game, c.sound), 1);
+    EXPECT_EQ(Recording(game).Plays().size(), 1u) << c.sound;
+    ASSERT_EQ(Haptics(game).Pulses().size(), 1u) << c.sound;
+    EXPECT_EQ(Haptics(game).Pulses()[0].kind, engine::HapticKind::Default);
+  }
+}
+
+// A won level pays 50 coins once: a second press of next on the closed window pays nothing.
+TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
+  const auto level2 = LayoutOfLevel(2);
+  ASSERT_FALSE(level2.empty());
+  BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":100})");
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  Wind<game::StartWind>().ClickBtnStart();
+  game.Frames(2);
+  HandEverythingTo(game, true);
+  game.Frames(1);
+  ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
+  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 2);
+  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 100) << "the reward is not paid at the win";
+
+  Wind<game::WinWind>().ClickBtnNext();
+  Wind<game::WinWind>().ClickBtnNext();
+  game.Frames(3);
+  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 150);
+  EXPECT_EQ(Wind<game::StartWind>().txtCoin->GetText(), "150");
+  EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 2");
+  EXPECT_EQ(Layout(game), level2);
+}
+
+TEST(GameWindows, TryAgainAndRestartKeepTheLevel) {
+  const auto level1 = LayoutOfLevel(1);
+  ASSERT_FALSE(level1.empty());
+  BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  Wind<game::StartWind>().ClickBtnStart();
+  game.Frames(2);
+  ASSERT_GT(Labels(), 0u);
+  Wind<game::LevelWind>().ClickBtnRestart();
+  game.Frames(3);
+  EXPECT_EQ(Labels(), 0u);
+  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
+  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+  EXPECT_EQ(Layout(game), level1);
+
+  Wind<game::StartWind>().ClickBtnStart();
+  game.Frames(2);
+  HandEverythingTo(game, false);
+  game.Frames(1);
+  ASSERT_TRUE(Wind<game::FailWind>().IsOpen());
+  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
+  Wind<game::FailWind>().ClickBtnTryAgain();
+  game.Frames(3);
+  EXPECT_FALSE(Wind<game::FailWind>().IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
+  EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 1");
+  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 0);
+  EXPECT_EQ(Layout(game), level1);
+}
+
+// Every button of the start window (and the settings close and restart buttons) answers a real pointer click through the UI input.
+TEST(GameWindows, StartWindowButtonsAnswerAPointerClick) {
+  BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  ClickButton(game, Wind<game::StartWind>(), "Content/BtnSetup");
+  EXPECT_TRUE(Wind<game::SetupWind>().IsOpen());
+  ClickButton(game, Wind<game::SetupWind>(), "Content/Panel/BtnClose");
+  EXPECT_FALSE(Wind<game::SetupWind>().IsOpen());
+  ClickButton(game, Wind<game::StartWind>(), "Content/BtnStart");
+  EXPECT_FALSE(Wind<game::StartWind>().IsOpen());
+  EXPECT_TRUE(Wind<game::LevelWind>().IsOpen());
+  game.Frames(2);
+  ASSERT_GT(Labels(), 0u);
+  ClickButton(game, Wind<game::LevelWind>(), "Content/BtnRestart");
+  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
+  EXPECT_EQ(Labels(), 0u);
+}
+
+// As a player goes: start by the pointer, win level 1 by drawing a way, next, then lose level 2 and
+// try again.
+TEST(GameWindows, AFullLoopByThePointer) {
+  const auto level2 = LayoutOfLevel(2);
+  ASSERT_FALSE(level2.empty());
+  BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  ClickButton(game, Wind<game::StartWind>(), "Content/BtnStart");
+  ASSERT_TRUE(Wind<game::LevelWind>().IsOpen());
+  EXPECT_EQ(Wind<game::LevelWind>().txtLevel->GetText(), "Level 1");
+  game.Frames(30);
+  DrawWay(game, 0, 2);
+  // Then as a player would: whenever the computer holds a building, send a way at it from one of ours.
+  bool won = false;
+  for (int round = 0; round < 20 && !won; ++round) {
+    won = RunUntil(game, [] { return Wind<game::WinWind>().IsOpen(); }, 15 * 60);
+    if (won) break;
+    const auto& list = game.Level().buildings();
+    for (size_t to = 0; to < list.size(); ++to) {
+      if (IsHuman(list[to]->Owner())) continue;
+      for (size_t from = 0; from < list.size(); ++from)
+        if (IsHuman(list[from]->Owner()) && list[from]->RemainWayNum() >= 1) {
+          DrawWay(game, from, to);
+          break;
+        }
+    }
+  }
+  ASSERT_TRUE(won) << "level 1 is won";
+  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+
+  ClickButton(game, Wind<game::WinWind>(), "Content/BtnNext");
+  auto& start = Wind<game::StartWind>();
+  ASSERT_TRUE(start.IsOpen());
+  EXPECT_FALSE(Wind<game::WinWind>().IsOpen());
+  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 50);
+  EXPECT_EQ(start.txtCoin->GetText(), "50");
+  EXPECT_EQ(start.txtLevel->GetText(), "Level 2");
+  game.Frames(2);
+  EXPECT_EQ(Layout(game), level2);
+
+  // The reward coins fly onto the start window's counter and are gone after the flight.
+  auto coins = [&] {
+    std::vector<engine::Transform*> out;
+    for (engine::Transform* t : start.GetTransform().Children())
+      if (t->GetSceneObject().Name() == "Coin") out.push_back(t);
+    return out;
+  };
+  EXPECT_FALSE(coins().empty());
+  const engine::Vec3 counter = start.txtCoin->GetTransform().Position();
+  engine::Vec3 last(0);
+  ASSERT_TRUE(RunUntil(game, [&] {
+    auto c = coins();
+    if (!c.empty()) last = c[0]->Position();
+    return c.empty();
+  }, 5 * 60));
+  EXPECT_NEAR(last.x, counter.x, 2.0f);
+  EXPECT_NEAR(last.y, counter.y, 2.0f);
+
+  ClickButton(game, start, "Content/BtnStart");
+  ASSERT_TRUE(Wind<game::LevelWind>().IsOpen());
+  game.Frames(5);
+  HandEverythingTo(game, false);
+  game.Frames(1);
+  ASSERT_TRUE(Wind<game::FailWind>().IsOpen());
+  ClickButton(game, Wind<game::FailWind>(), "Content/BtnTryAgain");
+  EXPECT_TRUE(start.IsOpen());
+  EXPECT_EQ(start.txtLevel->GetText(), "Level 2");
+  EXPECT_EQ(start.txtCoin->GetText(), "50");
+  game.Frames(2);
+  EXPECT_EQ(Layout(game), level2);
+}
+
+}  // namespace
