@@ -22,6 +22,12 @@ using Json = nlohmann::json;
 class ResourceStore;
 class SceneObject;
 
+// Deepest nesting the readers accept (template children, tree nodes, raw JSON values). They recurse,
+// so deeper input is refused with an error instead of running out of stack.
+inline constexpr size_t kMaxNesting = 100;
+// Whether a JSON value nests objects and arrays deeper than limit levels; checked without recursion.
+bool NestsDeeperThan(const Json& j, size_t limit);
+
 // Where a child path lands inside the template that authored it: parents to climb, then child indices.
 // Lets an instance resolve the path without comparing names while its tree is still the template's.
 struct ChildRoute {
@@ -256,7 +262,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
         ctx.Error("expected an integer, found a number with a fraction");
         return false;
       }
-      if (d < static_cast<double>(std::numeric_limits<T>::min()) || d > static_cast<double>(std::numeric_limits<T>::max()))
+      // The upper bound is 2^bits exactly: max itself may round up to it as a double (int64, uint64).
+      if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+          d >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
         return OutOfRange(ctx);
       out = static_cast<T>(d);
       return true;
@@ -397,7 +405,12 @@ struct FieldCodec<T, std::enable_if_t<HasReflect<T>::value>> {
 // Raw JSON, for fields whose shape belongs to their owner (a tree asset's variables, say).
 template <>
 struct FieldCodec<Json> {
-  static bool Read(const Json& j, Json& out, ReadContext&) {
+  static bool Read(const Json& j, Json& out, ReadContext& ctx) {
+    // Copying a JSON value recurses once per level.
+    if (NestsDeeperThan(j, kMaxNesting)) {
+      ctx.Error("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+      return false;
+    }
     out = j;
     return true;
   }

@@ -117,6 +117,10 @@ Json ParseJson(const std::string& text, std::string& fault) {
   } catch (const Json::parse_error& e) {
     fault = "not valid JSON (byte " + std::to_string(e.byte) + ")";
     return Json(Json::value_t::discarded);
+  } catch (const Json::out_of_range&) {
+    // A number beyond a double (1e400) is reported as out_of_range, not as a parse_error.
+    fault = "not valid JSON (a number out of range)";
+    return Json(Json::value_t::discarded);
   }
 }
 

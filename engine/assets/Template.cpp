@@ -59,6 +59,10 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
     ctx.Error("expected an object");
     return false;
   }
+  if (where.size() >= kMaxNesting) {
+    ctx.Error("children nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    return false;
+  }
   bool ok = true;
   if (auto inc = json.find("template"); inc != json.end() && allowInclude) {
     {

@@ -100,9 +100,14 @@ class Reader {
     variables.push_back(std::move(decl));
   }
 
-  void ReadNode(const Json& j, Node& node) {
+  void ReadNode(const Json& j, Node& node, size_t depth = 1) {
     if (!j.is_object()) {
       ctx.Error("expected a node object with a \"type\"");
+      return;
+    }
+    // Reading, building and ticking the tree all recurse once per level.
+    if (depth > kMaxNesting) {
+      ctx.Error("nodes nested deeper than " + std::to_string(kMaxNesting) + " levels");
       return;
     }
     const Json* typeJson = Require(j, "type");
@@ -131,18 +136,18 @@ class Reader {
       case NodeKind::Selector:
       case NodeKind::Parallel:
         Members(j, {"type", "children"});
-        if (const Json* children = Require(j, "children")) ReadChildren(*children, node);
+        if (const Json* children = Require(j, "children")) ReadChildren(*children, node, depth);
         break;
       case NodeKind::Repeat:
         Members(j, {"type", "child", "count", "forever"});
         ReadRepeat(j, node);
-        ReadChild(j, node);
+        ReadChild(j, node, depth);
         break;
       case NodeKind::Invert:
       case NodeKind::UntilFailure:
       case NodeKind::Succeeder:
         Members(j, {"type", "child"});
-        ReadChild(j, node);
+        ReadChild(j, node, depth);
         break;
       case NodeKind::Wait:
         Members(j, {"type", "seconds"});
@@ -159,7 +164,7 @@ class Reader {
   }
 
  private:
-  void ReadChildren(const Json& children, Node& node) {
+  void ReadChildren(const Json& children, Node& node, size_t depth) {
     auto scope = ctx.Push("children");
     if (!children.is_array() || children.empty()) {
       ctx.Error("expected a non-empty array of nodes");
@@ -168,16 +173,16 @@ class Reader {
     node.children.resize(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
       auto item = ctx.Push(i);
-      ReadNode(children[i], node.children[i]);
+      ReadNode(children[i], node.children[i], depth + 1);
     }
   }
 
-  void ReadChild(const Json& j, Node& node) {
+  void ReadChild(const Json& j, Node& node, size_t depth) {
     const Json* child = Require(j, "child");
     if (!child) return;
     auto scope = ctx.Push("child");
     node.children.resize(1);
-    ReadNode(*child, node.children[0]);
+    ReadNode(*child, node.children[0], depth + 1);
   }
 
   void ReadRepeat(const Json& j, Node& node) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "engine/assets/Reflect.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -55,6 +56,11 @@ Preferences::Preferences(std::string persistentDataPath) : folder(std::move(pers
   nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
   if (!text || parsed.is_discarded() || !parsed.is_object()) {
     Log::Error(FilePath() + ": not a JSON object of preferences; read as empty");
+    return;
+  }
+  // Writing the store back recurses once per level of nesting.
+  if (NestsDeeperThan(parsed, kMaxNesting)) {
+    Log::Error(FilePath() + ": nested deeper than " + std::to_string(kMaxNesting) + " levels; read as empty");
     return;
   }
   values = std::move(parsed);

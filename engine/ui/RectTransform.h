@@ -84,7 +84,8 @@ class RectTransform final : public Component {
 // per-frame layout and hit-test walks.
 inline RectTransform* RectOf(const SceneObject& object) {
   for (const auto& c : object.Components())
-    if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    if (const Component& component = *c; typeid(component) == typeid(RectTransform))
+      return static_cast<RectTransform*>(c.get());
   return nullptr;
 }
 

@@ -51,7 +51,8 @@ void HitWalk(const SceneObject& o, const UiRect& parentRect, const Vec2& p, Grap
   if (rect) {
     bool tested = false, inside = false;
     for (const auto& c : o.Components()) {
-      if (typeid(*c) == typeid(Transform) || typeid(*c) == typeid(RectTransform)) continue;
+      const Component& component = *c;  // typeid of a plain reference: clang warns on *c as an operand
+      if (typeid(component) == typeid(Transform) || typeid(component) == typeid(RectTransform)) continue;
       auto* g = dynamic_cast<Graphic*>(c.get());
       if (!g || !g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
       if (!tested) {
