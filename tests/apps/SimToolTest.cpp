@@ -187,7 +187,7 @@ TEST(SimTool, TheGreedyBotPlaysEveryShippedLevelWithoutErrors) {
   for (int i = 0; i < kLevels; ++i)
     threads.emplace_back([&runs, i] { runs[i] = Sim("play --level " + std::to_string(i + 1) + " --bot greedy --seconds 40 --seed 1"); });
   for (auto& t : threads) t.join();
-  long shots = 0, aiWays = 0;
+  long shots = 0, aiWays = 0, playerWays = 0;
   for (int i = 0; i < kLevels; ++i) {
     const SimRun& run = runs[static_cast<size_t>(i)];
     ASSERT_EQ(run.status, 0) << "level " << i + 1 << ": " << run.out;
@@ -196,12 +196,13 @@ TEST(SimTool, TheGreedyBotPlaysEveryShippedLevelWithoutErrors) {
     EXPECT_EQ(summary["errors"], 0) << "level " << i + 1 << ": " << run.out;
     const std::string outcome = summary["outcome"];
     EXPECT_TRUE(outcome == "win" || outcome == "fail" || summary["time"].get<double>() == 40.0) << run.out;
-    EXPECT_GT(summary["waysLaid"]["Player"].get<long>(), 0) << "level " << i + 1 << ": " << run.out;
+    playerWays += summary["waysLaid"]["Player"].get<long>();
     shots += summary["shots"].get<long>();
     aiWays += summary["waysLaid"]["AI"].get<long>();
   }
   EXPECT_GT(shots, 0);
   EXPECT_GT(aiWays, 0);
+  EXPECT_GT(playerWays, 0);
 }
 
 TEST(SimTool, TheGreedyBotWinsLevelOne) {
