@@ -1,9 +1,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "apps/sim/Bot.h"
 #include "apps/sim/Commands.h"
 #include "apps/sim/LevelJson.h"
 #include "apps/sim/Script.h"
@@ -37,6 +40,11 @@ std::optional<std::string> ReadFile(const std::string& path) {
 class ScriptedPointer {
  public:
   ScriptedPointer(std::vector<Step> steps, engine::HeadlessPlatform& platform) : steps(std::move(steps)), platform(platform) {}
+
+  // More steps, all at or after the last one's time (a bot's gesture).
+  void Append(const std::vector<Step>& more) { steps.insert(steps.end(), more.begin(), more.end()); }
+  // Every step has been carried out: the pointer is up, or held still after its last move.
+  bool Idle() const { return next >= steps.size(); }
 
   // Sets the pointer as it is at match time now.
   void Apply(double now) {
@@ -94,6 +102,26 @@ class ScriptedPointer {
   engine::Vec2 dragFrom{0, 0}, dragTo{0, 0};
 };
 
+// A bot's gesture at match time now as a finger makes it: down on the start building, a quarter second
+// across the screen, a short hold over the target so the way sees it, then up.
+std::vector<Step> GestureSteps(const Gesture& g, double now) {
+  auto at = [](double t, Step::Kind kind, int building) {
+    Step s;
+    s.t = t;
+    s.kind = kind;
+    s.target.building = building;
+    return s;
+  };
+  return {at(now, Step::Kind::Press, g.from), at(now + 0.25, Step::Kind::Drag, g.to),
+          at(now + 0.35, Step::Kind::Drag, g.to), at(now + 0.4, Step::Kind::Release, g.to)};
+}
+
+const game::PlayerController* HumanSide(const game::Level& level) {
+  for (const auto& c : level.playerControllers())
+    if (const game::PlayerController* p = c.Get(); p && p->PlayerType() == game::PlayerType::Player) return p;
+  return nullptr;
+}
+
 std::string Outcome() {
   game::WindMgr* windows = game::GameRoot::WindMgr;
   if (!windows) return "none";
@@ -115,6 +143,19 @@ int Play(const Args& args) {
                  !error.empty() ? error.c_str() : (seconds && *seconds <= 0) ? "--seconds must be above 0"
                                                                             : "give exactly one of --level N and --level-file F");
     return 2;
+  }
+  std::unique_ptr<Bot> bot;
+  if (auto name = args.Get("--bot")) {
+    if (args.Has("--script")) {
+      std::fprintf(stderr, "sim play: give at most one of --script F and --bot NAME\n");
+      return 2;
+    }
+    if (!(bot = MakeBot(*name))) {
+      std::string names;
+      for (const auto& n : BotNames()) names += (names.empty() ? "" : ", ") + n;
+      std::fprintf(stderr, "sim play: unknown bot \"%s\"; the bots are: %s\n", name->c_str(), names.c_str());
+      return 2;
+    }
   }
   std::vector<Step> steps;
   std::string scriptName;
@@ -163,12 +204,15 @@ int Play(const Args& args) {
   // Match time starts when start is pressed; events are timed by it.
   double matchTime = 0;
   long spawned = 0, killed = 0, shots = 0;
+  std::map<std::string, long> waysLaid = {{"Player", 0}, {"AI", 0}}, waysContested = waysLaid;
   std::vector<std::string> trace;
   const bool tracing = args.Has("--trace");
   events.SetListener([&](const game::GameEvent& e) {
     if (e.name == "warrior_spawned") ++spawned;
     if (e.name == "warrior_died") ++killed;
     if (e.name == "shot") ++shots;
+    if (e.name == "way_laid") ++waysLaid[OwnerKind(e.owner)];
+    if (e.name == "way_contested") ++waysContested[OwnerKind(e.owner)];
     if (!tracing) return;
     nlohmann::ordered_json j;
     j["t"] = matchTime;
@@ -188,6 +232,11 @@ int Play(const Args& args) {
   }
   start->ClickBtnStart();
   ScriptedPointer pointer(std::move(steps), session->Platform());
+  const game::PlayerController* human = HumanSide(level);
+  if (bot && !human) {
+    std::fprintf(stderr, "sim play: the level has no human side for the bot to play\n");
+    return 1;
+  }
   const double limit = seconds ? *seconds : 600.0;
   std::string outcome = "none";
   long frame = 0;
@@ -195,6 +244,10 @@ int Play(const Args& args) {
     matchTime = static_cast<double>(frame) / 60.0;  // the frames run at 1/60 s
     outcome = Outcome();
     if (outcome != "none" || matchTime >= limit) break;
+    if (bot && pointer.Idle()) {
+      const BotView view{.now = matchTime, .level = level, .self = *human, .random = scene.GetRandom()};
+      if (auto gesture = bot->Decide(view)) pointer.Append(GestureSteps(*gesture, matchTime));
+    }
     pointer.Apply(matchTime);
     session->RunFrames(1);
     ++frame;
@@ -218,6 +271,8 @@ int Play(const Args& args) {
   summary["warriorsSpawned"] = spawned;
   summary["warriorsKilled"] = killed;
   summary["shots"] = shots;
+  summary["waysLaid"] = waysLaid;
+  summary["waysContested"] = waysContested;
   summary["errors"] = engine::Log::ErrorCount() - errorsBefore;
 
   if (tracing) {

@@ -14,7 +14,7 @@ constexpr const char* kUsage =
     "  validate                         load every asset and every level; report each fault\n"
     "  dump --level N | --level-file F  print the generated level as JSON\n"
     "  play --level N | --level-file F  play a match headless; prints the outcome as JSON\n"
-    "       [--script F] [--seconds S] [--seed K] [--trace F]\n"
+    "       [--script F | --bot NAME] [--seconds S] [--seed K] [--trace F]\n"
     "  clear-user-data                  delete the save file and the preference store\n"
     "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n"
     "         --assets A   (use another copy of the authored assets folder)\n";
@@ -24,7 +24,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const std::map<std::string, bool> flags = {
       {"--data-dir", true}, {"--assets", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false},
-      {"--script", true}, {"--seconds", true}, {"--trace", true}};
+      {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--bot", true}};
   std::string error;
   auto args = sim::Args::Parse(argc, argv, flags, error);
   if (!args) {

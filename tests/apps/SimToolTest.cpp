@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "game/TempFolder.h"
 
@@ -170,6 +172,66 @@ TEST(SimTool, AScriptedWayWinsLevelOneAndTheSaveIsWrittenOnQuit) {
   EXPECT_NE(trace.find(R"("event":"way_laid","from":0,"to":2)"), std::string::npos) << trace.substr(0, 400);
   EXPECT_NE(trace.find(R"("event":"building_captured")"), std::string::npos);
   EXPECT_NE(trace.find(R"("event":"match_won")"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The greedy bot plays every shipped level through the pointer path: no error, and across the levels
+// towers fire and the computer players lay ways. The runs go in parallel, one process each.
+TEST(SimTool, TheGreedyBotPlaysEveryShippedLevelWithoutErrors) {
+  constexpr int kLevels = 10;
+  std::vector<SimRun> runs(kLevels);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kLevels; ++i)
+    threads.emplace_back([&runs, i] { runs[i] = Sim("play --level " + std::to_string(i + 1) + " --bot greedy --seconds 40 --seed 1"); });
+  for (auto& t : threads) t.join();
+  long shots = 0, aiWays = 0, playerWays = 0;
+  for (int i = 0; i < kLevels; ++i) {
+    const SimRun& run = runs[static_cast<size_t>(i)];
+    ASSERT_EQ(run.status, 0) << "level " << i + 1 << ": " << run.out;
+    const auto summary = LastJsonLine(run.out);
+    ASSERT_TRUE(summary.is_object()) << run.out;
+    EXPECT_EQ(summary["errors"], 0) << "level " << i + 1 << ": " << run.out;
+    const std::string outcome = summary["outcome"];
+    EXPECT_TRUE(outcome == "win" || outcome == "fail" || summary["time"].get<double>() == 40.0) << run.out;
+    playerWays += summary["waysLaid"]["Player"].get<long>();
+    shots += summary["shots"].get<long>();
+    aiWays += summary["waysLaid"]["AI"].get<long>();
+  }
+  EXPECT_GT(shots, 0);
+  EXPECT_GT(aiWays, 0);
+  EXPECT_GT(playerWays, 0);
+}
+
+TEST(SimTool, TheGreedyBotWinsLevelOne) {
+  const SimRun run = Sim("play --level 1 --bot greedy --seconds 300 --seed 1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto summary = LastJsonLine(run.out);
+  EXPECT_EQ(summary["outcome"], "win") << run.out;
+  EXPECT_EQ(summary["errors"], 0);
+  for (const auto& b : summary["buildings"]) EXPECT_EQ(b["owner"], "Player");
+}
+
+TEST(SimTool, PlayRefusesAnUnknownBotOrABotWithAScript) {
+  testutil::TempFolder folder;
+  folder.Write("script.jsonl", "{\"t\":0.5,\"press\":0}\n");
+  struct Case {
+    std::string args;
+    std::vector<std::string> fragments;
+  };
+  const Case cases[] = {
+      {"play --level 1 --bot nobody", {"nobody", "greedy"}},
+      {"play --level 1 --bot greedy --script " + folder.File("script.jsonl"), {"--script", "--bot"}},
+      {"play --level 1 --bot", {"--bot"}},
+  };
+  for (const Case& c : cases) {
+    const SimRun run = Sim(c.args);
+    EXPECT_NE(run.status, 0) << c.args;
+    EXPECT_EQ(run.out.find('{'), std::string::npos) << run.out;
+    for (const auto& f : c.fragments) EXPECT_NE(run.out.find(f), std::string::npos) << c.args << ": " << run.out;
+  }
 }
 
 }  // namespace

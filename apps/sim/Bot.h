@@ -1,0 +1,46 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+
+namespace game {
+class Level;
+class PlayerController;
+}  // namespace game
+
+namespace sim {
+
+// A way gesture as a finger makes it: press on building `from`'s way point, drag to building `to`'s
+// way point, release. Indices are the match state's building list order.
+struct Gesture {
+  int from = 0;
+  int to = 0;
+};
+
+// What a bot sees each frame: the match state (buildings, owners, levels), its own side, the match
+// time, and the scene's seeded random for its reaction times. It only reads them; it acts by gestures.
+struct BotView {
+  double now = 0;
+  const game::Level& level;
+  const game::PlayerController& self;
+  engine::Random& random;
+};
+
+// A human-side player for `sim play --bot NAME`. Asked once per frame while the pointer is free; a
+// gesture returned is carried out through the scripted pointer, so it goes through the real input path.
+class Bot {
+ public:
+  virtual ~Bot() = default;
+  virtual std::optional<Gesture> Decide(const BotView& view) = 0;
+};
+
+// The built-in bots by name; nothing for an unknown name.
+std::unique_ptr<Bot> MakeBot(const std::string& name);
+// The names MakeBot knows, sorted.
+std::vector<std::string> BotNames();
+
+}  // namespace sim
