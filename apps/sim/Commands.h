@@ -8,5 +8,6 @@ int Validate(const Args& args);
 int Dump(const Args& args);
 int ClearUserData(const Args& args);
 int Play(const Args& args);
+int Soak(const Args& args);
 
 }  // namespace sim

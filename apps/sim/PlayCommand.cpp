@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "apps/sim/Bot.h"
+#include "apps/sim/MatchDriver.h"
 #include "apps/sim/Commands.h"
 #include "apps/sim/LevelJson.h"
 #include "apps/sim/Script.h"
@@ -33,101 +34,6 @@ std::optional<std::string> ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Drives the primary pointer from a script through the real input path: world points become screen
-// points through the main camera, and the platform hands them to the frame like a finger.
-class ScriptedPointer {
- public:
-  ScriptedPointer(std::vector<Step> steps, engine::HeadlessPlatform& platform) : steps(std::move(steps)), platform(platform) {}
-
-  // More steps, all at or after the last one's time (a bot's gesture).
-  void Append(const std::vector<Step>& more) { steps.insert(steps.end(), more.begin(), more.end()); }
-  // Every step has been carried out: the pointer is up, or held still after its last move.
-  bool Idle() const { return next >= steps.size(); }
-
-  // Sets the pointer as it is at match time now.
-  void Apply(double now) {
-    while (next < steps.size()) {
-      const Step& s = steps[next];
-      if (s.kind == Step::Kind::Drag) {
-        const double t0 = lastTime;
-        if (now < t0) return;
-        if (!dragging) {
-          dragging = true;
-          dragFrom = position;
-          dragTo = ScreenPoint(s.target);
-        }
-        const double span = s.t - t0;
-        const double f = span > 0 ? std::min(1.0, (now - t0) / span) : 1.0;
-        position = dragFrom + (dragTo - dragFrom) * static_cast<float>(f);
-        platform.SetPointer(held, position);
-        if (now < s.t) return;
-        dragging = false;
-      } else {
-        if (now < s.t) return;
-        if (s.kind == Step::Kind::Press) {
-          position = ScreenPoint(s.target);
-          held = true;
-        } else {
-          held = false;
-        }
-        platform.SetPointer(held, position);
-      }
-      lastTime = s.t;
-      ++next;
-    }
-  }
-
- private:
-  engine::Vec2 ScreenPoint(const Target& target) const {
-    engine::Vec3 world(target.ground.x, 0, target.ground.y);
-    if (target.building) {
-      const auto& list = game::GameRoot::LevelSys->Level->buildings();
-      if (const game::Building* b = list[static_cast<size_t>(*target.building)].Get()) world = b->WayPos();
-    }
-    const engine::Camera* camera = engine::Camera::Main(game::GameRoot::LevelSys->GetScene());
-    if (!camera) return engine::Vec2(0);
-    const engine::Vec3 screen = camera->WorldToScreenPoint(world);
-    return engine::Vec2(screen.x, screen.y);
-  }
-
-  std::vector<Step> steps;
-  engine::HeadlessPlatform& platform;
-  size_t next = 0;
-  double lastTime = 0;
-  bool held = false;
-  bool dragging = false;
-  engine::Vec2 position{0, 0};
-  engine::Vec2 dragFrom{0, 0}, dragTo{0, 0};
-};
-
-// A bot's gesture at match time now as a finger makes it: down on the start building, a quarter second
-// across the screen, a short hold over the target so the way sees it, then up.
-std::vector<Step> GestureSteps(const Gesture& g, double now) {
-  auto at = [](double t, Step::Kind kind, int building) {
-    Step s;
-    s.t = t;
-    s.kind = kind;
-    s.target.building = building;
-    return s;
-  };
-  return {at(now, Step::Kind::Press, g.from), at(now + 0.25, Step::Kind::Drag, g.to),
-          at(now + 0.35, Step::Kind::Drag, g.to), at(now + 0.4, Step::Kind::Release, g.to)};
-}
-
-const game::PlayerController* HumanSide(const game::Level& level) {
-  for (const auto& c : level.playerControllers())
-    if (const game::PlayerController* p = c.Get(); p && p->PlayerType() == game::PlayerType::Player) return p;
-  return nullptr;
-}
-
-std::string Outcome() {
-  game::WindMgr* windows = game::GameRoot::WindMgr;
-  if (!windows) return "none";
-  if (auto* w = windows->GetWind<game::WinWind>(); w && w->IsOpen()) return "win";
-  if (auto* f = windows->GetWind<game::FailWind>(); f && f->IsOpen()) return "fail";
-  return "none";
 }
 
 }  // namespace

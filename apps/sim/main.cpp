@@ -15,6 +15,8 @@ constexpr const char* kUsage =
     "  dump --level N | --level-file F  print the generated level as JSON\n"
     "  play --level N | --level-file F  play a match headless; prints the outcome as JSON\n"
     "       [--script F | --bot NAME] [--seconds S] [--seed K] [--trace F]\n"
+    "  soak [--minutes M] [--bot NAME]  every level back to back, M match minutes each (default 30);\n"
+    "                                   reports memory, errors and the slowest frame\n"
     "  clear-user-data                  delete the save file and the preference store\n"
     "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n"
     "         --assets A   (use another copy of the authored assets folder)\n";
@@ -24,7 +26,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const std::map<std::string, bool> flags = {
       {"--data-dir", true}, {"--assets", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false},
-      {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--bot", true}};
+      {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--minutes", true}, {"--bot", true}};
   std::string error;
   auto args = sim::Args::Parse(argc, argv, flags, error);
   if (!args) {
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
   if (command == "validate") return sim::Validate(*args);
   if (command == "dump") return sim::Dump(*args);
   if (command == "play") return sim::Play(*args);
+  if (command == "soak") return sim::Soak(*args);
   if (command == "clear-user-data") return sim::ClearUserData(*args);
   std::fprintf(stderr, "sim: unknown command \"%s\"\n%s", command.c_str(), kUsage);
   return 2;

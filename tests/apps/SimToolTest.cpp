@@ -235,3 +235,18 @@ TEST(SimTool, PlayRefusesAnUnknownBotOrABotWithAScript) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimTool, AShortSoakPlaysEveryLevelAndReportsMemoryAndFrames) {
+  const SimRun run = Sim("soak --minutes 0.1 --seed 3");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto report = LastJsonLine(run.out);
+  ASSERT_EQ(report["levels"].size(), 10u) << run.out;
+  EXPECT_EQ(report["errors"], 0);
+  EXPECT_GT(report["peakRssMiB"].get<double>(), 0);
+  EXPECT_GT(report["slowestFrameMs"].get<double>(), 0);
+  for (const auto& level : report["levels"]) EXPECT_GE(level["matchMinutes"].get<double>(), 0.1);
+}
+
+}  // namespace

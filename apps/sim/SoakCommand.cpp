@@ -1,0 +1,142 @@
+// sim soak: computer players and the built-in bot play every level back to back for a stretch of match
+// time each, headless, restarting a level whenever a match ends and loading the next one after; the
+// report tells memory, errors and the slowest frame.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "apps/sim/Bot.h"
+#include "apps/sim/Commands.h"
+#include "apps/sim/MatchDriver.h"
+#include "apps/sim/SimSession.h"
+#include "engine/audio/AudioSetup.h"
+#include "engine/core/Log.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace sim {
+namespace {
+
+// Resident and peak resident memory of this process in MiB, from /proc.
+struct Memory {
+  double rss = 0, peak = 0;
+};
+Memory ReadMemory() {
+  Memory m;
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    double kb = 0;
+    if (key == "VmRSS:" && in >> kb) m.rss = kb / 1024.0;
+    if (key == "VmHWM:" && in >> kb) m.peak = kb / 1024.0;
+  }
+  return m;
+}
+
+// The headless recordings keep every sound and pulse for tests to read; a long run lets them go
+// between matches so that they do not stand in for a leak.
+void ForgetRecordedSound(engine::Scene& scene) {
+  const double now = scene.GetTime().time;
+  if (auto* audio = scene.GetSystem<engine::AudioSystem>())
+    if (auto* rec = audio->BackendAs<engine::RecordingAudioBackend>()) rec->Clear(now);
+  if (auto* haptics = scene.GetSystem<engine::HapticSystem>())
+    if (auto* rec = haptics->BackendAs<engine::RecordingHapticBackend>()) rec->Clear();
+}
+
+}  // namespace
+
+int Soak(const Args& args) {
+  std::string error;
+  const auto minutes = args.GetFloat("--minutes", error);
+  const auto seed = args.GetInt("--seed", error);
+  const std::string botName = args.Get("--bot").value_or("greedy");
+  if (!error.empty() || (minutes && *minutes <= 0)) {
+    std::fprintf(stderr, "sim soak: %s\n", error.empty() ? "--minutes must be above 0" : error.c_str());
+    return 2;
+  }
+  if (!MakeBot(botName)) {
+    std::fprintf(stderr, "sim soak: unknown bot \"%s\"\n", botName.c_str());
+    return 2;
+  }
+  const double perLevel = (minutes ? *minutes : 30.0) * 60.0;
+  const long errorsBefore = engine::Log::ErrorCount();
+  auto session = SimSession::Boot(args.Get("--data-dir"), seed ? static_cast<uint64_t>(*seed) : 1, args.Get("--assets"));
+  if (!session || !game::GameRoot::LevelSys) return 1;
+  engine::Scene& scene = session->App().GetScene();
+  game::LevelSys& levels = *game::GameRoot::LevelSys;
+
+  nlohmann::ordered_json report;
+  report["levels"] = nlohmann::ordered_json::array();
+  double slowest = 0;
+  nlohmann::ordered_json slowestAt;
+  double afterFirst = 0;
+  for (int levelNum = 1; levelNum <= game::Constant::MaxLevel; ++levelNum) {
+    int matches = 0, wins = 0, fails = 0;
+    double played = 0;
+    long frames = 0;
+    while (played < perLevel) {
+      // A restart, or the next level: the same load the windows make.
+      game::GameRoot::SaveSvc->SetCurrentLevelNum(levelNum);
+      levels.LoadLevel(levelNum);
+      scene.FlushDestroyed();
+      if (!session->WaitForCollection()) {
+        engine::Log::Error("sim soak: level " + std::to_string(levelNum) + " could not be generated");
+        break;
+      }
+      game::Level& level = *levels.Level.Get();
+      game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+      ++matches;
+      auto bot = MakeBot(botName);
+      ScriptedPointer pointer({}, session->Platform());
+      const game::PlayerController* human = HumanSide(level);
+      double matchTime = 0;
+      for (long frame = 0; played < perLevel; ++frame) {
+        matchTime = static_cast<double>(frame) / 60.0;
+        const std::string outcome = Outcome();
+        if (outcome == "win") ++wins;
+        if (outcome == "fail") ++fails;
+        if (outcome != "none") break;
+        if (human && pointer.Idle()) {
+          const BotView view{.now = matchTime, .level = level, .self = *human, .random = scene.GetRandom()};
+          if (auto gesture = bot->Decide(view)) pointer.Append(GestureSteps(*gesture, matchTime));
+        }
+        pointer.Apply(matchTime);
+        const auto t0 = std::chrono::steady_clock::now();
+        session->RunFrames(1);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (ms > slowest) {
+          slowest = ms;
+          slowestAt = {{"level", levelNum}, {"match", matches}, {"t", matchTime}};
+        }
+        played += 1.0 / 60.0;
+        ++frames;
+      }
+      session->Platform().SetPointer(false, engine::Vec2(0));
+      ForgetRecordedSound(scene);
+    }
+    const Memory m = ReadMemory();
+    if (levelNum == 1) afterFirst = m.rss;
+    report["levels"].push_back({{"level", levelNum}, {"matchMinutes", played / 60.0}, {"matches", matches},
+                                {"wins", wins}, {"fails", fails}, {"frames", frames}, {"rssMiB", m.rss}});
+  }
+  const Memory end = ReadMemory();
+  const long faults = engine::Log::ErrorCount() - errorsBefore;
+  report["peakRssMiB"] = end.peak;
+  report["rssAfterFirstLevelMiB"] = afterFirst;
+  report["rssAfterLastLevelMiB"] = end.rss;
+  report["growthAfterFirstLevelPercent"] = afterFirst > 0 ? (end.rss - afterFirst) / afterFirst * 100.0 : 0.0;
+  report["errors"] = faults;
+  report["slowestFrameMs"] = slowest;
+  report["slowestFrameAt"] = slowestAt;
+  std::printf("%s\n", report.dump().c_str());
+  return faults == 0 ? 0 : 1;
+}
+
+}  // namespace sim
