@@ -1,9 +1,10 @@
 // The windowed game: an SDL2 window with a GLES 3 context, the game booted from the start scene, the
 // 3D frame from the main camera and the canvases drawn over it, at 60 frames a second.
-//   waybound [--frames N] [--fps N] [--stats] [--level-file FILE] [--smoke-test OUT.png]
+//   waybound [--frames N] [--fps N] [--stats] [--level-file FILE] [--font FILE] [--smoke-test OUT.png]
 // --frames quits after N frames (through the window system's quit, so the game saves as on close);
-// --fps sets the target frame rate (60; higher to measure unpaced frames); --stats prints frame-time and draw-call medians at exit; --level-file plays a level description
-// instead of the saved level; --smoke-test plays level 1 with real SDL mouse events (start, a way
+// --fps sets the target frame rate (60; higher to measure unpaced frames); --stats prints frame-time
+// and draw-call medians at exit; --level-file plays a level description instead of the saved level;
+// --font replaces DejaVu Sans; --smoke-test plays level 1 with real SDL mouse events (start, a way
 // from building 0 to building 2), writes a screenshot and checks its pixels (exit 0 when all pass).
 #include <SDL.h>
 
@@ -52,6 +53,7 @@ struct Options {
   bool stats = false;
   std::string levelFile;
   std::string smokeShot;
+  std::string font = kFont;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -65,10 +67,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.stats = true;
     } else if (!std::strcmp(argv[i], "--level-file") && hasValue) {
       o.levelFile = argv[++i];
+    } else if (!std::strcmp(argv[i], "--font") && hasValue) {
+      o.font = argv[++i];
     } else if (!std::strcmp(argv[i], "--smoke-test") && hasValue) {
       o.smokeShot = argv[++i];
     } else {
-      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--level-file FILE] [--smoke-test OUT.png]\n", argv[i]);
+      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--level-file FILE] [--font FILE] [--smoke-test OUT.png]\n", argv[i]);
       return false;
     }
   }
@@ -267,7 +271,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::UiRenderer ui;
-  if (!ui.Init(kFont)) {
+  if (!ui.Init(options.font)) {
     std::fputs(kHeadlessHint, stderr);
     return 1;
   }
@@ -339,6 +343,5 @@ int main(int argc, char** argv) {
                 Median(drawCalls), drawCalls.empty() ? 0 : *std::max_element(drawCalls.begin(), drawCalls.end()),
                 Median(warriors), warriors.empty() ? 0 : *std::max_element(warriors.begin(), warriors.end()));
   }
-  if (!ui.HasFont()) std::fprintf(stderr, "waybound: ran without text (the font %s is missing)\n", kFont);
   return status;
 }
