@@ -1,11 +1,12 @@
 // The windowed game: an SDL2 window with a GLES 3 context, the game booted from the start scene, the
 // 3D frame from the main camera and the canvases drawn over it, at 60 frames a second.
-//   waybound [--frames N] [--fps N] [--stats] [--level-file FILE] [--font FILE] [--smoke-test OUT.png]
+//   waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE]
+//            [--smoke-test OUT.png]
 // --frames quits after N frames (through the window system's quit, so the game saves as on close);
 // --fps sets the target frame rate (60; higher to measure unpaced frames); --stats prints frame-time
 // and draw-call medians at exit; --level-file plays a level description instead of the saved level;
-// --font replaces DejaVu Sans; --smoke-test plays level 1 with real SDL mouse events (start, a way
-// from building 0 to building 2), writes a screenshot and checks its pixels (exit 0 when all pass).
+// --start presses start; --font replaces DejaVu Sans; --smoke-test plays level 1 with real SDL mouse
+// events (start, a way from building 0 to building 2), writes a screenshot and checks its pixels.
 #include <SDL.h>
 
 #include <algorithm>
@@ -51,6 +52,7 @@ struct Options {
   long frames = 0;  // 0: until the window closes
   int fps = 60;
   bool stats = false;
+  bool start = false;
   std::string levelFile;
   std::string smokeShot;
   std::string font = kFont;
@@ -63,6 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.frames = std::atol(argv[++i]);
     } else if (!std::strcmp(argv[i], "--fps") && hasValue) {
       o.fps = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--start")) {
+      o.start = true;
     } else if (!std::strcmp(argv[i], "--stats")) {
       o.stats = true;
     } else if (!std::strcmp(argv[i], "--level-file") && hasValue) {
@@ -72,7 +76,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else if (!std::strcmp(argv[i], "--smoke-test") && hasValue) {
       o.smokeShot = argv[++i];
     } else {
-      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--level-file FILE] [--font FILE] [--smoke-test OUT.png]\n", argv[i]);
+      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--smoke-test OUT.png]\n", argv[i]);
       return false;
     }
   }
@@ -126,6 +130,18 @@ Vec2 CentreOf(const engine::RectTransform& rect) {
   return Vec2((c[0] + c[2]) * 0.5f);
 }
 
+// Presses the start window's start button (released two frames later by the caller at the same point).
+bool PressStart(const engine::SdlPlatform& platform, Vec2& at) {
+  auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
+  auto* button = start ? start->GetSceneObject().GetTransform().Find("Content/BtnStart") : nullptr;
+  auto* rect = button ? engine::RectOf(button->GetSceneObject()) : nullptr;
+  if (!rect) return false;
+  at = CentreOf(*rect);
+  PushMouse(platform, SDL_MOUSEMOTION, at, at);
+  PushMouse(platform, SDL_MOUSEBUTTONDOWN, at, at);
+  return true;
+}
+
 // Pixels of the frame that pass a test inside a screen rectangle (origin bottom-left).
 int CountPixels(const engine::Texture& image, Vec2 min, Vec2 max, bool (*test)(int, int, int)) {
   const int x0 = std::max(0, static_cast<int>(min.x)), x1 = std::min(image.Width(), static_cast<int>(max.x));
@@ -152,14 +168,7 @@ class SmokeTest {
   // Before the frame runs: queues this frame's window-system events.
   void BeforeFrame(long frame) {
     if (frame == kPressStart) {
-      auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
-      auto* button = start ? start->GetSceneObject().GetTransform().Find("Content/BtnStart") : nullptr;
-      auto* rect = button ? engine::RectOf(button->GetSceneObject()) : nullptr;
-      if (!rect) return Fail("the start window has no Content/BtnStart");
-      const Vec2 p = CentreOf(*rect);
-      last = p;
-      PushMouse(platform, SDL_MOUSEMOTION, p, p);
-      PushMouse(platform, SDL_MOUSEBUTTONDOWN, p, p);
+      if (!PressStart(platform, last)) return Fail("the start window has no Content/BtnStart");
     } else if (frame == kPressStart + 2) {
       PushMouse(platform, SDL_MOUSEBUTTONUP, last, last);
     } else if (frame == kWayStart) {
@@ -279,7 +288,7 @@ int main(int argc, char** argv) {
 
   game::GameApp app(platform, {.deviceAudio = true});
   engine::Scene& scene = app.GetScene();
-  scene.AddSystem<engine::RenderSystem>(scene, renderer, [&scene, &platform]() -> std::optional<engine::ViewParams> {
+  auto& renderSystem = scene.AddSystem<engine::RenderSystem>(scene, renderer, [&scene, &platform]() -> std::optional<engine::ViewParams> {
     const engine::Camera* camera = engine::Camera::Main(scene);
     if (!camera) return std::nullopt;
     engine::ViewParams view;
@@ -296,7 +305,9 @@ int main(int argc, char** argv) {
   std::optional<SmokeTest> smoke;
   if (!options.smokeShot.empty()) smoke.emplace(platform, options.smokeShot);
 
-  std::vector<double> work, frameTimes, drawCalls, warriors;
+  constexpr long kStartFrame = 30;
+  Vec2 startPoint{0, 0};
+  std::vector<double> work, frameTimes, drawCalls, warriors, meshBatches, ribbons;
   double firstFrameMs = 0;
   int status = 0;
   for (long frame = 0; !platform.QuitRequested(); ++frame) {
@@ -312,6 +323,10 @@ int main(int argc, char** argv) {
       scene.FlushDestroyed();
     }
     if (smoke) smoke->BeforeFrame(frame);
+    if (options.start && !smoke) {
+      if (frame == kStartFrame && !PressStart(platform, startPoint)) engine::Log::Error("waybound: --start: no start button");
+      if (frame == kStartFrame + 2) PushMouse(platform, SDL_MOUSEBUTTONUP, startPoint, startPoint);
+    }
     const float dt = platform.NextFrameTime();
     const auto begin = std::chrono::steady_clock::now();
     app.RunFrame(dt);
@@ -320,6 +335,8 @@ int main(int argc, char** argv) {
     if (options.stats && frame > 0) {
       work.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
       drawCalls.push_back(renderer.DrawCalls() + ui.DrawCalls());
+      meshBatches.push_back(static_cast<double>(renderSystem.Queue().MeshBatches().size()));
+      ribbons.push_back(static_cast<double>(renderSystem.Queue().Ribbons().size()));
       warriors.push_back(static_cast<double>(scene.FindComponents<game::DefaultWarrior>().size()));
     }
     if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);
@@ -342,6 +359,23 @@ int main(int argc, char** argv) {
                 work.size(), firstFrameMs, Median(work), work.empty() ? 0 : *std::max_element(work.begin(), work.end()), Median(frameTimes),
                 Median(drawCalls), drawCalls.empty() ? 0 : *std::max_element(drawCalls.begin(), drawCalls.end()),
                 Median(warriors), warriors.empty() ? 0 : *std::max_element(warriors.begin(), warriors.end()));
+  }
+  if (options.stats) {
+    // Draw calls against the number of warriors on the field: the warriors are instanced, so only ways
+    // (one ribbon each) and effects should move the count.
+    const int edges[] = {0, 10, 25, 50, 100, 200, 1 << 30};
+    for (int b = 0; b + 1 < 7; ++b) {
+      std::vector<double> calls, batches, ways;
+      for (size_t i = 0; i < warriors.size(); ++i)
+        if (warriors[i] >= edges[b] && warriors[i] < edges[b + 1]) {
+          calls.push_back(drawCalls[i]);
+          batches.push_back(meshBatches[i]);
+          ways.push_back(ribbons[i]);
+        }
+      if (!calls.empty())
+        std::printf("waybound:   warriors %3d..%3d: %4zu frames, median draw calls %.0f (mesh batches %.0f, ribbons %.0f)\n",
+                    edges[b], std::min(edges[b + 1] - 1, 9999), calls.size(), Median(calls), Median(batches), Median(ways));
+    }
   }
   return status;
 }
