@@ -322,6 +322,7 @@ int main(int argc, char** argv) {
       }
       scene.FlushDestroyed();
     }
+    if (frame == 1 && options.fps != 60) platform.SetTargetFrameRate(options.fps);  // the game root asked for 60
     if (smoke) smoke->BeforeFrame(frame);
     if (options.start && !smoke) {
       if (frame == kStartFrame && !PressStart(platform, startPoint)) engine::Log::Error("waybound: --start: no start button");
