@@ -176,7 +176,8 @@ class SmokeTest {
       if (start && start->IsOpen()) return Fail("the start window is still open after the click on start");
       auto* camera = engine::Camera::Main(*game::GameRoot::Scene);
       auto* level = game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
-      if (!camera || !level || level->buildings().size() < 3) return Fail("level 1 with three buildings is not loaded");
+      if (!camera || !level || level->buildings().size() < 3 || !level->buildings()[0] || !level->buildings()[2])
+        return Fail("level 1 with three buildings is not loaded");
       const Vec3 a = camera->WorldToScreenPoint(level->buildings()[0]->WayPos());
       const Vec3 b = camera->WorldToScreenPoint(level->buildings()[2]->WayPos());
       from = Vec2(a);
@@ -205,7 +206,10 @@ class SmokeTest {
     if (!engine::WritePng(image, file)) return Fail("the screenshot cannot be written");
     std::printf("waybound: smoke test screenshot %s (%d x %d)\n", file.c_str(), w, h);
     auto* camera = engine::Camera::Main(*game::GameRoot::Scene);
-    game::Level& level = *game::GameRoot::LevelSys->Level.Get();
+    game::Level* levelPtr = game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
+    if (!camera || !levelPtr || levelPtr->buildings().size() < 3 || !levelPtr->buildings()[0] || !levelPtr->buildings()[2])
+      return Fail("the level or its buildings are gone before the checks");
+    game::Level& level = *levelPtr;
     const float box = 0.05f * static_cast<float>(h);
     auto around = [&](const Vec3& world, bool (*test)(int, int, int)) {
       const Vec2 p(camera->WorldToScreenPoint(world));
