@@ -1,12 +1,13 @@
 // The windowed game: an SDL2 window with a GLES 3 context, the game booted from the start scene, the
 // 3D frame from the main camera and the canvases drawn over it, at 60 frames a second.
 //   waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE]
-//            [--smoke-test OUT.png]
+//            [--screenshot FILE] [--smoke-test OUT.png]
 // --frames quits after N frames (through the window system's quit, so the game saves as on close);
 // --fps sets the target frame rate (60; higher to measure unpaced frames); --stats prints frame-time
 // and draw-call medians at exit; --level-file plays a level description instead of the saved level;
-// --start presses start; --font replaces DejaVu Sans; --smoke-test plays level 1 with real SDL mouse
-// events (start, a way from building 0 to building 2), writes a screenshot and checks its pixels.
+// --screenshot saves the last of --frames; --start presses start; --font replaces DejaVu Sans;
+// --smoke-test plays level 1 with real SDL mouse events (start, a way from building 0 to building 2),
+// writes a screenshot and checks its pixels.
 #include <SDL.h>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ struct Options {
   bool start = false;
   std::string levelFile;
   std::string smokeShot;
+  std::string screenshot;  // written on the last of --frames
   std::string font = kFont;
 };
 
@@ -71,12 +73,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.stats = true;
     } else if (!std::strcmp(argv[i], "--level-file") && hasValue) {
       o.levelFile = argv[++i];
+    } else if (!std::strcmp(argv[i], "--screenshot") && hasValue) {
+      o.screenshot = argv[++i];
     } else if (!std::strcmp(argv[i], "--font") && hasValue) {
       o.font = argv[++i];
     } else if (!std::strcmp(argv[i], "--smoke-test") && hasValue) {
       o.smokeShot = argv[++i];
     } else {
-      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--smoke-test OUT.png]\n", argv[i]);
+      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png]\n", argv[i]);
       return false;
     }
   }
@@ -345,6 +349,9 @@ int main(int argc, char** argv) {
       warriors.push_back(static_cast<double>(scene.FindComponents<game::DefaultWarrior>().size()));
     }
     if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);
+    if (!options.screenshot.empty() && options.frames > 0 && frame + 1 == options.frames &&
+        !renderer.Screenshot(options.screenshot, platform.ScreenWidth(), platform.ScreenHeight()))
+      status = 1;
     platform.Present();
     if (options.stats && frame > 0)
       frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
@@ -357,7 +364,7 @@ int main(int argc, char** argv) {
       platform.BeginFrame();
     }
   }
-  if (smoke) status = smoke->Status();
+  if (smoke) status = smoke->Status();  // the smoke test's verdict replaces a screenshot's
   if (options.stats) {
     std::printf("waybound: %zu frames; cold start to first frame %.1f ms; median frame work %.2f ms (max %.2f), with the swap %.2f ms; "
                 "median draw calls %.0f (max %.0f); median warriors %.0f (max %.0f)\n",
