@@ -24,8 +24,8 @@ class Graphic : public Component {
   bool raycastTarget = true;
 };
 
-// A sprite tinted by the colour; without a sprite it draws nothing (a missing sprite was reported
-// once when its path was loaded). fillAmount, 0..1, cuts the picture horizontally from the left.
+// A sprite tinted by the colour; without a sprite, or when its texture is missing, the windowed game's
+// UI pass draws a solid quad of the colour (a missing sprite was reported once when its path was loaded). fillAmount, 0..1, cuts the picture horizontally from the left.
 class Image : public Graphic {
  public:
   static void Reflect(FieldList<Image>& f) {
