@@ -77,6 +77,9 @@ struct PhysicsWorld::Impl {
     broadphase.m_deferedcollide = true;
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Leaves stretched ahead of their motion by one half size: a walking unit is reinserted in the
+    // tree every few steps instead of every step; the closed-form trigger tests absorb the extra pairs.
+    broadphase.setVelocityPrediction(1.0f);
   }
 };
 
