@@ -28,8 +28,12 @@ void Transform::UpdateWorld() const {
     worldScale = localScale;
     worldPosition = localPosition;
   }
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-               glm::scale(Mat4(1.0f), localScale);
+  // Translation * rotation * scale, composed directly (the same values as the matrix products).
+  Mat4 local = glm::mat4_cast(localRotation);
+  local[0] *= localScale.x;
+  local[1] *= localScale.y;
+  local[2] *= localScale.z;
+  local[3] = Vec4(localPosition, 1.0f);
   localToWorld = parent ? parent->localToWorld * local : local;
   dirty = false;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeOverlap.h"
 
 namespace engine {
 
@@ -41,11 +42,33 @@ struct PairFilter final : btOverlapFilterCallback {
   }
 };
 
+// Trigger pairs of boxes and spheres bypass Bullet's narrowphase: a trigger needs only whether the
+// volumes overlap, and the closed-form test costs a fraction of a contact manifold's upkeep.
+struct TriggerDispatcher final : btCollisionDispatcher {
+  std::vector<uint64_t> touching;  // such pairs found overlapping in the current step
+
+  explicit TriggerDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
+    setNearCallback(&Near);
+  }
+
+  static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((IsTriggerObject(a) || IsTriggerObject(b)) && HasClosedFormOverlap(*a, *b)) {
+      if (dispatcher.needsCollision(a, b) && VolumesOverlap(*a, *b))
+        static_cast<TriggerDispatcher&>(dispatcher)
+            .touching.push_back(PairKey(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex())));
+      return;
+    }
+    defaultNearCallback(pair, dispatcher, info);
+  }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
+  TriggerDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -54,6 +77,9 @@ struct PhysicsWorld::Impl {
     broadphase.m_deferedcollide = true;
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Leaves stretched ahead of their motion by one half size: a walking unit is reinserted in the
+    // tree every few steps instead of every step; the closed-form trigger tests absorb the extra pairs.
+    broadphase.setVelocityPrediction(1.0f);
   }
 };
 
@@ -352,11 +378,12 @@ void PhysicsWorld::Step(float dt) {
   // Bullet keeps old manifold points while their depth along the normal stays negative, so a volume
   // that slid out along the normal would still read as touching; triggers need no warm start, so
   // their points are found afresh every step.
-  btCollisionDispatcher& dispatcher = impl->dispatcher;
+  TriggerDispatcher& dispatcher = impl->dispatcher;
   for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     if (m->getNumContacts() > 0 && (IsTriggerObject(m->getBody0()) || IsTriggerObject(m->getBody1()))) m->clearManifold();
   }
+  dispatcher.touching.clear();
 
   stepping = true;
   if (dynamicCount > 0) {
@@ -378,9 +405,26 @@ void PhysicsWorld::Step(float dt) {
     s.version = t.Version();
   }
 
-  // Touching pairs from the manifolds: a point with negative distance, not bounding boxes.
+  // Touching pairs: closed-form overlaps and manifolds with a point of negative distance, not bounding boxes.
   nextTriggerPairs.clear();
   nextCollisionPairs.clear();
+  auto consider = [&](uint32_t a, uint32_t b, const btPersistentManifold* m, bool trigger) {
+    const Slot& sa = slots[a];
+    const Slot& sb = slots[b];
+    if (!sa.raw || !sb.raw) return;
+    SceneObject& oa = sa.raw->GetSceneObject();
+    SceneObject& ob = sb.raw->GetSceneObject();
+    // Colliders of one object never report each other; a side already on its way out reports no more.
+    if (&oa == &ob || oa.IsDestroyRequested() || ob.IsDestroyRequested() || sa.raw->IsDestroyRequested() ||
+        sb.raw->IsDestroyRequested())
+      return;
+    if (trigger)
+      nextTriggerPairs.push_back({PairKey(a, b), m});
+    else if (sa.dynamic || sb.dynamic)
+      nextCollisionPairs.push_back({PairKey(a, b), m});
+  };
+  for (const uint64_t key : dispatcher.touching)
+    consider(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key & 0xffffffffu), nullptr, true);
   const int count = dispatcher.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -388,21 +432,8 @@ void PhysicsWorld::Step(float dt) {
     bool touching = false;
     for (int p = 0; p < points && !touching; ++p) touching = m->getContactPoint(p).getDistance() < 0;
     if (!touching) continue;
-    const auto a = static_cast<uint32_t>(m->getBody0()->getUserIndex());
-    const auto b = static_cast<uint32_t>(m->getBody1()->getUserIndex());
-    const Slot& sa = slots[a];
-    const Slot& sb = slots[b];
-    if (!sa.raw || !sb.raw) continue;
-    SceneObject& oa = sa.raw->GetSceneObject();
-    SceneObject& ob = sb.raw->GetSceneObject();
-    // Colliders of one object never report each other; a side already on its way out reports no more.
-    if (&oa == &ob || oa.IsDestroyRequested() || ob.IsDestroyRequested() || sa.raw->IsDestroyRequested() ||
-        sb.raw->IsDestroyRequested())
-      continue;
-    if (IsTriggerObject(m->getBody0()) || IsTriggerObject(m->getBody1()))
-      nextTriggerPairs.push_back({PairKey(a, b), m});
-    else if (sa.dynamic || sb.dynamic)
-      nextCollisionPairs.push_back({PairKey(a, b), m});
+    consider(static_cast<uint32_t>(m->getBody0()->getUserIndex()), static_cast<uint32_t>(m->getBody1()->getUserIndex()),
+             m, IsTriggerObject(m->getBody0()) || IsTriggerObject(m->getBody1()));
   }
   auto sortUnique = [](std::vector<Pair>& v) {
     std::sort(v.begin(), v.end());
