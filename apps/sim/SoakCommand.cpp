@@ -117,6 +117,7 @@ int Soak(const Args& args) {
         }
         played += 1.0 / 60.0;
         ++frames;
+        if (frames % 600 == 0) ForgetRecordedSound(scene);  // a long match records a lot
       }
       session->Platform().SetPointer(false, engine::Vec2(0));
       ForgetRecordedSound(scene);
