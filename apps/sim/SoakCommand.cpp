@@ -18,7 +18,11 @@
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
+#include "game/ui/DynamicWind.h"
+#include "game/ui/FailWind.h"
+#include "game/ui/LevelWind.h"
 #include "game/ui/StartWind.h"
+#include "game/ui/WinWind.h"
 #include "game/ui/WindMgr.h"
 
 namespace sim {
@@ -82,7 +86,14 @@ int Soak(const Args& args) {
     double played = 0;
     long frames = 0;
     while (played < perLevel) {
-      // A restart, or the next level: the same load the windows make.
+      // A restart, or the next level, as the windows make them: the outcome or level window closes,
+      // the labels go, the start window opens over the freshly loaded level.
+      game::WindMgr& windows = *game::GameRoot::WindMgr;
+      windows.CloseWind<game::WinWind>(false);
+      windows.CloseWind<game::FailWind>(false);
+      windows.CloseWind<game::LevelWind>(false);
+      if (auto* overlay = windows.GetWind<game::DynamicWind>()) overlay->ClearHouseUI();
+      windows.OpenWind<game::StartWind>(false);
       game::GameRoot::SaveSvc->SetCurrentLevelNum(levelNum);
       levels.LoadLevel(levelNum);
       scene.FlushDestroyed();
@@ -102,6 +113,10 @@ int Soak(const Args& args) {
         const std::string outcome = Outcome();
         if (outcome == "win") ++wins;
         if (outcome == "fail") ++fails;
+        if (outcome != "none" && frame == 0) {
+          engine::Log::Error("sim soak: level " + std::to_string(levelNum) + " ended before its first frame");
+          played = perLevel;  // nothing more to learn from this level
+        }
         if (outcome != "none") break;
         if (human && pointer.Idle()) {
           const BotView view{.now = matchTime, .level = level, .self = *human, .random = scene.GetRandom()};
