@@ -78,8 +78,14 @@ struct RayGrid {
   int n[3] = {0, 0, 0};
   std::vector<uint32_t> start;  // per cell, into items; one past the last cell at the end
   std::vector<uint32_t> items;  // indices into objects
+  struct Flat {  // what a ray test reads, copied at build so the walk stays in these arrays
+    btMatrix3x3 basis;
+    btVector3 centre, half;
+    int group;
+    int kind;  // 0 through the object, 1 box, 2 axis-aligned box
+  };
   std::vector<const btCollisionObject*> objects;
-  std::vector<int> groups;
+  std::vector<Flat> flat;
   std::vector<uint32_t> large;  // spans too many cells: tested by every query
   std::vector<uint32_t> stamp;  // per object: the query that last tested it
   uint32_t query = 0;
@@ -678,6 +684,10 @@ struct RayWalker final : btBroadphaseRayCallback {
     float t;
     btVector3 normal;
     if (!Intersect(*object, t, normal) || t > (all ? maxDistance : bestDistance)) return;
+    Accept(object, t, normal);
+  }
+
+  void Accept(const btCollisionObject* object, float t, btVector3 normal) {
     if (all) {
       normal.setW(t);
       hits.push_back({object, normal});
@@ -689,37 +699,52 @@ struct RayWalker final : btBroadphaseRayCallback {
     }
   }
 
+  // Closed-form slab test in the box's frame; an axis-aligned box skips the rotations.
+  bool IntersectBox(const btMatrix3x3& basis, const btVector3& centre, const btVector3& h, bool aligned, float& t,
+                    btVector3& normal) const {
+    const btVector3 o = aligned ? from - centre : basis.transpose() * (from - centre);
+    const btVector3 d = aligned ? dir : basis.transpose() * dir;
+    float enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < 1e-12f) {
+        if (o[i] < -h[i] || o[i] > h[i]) return false;
+        continue;
+      }
+      float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+      if (a > b) std::swap(a, b);
+      if (a > enter) {
+        enter = a;
+        axis = i;
+      }
+      leave = std::min(leave, b);
+      if (enter > leave) return false;
+    }
+    if (axis < 0 || enter < 0) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    normal = aligned ? n : basis * n;
+    t = enter;
+    return true;
+  }
+
+  // A box the grid keeps flat: no pointers to follow.
+  void ConsiderBox(const btCollisionObject* object, int group, const btMatrix3x3& basis, const btVector3& centre,
+                   const btVector3& h, bool aligned) {
+    if (!(group & mask)) return;
+    float t;
+    btVector3 normal;
+    if (!IntersectBox(basis, centre, h, aligned, t, normal) || t > (all ? maxDistance : bestDistance)) return;
+    Accept(object, t, normal);
+  }
+
   bool Intersect(const btCollisionObject& object, float& t, btVector3& normal) const {
     const btTransform& pose = object.getWorldTransform();
     const btCollisionShape* shape = object.getCollisionShape();
     switch (shape->getShapeType()) {
-      case BOX_SHAPE_PROXYTYPE: {
-        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-        const btVector3 o = pose.getBasis().transpose() * (from - pose.getOrigin());
-        const btVector3 d = pose.getBasis().transpose() * dir;
-        float enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
-        int axis = -1;
-        for (int i = 0; i < 3; ++i) {
-          if (std::abs(d[i]) < 1e-12f) {
-            if (o[i] < -h[i] || o[i] > h[i]) return false;
-            continue;
-          }
-          float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
-          if (a > b) std::swap(a, b);
-          if (a > enter) {
-            enter = a;
-            axis = i;
-          }
-          leave = std::min(leave, b);
-          if (enter > leave) return false;
-        }
-        if (axis < 0 || enter < 0) return false;
-        btVector3 n(0, 0, 0);
-        n[axis] = d[axis] > 0 ? -1 : 1;
-        normal = pose.getBasis() * n;
-        t = enter;
-        return true;
-      }
+      case BOX_SHAPE_PROXYTYPE:
+        return IntersectBox(pose.getBasis(), pose.getOrigin(), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                            false, t, normal);
       case SPHERE_SHAPE_PROXYTYPE: {
         const float r = static_cast<const btSphereShape*>(shape)->getRadius();
         const btVector3 m = from - pose.getOrigin();
@@ -753,7 +778,7 @@ constexpr int kLargeCells = 8;  // objects wider than this many cells on an axis
 
 void BuildRayGrid(RayGrid& g, const btCollisionWorld& world) {
   g.objects.clear();
-  g.groups.clear();
+  g.flat.clear();
   g.large.clear();
   g.boxes.clear();
   g.items.clear();
@@ -770,7 +795,15 @@ void BuildRayGrid(RayGrid& g, const btCollisionWorld& world) {
     mn -= btVector3(1e-3f, 1e-3f, 1e-3f);
     mx += btVector3(1e-3f, 1e-3f, 1e-3f);
     g.objects.push_back(o);
-    g.groups.push_back(o->getBroadphaseHandle()->m_collisionFilterGroup);
+    RayGrid::Flat f{o->getWorldTransform().getBasis(), o->getWorldTransform().getOrigin(), btVector3(0, 0, 0),
+                    o->getBroadphaseHandle()->m_collisionFilterGroup, 0};
+    if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      f.half = static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin();
+      const btMatrix3x3& b = f.basis;
+      const bool aligned = b[0] == btVector3(1, 0, 0) && b[1] == btVector3(0, 1, 0) && b[2] == btVector3(0, 0, 1);
+      f.kind = aligned ? 2 : 1;
+    }
+    g.flat.push_back(f);
     g.boxes.push_back(mn);
     g.boxes.push_back(mx);
     const btVector3 e = mx - mn;
@@ -837,13 +870,21 @@ void BuildRayGrid(RayGrid& g, const btCollisionWorld& world) {
   }
 }
 
+void TestGridObject(const RayGrid& g, RayWalker& w, uint32_t k) {
+  const RayGrid::Flat& f = g.flat[k];
+  if (f.kind == 0)
+    w.Consider(g.objects[k], f.group);
+  else
+    w.ConsiderBox(g.objects[k], f.group, f.basis, f.centre, f.half, f.kind == 2);
+}
+
 // Walks the grid cells the ray crosses (3D DDA), testing each object once.
 void WalkRayGrid(RayGrid& g, RayWalker& w) {
   if (++g.query == 0) {
     std::fill(g.stamp.begin(), g.stamp.end(), 0);
     g.query = 1;
   }
-  for (uint32_t k : g.large) w.Consider(g.objects[k], g.groups[k]);
+  for (uint32_t k : g.large) TestGridObject(g, w, k);
   if (g.n[0] == 0) return;
   float enter = 0, leave = w.maxDistance;
   for (int a = 0; a < 3; ++a) {
@@ -882,7 +923,7 @@ void WalkRayGrid(RayGrid& g, RayWalker& w) {
       const uint32_t k = g.items[i];
       if (g.stamp[k] == g.query) continue;
       g.stamp[k] = g.query;
-      w.Consider(g.objects[k], g.groups[k]);
+      TestGridObject(g, w, k);
     }
     const int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
     const float exit = next[a];
