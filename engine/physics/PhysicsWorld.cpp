@@ -66,7 +66,35 @@ struct TriggerDispatcher final : btCollisionDispatcher {
 
 }  // namespace
 
+// Collider AABBs binned in a flat uniform grid, rebuilt lazily once enough rays follow a change of the
+// world: walking cells along a ray touches a few small arrays where the broadphase tree walk chases
+// pointers through every stretched leaf near the ray.
+struct RayGrid {
+  uint64_t builtAt = ~uint64_t(0);
+  uint64_t seenAt = ~uint64_t(0);
+  uint32_t queriesSinceChange = 0;
+  btVector3 lo{0, 0, 0};
+  float cell = 1, inverseCell = 1;
+  int n[3] = {0, 0, 0};
+  std::vector<uint32_t> start;  // per cell, into items; one past the last cell at the end
+  std::vector<uint32_t> items;  // indices into objects
+  struct Flat {  // what a ray test reads, copied at build so the walk stays in these arrays
+    btMatrix3x3 basis;
+    btVector3 centre, half;
+    int group;
+    int kind;  // 0 through the object, 1 box, 2 axis-aligned box
+  };
+  std::vector<const btCollisionObject*> objects;
+  std::vector<Flat> flat;
+  std::vector<uint32_t> large;  // spans too many cells: tested by every query
+  std::vector<uint32_t> stamp;  // per object: the query that last tested it
+  uint32_t query = 0;
+  std::vector<btVector3> boxes;  // build scratch: min, max per object
+};
+
 struct PhysicsWorld::Impl {
+  uint64_t revision = 0;  // moves whenever a pose, shape or membership of the Bullet world may change
+  RayGrid rayGrid;
   btDefaultCollisionConfiguration configuration;
   TriggerDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
@@ -201,6 +229,7 @@ void PhysicsWorld::RigidbodyChanged(SceneObject& object) {
 
 void PhysicsWorld::Unbuild(uint32_t index) {
   Slot& s = slots[index];
+  ++impl->revision;
   if (s.inWorld) {
     impl->world.removeCollisionObject(s.object.get());
     if (s.dynamic) --dynamicCount;
@@ -212,6 +241,7 @@ void PhysicsWorld::Unbuild(uint32_t index) {
 
 bool PhysicsWorld::Build(uint32_t index) {
   Slot& s = slots[index];
+  ++impl->revision;
   Collider& c = *s.raw;
   SceneObject& owner = c.GetSceneObject();
   Transform& t = owner.GetTransform();
@@ -323,6 +353,7 @@ void PhysicsWorld::SyncSlot(uint32_t index) {
   btTransform pose(ToBt(rotation), ToBt(position + rotation * s.offset));
   btCollisionObject& o = *s.object;
   o.setWorldTransform(pose);
+  ++impl->revision;
   if (s.dynamic) {
     auto& rb = static_cast<btRigidBody&>(o);
     rb.setInterpolationWorldTransform(pose);
@@ -393,6 +424,7 @@ void PhysicsWorld::Step(float dt) {
     impl->world.performDiscreteCollisionDetection();
   }
   stepping = false;
+  ++impl->revision;
 
   // Dynamic bodies drive their transforms; remember the version so the next sync skips them.
   for (auto& s : slots) {
@@ -643,11 +675,19 @@ struct RayWalker final : btBroadphaseRayCallback {
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
-    if (!(proxy->m_collisionFilterGroup & mask)) return true;
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    Consider(static_cast<const btCollisionObject*>(proxy->m_clientObject), proxy->m_collisionFilterGroup);
+    return true;
+  }
+
+  void Consider(const btCollisionObject* object, int group) {
+    if (!(group & mask)) return;
     float t;
     btVector3 normal;
-    if (!Intersect(*object, t, normal) || t > (all ? maxDistance : bestDistance)) return true;
+    if (!Intersect(*object, t, normal) || t > (all ? maxDistance : bestDistance)) return;
+    Accept(object, t, normal);
+  }
+
+  void Accept(const btCollisionObject* object, float t, btVector3 normal) {
     if (all) {
       normal.setW(t);
       hits.push_back({object, normal});
@@ -657,40 +697,54 @@ struct RayWalker final : btBroadphaseRayCallback {
       bestDistance = t;
       m_lambda_max = t;  // nearer candidates only from here on
     }
+  }
+
+  // Closed-form slab test in the box's frame; an axis-aligned box skips the rotations.
+  bool IntersectBox(const btMatrix3x3& basis, const btVector3& centre, const btVector3& h, bool aligned, float& t,
+                    btVector3& normal) const {
+    const btVector3 o = aligned ? from - centre : basis.transpose() * (from - centre);
+    const btVector3 d = aligned ? dir : basis.transpose() * dir;
+    float enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < 1e-12f) {
+        if (o[i] < -h[i] || o[i] > h[i]) return false;
+        continue;
+      }
+      float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+      if (a > b) std::swap(a, b);
+      if (a > enter) {
+        enter = a;
+        axis = i;
+      }
+      leave = std::min(leave, b);
+      if (enter > leave) return false;
+    }
+    if (axis < 0 || enter < 0) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    normal = aligned ? n : basis * n;
+    t = enter;
     return true;
+  }
+
+  // A box the grid keeps flat: no pointers to follow.
+  void ConsiderBox(const btCollisionObject* object, int group, const btMatrix3x3& basis, const btVector3& centre,
+                   const btVector3& h, bool aligned) {
+    if (!(group & mask)) return;
+    float t;
+    btVector3 normal;
+    if (!IntersectBox(basis, centre, h, aligned, t, normal) || t > (all ? maxDistance : bestDistance)) return;
+    Accept(object, t, normal);
   }
 
   bool Intersect(const btCollisionObject& object, float& t, btVector3& normal) const {
     const btTransform& pose = object.getWorldTransform();
     const btCollisionShape* shape = object.getCollisionShape();
     switch (shape->getShapeType()) {
-      case BOX_SHAPE_PROXYTYPE: {
-        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-        const btVector3 o = pose.getBasis().transpose() * (from - pose.getOrigin());
-        const btVector3 d = pose.getBasis().transpose() * dir;
-        float enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
-        int axis = -1;
-        for (int i = 0; i < 3; ++i) {
-          if (std::abs(d[i]) < 1e-12f) {
-            if (o[i] < -h[i] || o[i] > h[i]) return false;
-            continue;
-          }
-          float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
-          if (a > b) std::swap(a, b);
-          if (a > enter) {
-            enter = a;
-            axis = i;
-          }
-          leave = std::min(leave, b);
-          if (enter > leave) return false;
-        }
-        if (axis < 0 || enter < 0) return false;
-        btVector3 n(0, 0, 0);
-        n[axis] = d[axis] > 0 ? -1 : 1;
-        normal = pose.getBasis() * n;
-        t = enter;
-        return true;
-      }
+      case BOX_SHAPE_PROXYTYPE:
+        return IntersectBox(pose.getBasis(), pose.getOrigin(), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                            false, t, normal);
       case SPHERE_SHAPE_PROXYTYPE: {
         const float r = static_cast<const btSphereShape*>(shape)->getRadius();
         const btVector3 m = from - pose.getOrigin();
@@ -718,7 +772,187 @@ struct RayWalker final : btBroadphaseRayCallback {
   }
 };
 
+constexpr uint32_t kRaysBeforeGrid = 16;  // a few rays after a change are cheaper through the tree
+constexpr float kGridCell = 2.0f;
+constexpr int kLargeCells = 8;  // objects wider than this many cells on an axis skip the grid
+
+void BuildRayGrid(RayGrid& g, const btCollisionWorld& world) {
+  g.objects.clear();
+  g.flat.clear();
+  g.large.clear();
+  g.boxes.clear();
+  g.items.clear();
+  g.start.clear();
+  g.n[0] = g.n[1] = g.n[2] = 0;
+  const btCollisionObjectArray& all = world.getCollisionObjectArray();
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  size_t small = 0;
+  for (int i = 0; i < all.size(); ++i) {
+    const btCollisionObject* o = all[i];
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    // Padding keeps a ray grazing a face inside the cells the face touches.
+    mn -= btVector3(1e-3f, 1e-3f, 1e-3f);
+    mx += btVector3(1e-3f, 1e-3f, 1e-3f);
+    g.objects.push_back(o);
+    RayGrid::Flat f{o->getWorldTransform().getBasis(), o->getWorldTransform().getOrigin(), btVector3(0, 0, 0),
+                    o->getBroadphaseHandle()->m_collisionFilterGroup, 0};
+    if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      f.half = static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin();
+      const btMatrix3x3& b = f.basis;
+      const bool aligned = b[0] == btVector3(1, 0, 0) && b[1] == btVector3(0, 1, 0) && b[2] == btVector3(0, 0, 1);
+      f.kind = aligned ? 2 : 1;
+    }
+    g.flat.push_back(f);
+    g.boxes.push_back(mn);
+    g.boxes.push_back(mx);
+    const btVector3 e = mx - mn;
+    if (e.x() > kGridCell * kLargeCells || e.y() > kGridCell * kLargeCells || e.z() > kGridCell * kLargeCells) {
+      g.large.push_back(static_cast<uint32_t>(g.objects.size() - 1));
+      continue;
+    }
+    lo.setMin(mn);
+    hi.setMax(mx);
+    ++small;
+  }
+  g.stamp.assign(g.objects.size(), 0);
+  g.query = 0;
+  if (small == 0) return;
+  g.cell = kGridCell;
+  double cells;
+  for (;;) {
+    cells = 1;
+    for (int a = 0; a < 3; ++a) {
+      g.n[a] = std::max(1, static_cast<int>(std::ceil((hi[a] - lo[a]) / g.cell)));
+      cells *= g.n[a];
+    }
+    // Far-flung objects coarsen the cells rather than blow up the memory.
+    if (cells <= 8.0 * static_cast<double>(small) + 64) break;
+    g.cell *= 2;
+  }
+  g.inverseCell = 1 / g.cell;
+  g.lo = lo;
+  g.start.assign(static_cast<size_t>(cells) + 1, 0);
+  auto range = [&](size_t k, int a, int& from, int& to) {
+    from = std::clamp(static_cast<int>(std::floor((g.boxes[2 * k][a] - lo[a]) * g.inverseCell)), 0, g.n[a] - 1);
+    to = std::clamp(static_cast<int>(std::floor((g.boxes[2 * k + 1][a] - lo[a]) * g.inverseCell)), 0, g.n[a] - 1);
+  };
+  size_t nextLarge = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    nextLarge = 0;
+    for (size_t k = 0; k < g.objects.size(); ++k) {
+      if (nextLarge < g.large.size() && g.large[nextLarge] == k) {
+        ++nextLarge;
+        continue;
+      }
+      int x0, x1, y0, y1, z0, z1;
+      range(k, 0, x0, x1);
+      range(k, 1, y0, y1);
+      range(k, 2, z0, z1);
+      for (int z = z0; z <= z1; ++z)
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            const size_t c = (static_cast<size_t>(z) * g.n[1] + y) * g.n[0] + x;
+            if (pass == 0)
+              ++g.start[c + 1];
+            else
+              g.items[g.start[c]++] = static_cast<uint32_t>(k);
+          }
+    }
+    if (pass == 0) {
+      for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
+      g.items.resize(g.start.back());
+    } else {
+      // The fill advanced each start to the next cell's; shift back.
+      for (size_t c = g.start.size() - 1; c > 0; --c) g.start[c] = g.start[c - 1];
+      g.start[0] = 0;
+    }
+  }
+}
+
+void TestGridObject(const RayGrid& g, RayWalker& w, uint32_t k) {
+  const RayGrid::Flat& f = g.flat[k];
+  if (f.kind == 0)
+    w.Consider(g.objects[k], f.group);
+  else
+    w.ConsiderBox(g.objects[k], f.group, f.basis, f.centre, f.half, f.kind == 2);
+}
+
+// Walks the grid cells the ray crosses (3D DDA), testing each object once.
+void WalkRayGrid(RayGrid& g, RayWalker& w) {
+  if (++g.query == 0) {
+    std::fill(g.stamp.begin(), g.stamp.end(), 0);
+    g.query = 1;
+  }
+  for (uint32_t k : g.large) TestGridObject(g, w, k);
+  if (g.n[0] == 0) return;
+  float enter = 0, leave = w.maxDistance;
+  for (int a = 0; a < 3; ++a) {
+    const float lo = g.lo[a], hi = g.lo[a] + g.cell * static_cast<float>(g.n[a]);
+    if (w.dir[a] == 0) {
+      if (w.from[a] < lo || w.from[a] > hi) return;
+      continue;
+    }
+    float t0 = (lo - w.from[a]) / w.dir[a], t1 = (hi - w.from[a]) / w.dir[a];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+  }
+  if (enter > leave) return;
+  int cell[3], step[3];
+  float next[3], delta[3];
+  for (int a = 0; a < 3; ++a) {
+    const float p = (w.from[a] + w.dir[a] * enter - g.lo[a]) * g.inverseCell;
+    cell[a] = std::clamp(static_cast<int>(std::floor(p)), 0, g.n[a] - 1);
+    if (w.dir[a] > 0) {
+      step[a] = 1;
+      delta[a] = g.cell / w.dir[a];
+      next[a] = (g.lo[a] + g.cell * static_cast<float>(cell[a] + 1) - w.from[a]) / w.dir[a];
+    } else if (w.dir[a] < 0) {
+      step[a] = -1;
+      delta[a] = -g.cell / w.dir[a];
+      next[a] = (g.lo[a] + g.cell * static_cast<float>(cell[a]) - w.from[a]) / w.dir[a];
+    } else {
+      step[a] = 0;
+      delta[a] = next[a] = std::numeric_limits<float>::infinity();
+    }
+  }
+  for (;;) {
+    const size_t c = (static_cast<size_t>(cell[2]) * g.n[1] + cell[1]) * g.n[0] + cell[0];
+    for (uint32_t i = g.start[c], e = g.start[c + 1]; i < e; ++i) {
+      const uint32_t k = g.items[i];
+      if (g.stamp[k] == g.query) continue;
+      g.stamp[k] = g.query;
+      TestGridObject(g, w, k);
+    }
+    const int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+    const float exit = next[a];
+    // A hit inside the cells walked so far lies in an object listed in them: nothing farther can be nearer.
+    if (exit >= leave || (!w.all && w.best && w.bestDistance <= exit)) return;
+    cell[a] += step[a];
+    if (cell[a] < 0 || cell[a] >= g.n[a]) return;
+    next[a] += delta[a];
+  }
+}
+
 }  // namespace
+
+void PhysicsWorld::CastRay(void* walkerPtr, const Vec3& origin, const Vec3& end) const {
+  auto& walker = *static_cast<RayWalker*>(walkerPtr);
+  RayGrid& g = impl->rayGrid;
+  if (g.seenAt != impl->revision) {
+    g.seenAt = impl->revision;
+    g.queriesSinceChange = 0;
+  }
+  if (g.builtAt != impl->revision && ++g.queriesSinceChange > kRaysBeforeGrid) {
+    BuildRayGrid(g, impl->world);
+    g.builtAt = impl->revision;
+  }
+  if (g.builtAt == impl->revision)
+    WalkRayGrid(g, walker);
+  else
+    impl->broadphase.rayTest(ToBt(origin), ToBt(end), walker);
+}
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                            LayerMask mask) const {
@@ -726,7 +960,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   if (!RayInput(origin, direction, maxDistance, dir)) return false;
   rayScratch.clear();
   RayWalker walker(origin, dir, maxDistance, static_cast<int>(mask.bits << kLayerBitShift), false, rayScratch);
-  impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), walker);
+  CastRay(&walker, origin, origin + dir * maxDistance);
   if (!walker.best) return false;
   const Slot& s = slots[static_cast<size_t>(walker.best->getUserIndex())];
   if (!s.raw) return false;
@@ -745,7 +979,7 @@ void PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float m
   if (!RayInput(origin, direction, maxDistance, dir)) return;
   rayScratch.clear();
   RayWalker walker(origin, dir, maxDistance, static_cast<int>(mask.bits << kLayerBitShift), true, rayScratch);
-  impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * maxDistance), walker);
+  CastRay(&walker, origin, origin + dir * maxDistance);
   for (const auto& [object, normal] : rayScratch) {
     const Slot& s = slots[static_cast<size_t>(object->getUserIndex())];
     if (!s.raw) continue;

@@ -129,6 +129,8 @@ class PhysicsWorld final : public SceneSystem {
   std::vector<Event> events;
   Collision scratch;
   mutable std::vector<std::pair<const btCollisionObject*, btVector3>> rayScratch;
+  // Walks a RayWalker (PhysicsWorld.cpp) over the grid of collider boxes, or the broadphase tree.
+  void CastRay(void* walker, const Vec3& origin, const Vec3& end) const;
   size_t dynamicCount = 0;  // slots in the world with a dynamic body
   float accumulator = 0;
   bool stepping = false;

@@ -264,3 +264,94 @@ TEST_F(WorldFixture, RebuildingBodiesDuringContactReportsIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RayRecord {
+  std::vector<RaycastHit> all;
+  bool nearest = false;
+  RaycastHit hit;
+};
+
+void ExpectSameHits(const RayRecord& a, const RayRecord& b, size_t ray) {
+  ASSERT_EQ(a.all.size(), b.all.size()) << "ray " << ray;
+  for (size_t i = 0; i < a.all.size(); ++i) {
+    EXPECT_EQ(a.all[i].collider, b.all[i].collider) << "ray " << ray << " hit " << i;
+    EXPECT_FLOAT_EQ(a.all[i].distance, b.all[i].distance) << "ray " << ray;
+    EXPECT_FLOAT_EQ(a.all[i].normal.x, b.all[i].normal.x) << "ray " << ray;
+    EXPECT_FLOAT_EQ(a.all[i].normal.y, b.all[i].normal.y) << "ray " << ray;
+    EXPECT_FLOAT_EQ(a.all[i].normal.z, b.all[i].normal.z) << "ray " << ray;
+  }
+  ASSERT_EQ(a.nearest, b.nearest) << "ray " << ray;
+  if (a.nearest) {
+    EXPECT_EQ(a.hit.collider, b.hit.collider) << "ray " << ray;
+    EXPECT_FLOAT_EQ(a.hit.distance, b.hit.distance) << "ray " << ray;
+  }
+}
+
+}  // namespace
+
+// Many rays after one change go through the world's grid of collider boxes, a few through the broadphase
+// tree: both must find the same hits for rotated boxes, spheres, capsules, a wide ground, a far-flung box,
+// masks, limits and origins inside volumes.
+TEST_F(WorldFixture, RayGridFindsWhatTheTreeFinds) {
+  uint32_t seed = 12345;
+  auto rnd = [&](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  MakeBox(scene, "Ground", {0, -0.5f, 0}, {80, 1, 80}, false);
+  MakeBox(scene, "Far", {300, 2, -40}, {2, 2, 2}, false);
+  for (int i = 0; i < 60; ++i) {
+    const Vec3 p{rnd(-20, 20), rnd(0, 4), rnd(-20, 20)};
+    SceneObject* o;
+    if (i % 3 == 0) {
+      o = MakeSphere(scene, "S", p, rnd(0.2f, 1.5f), i % 2 == 0);
+    } else if (i % 5 == 1) {
+      o = scene.CreateObject("C");
+      o->GetTransform().SetPosition(p);
+      auto* c = o->AddComponent<CapsuleCollider>();
+      c->SetRadius(0.4f);
+      c->SetHeight(2.0f);
+      c->SetDirection(i % 3);
+    } else {
+      o = MakeBox(scene, "B", p, {rnd(0.3f, 3), rnd(0.3f, 3), rnd(0.3f, 3)}, i % 2 == 1, i % 4 == 0 ? A() : B());
+    }
+    if (i % 2 == 0) o->GetTransform().SetEulerAngles({rnd(0, 90), rnd(0, 360), rnd(0, 90)});
+  }
+  SceneObject* mover = MakeBox(scene, "Mover", {0, 50, 0}, {1, 1, 1}, false);
+  scene.RunFrame(0.02f);
+
+  struct Query {
+    Vec3 origin, direction;
+    float maxDistance;
+    LayerMask mask;
+  };
+  std::vector<Query> queries;
+  for (int i = 0; i < 150; ++i) {
+    Query q{{rnd(-25, 25), rnd(-1, 5), rnd(-25, 25)}, {rnd(-1, 1), rnd(-0.3f, 0.3f), rnd(-1, 1)}, rnd(1, 60),
+            LayerMask::All()};
+    if (i % 7 == 0) q.direction = {i % 2 ? 1.0f : 0.0f, i % 14 == 0 ? -1.0f : 0.0f, 0};  // axis-aligned
+    if (i % 9 == 0) q.maxDistance = std::numeric_limits<float>::infinity();
+    if (i % 5 == 0) q.mask = world.Mask({"A"});
+    queries.push_back(q);
+  }
+  auto cast = [&](const Query& q) {
+    RayRecord r;
+    world.RaycastAll(q.origin, q.direction, q.maxDistance, q.mask, r.all);
+    r.nearest = world.Raycast(q.origin, q.direction, r.hit, q.maxDistance, q.mask);
+    return r;
+  };
+  std::vector<RayRecord> tree;
+  size_t hits = 0;
+  for (size_t i = 0; i < queries.size(); ++i) {
+    // Moving a box nobody's rays reach keeps every query among the first few after a change.
+    mover->GetTransform().SetPosition({0, 50, i % 2 ? 1.0f : 0.0f});
+    world.SyncTransforms();
+    tree.push_back(cast(queries[i]));
+    hits += tree.back().all.size();
+  }
+  EXPECT_GT(hits, 50u);
+  for (int i = 0; i < 40; ++i) cast(queries[0]);  // past the tree's share: the grid is built
+  for (size_t i = 0; i < queries.size(); ++i) ExpectSameHits(tree[i], cast(queries[i]), i);
+}
