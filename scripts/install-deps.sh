@@ -7,6 +7,7 @@ PACKAGES=(
   libbullet-dev libglm-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libgles-dev libegl-dev zlib1g-dev
+  libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
 )
