@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-using Spec = BehaviorTreeAsset::Node;
+using Desc = BehaviorTreeAsset::Node;
 using Kind = BehaviorTreeAsset::NodeKind;
 
 class Composite : public BtNode {
@@ -168,23 +168,23 @@ class TaskNode : public BtNode {
 
 }  // namespace
 
-std::unique_ptr<BtNode> BuildNode(const Spec& spec, BehaviorTree& tree, std::vector<Task*>& tasks) {
-  auto build = [&](const Spec& child) { return BuildNode(child, tree, tasks); };
+std::unique_ptr<BtNode> BuildNode(const Desc& desc, BehaviorTree& tree, std::vector<Task*>& tasks) {
+  auto build = [&](const Desc& child) { return BuildNode(child, tree, tasks); };
   auto composite = [&](auto node) {
-    for (const Spec& child : spec.children) node->children.push_back(build(child));
+    for (const Desc& child : desc.children) node->children.push_back(build(child));
     return std::unique_ptr<BtNode>(std::move(node));
   };
   auto decorator = [&](auto node) {
-    node->child = build(spec.children.at(0));
+    node->child = build(desc.children.at(0));
     return node;
   };
-  switch (spec.kind) {
+  switch (desc.kind) {
     case Kind::Sequence: return composite(std::make_unique<Sequence>());
     case Kind::Selector: return composite(std::make_unique<Selector>());
     case Kind::Parallel: return composite(std::make_unique<Parallel>());
     case Kind::Repeat: {
       auto node = decorator(std::make_unique<Repeat>());
-      node->count = spec.count;
+      node->count = desc.count;
       return node;
     }
     case Kind::Invert: return decorator(std::make_unique<Invert>());
@@ -193,16 +193,16 @@ std::unique_ptr<BtNode> BuildNode(const Spec& spec, BehaviorTree& tree, std::vec
     case Kind::Wait:
     case Kind::RandomWait: {
       auto node = std::make_unique<Wait>();
-      node->min = spec.seconds;
-      node->max = spec.maxSeconds;
-      node->random = spec.kind == Kind::RandomWait;
+      node->min = desc.seconds;
+      node->max = desc.maxSeconds;
+      node->random = desc.kind == Kind::RandomWait;
       return node;
     }
     case Kind::Task: {
       auto node = std::make_unique<TaskNode>();
-      node->task = spec.task->Create(tree, spec.fields);
-      node->conditional = spec.task->Kind() == TaskKind::Conditional;
-      node->typeName = &spec.task->Name();
+      node->task = desc.task->Create(tree, desc.fields);
+      node->conditional = desc.task->Kind() == TaskKind::Conditional;
+      node->typeName = &desc.task->Name();
       tasks.push_back(node->task.get());
       return node;
     }

@@ -43,7 +43,7 @@ class BtNode {
   bool running = false;
 };
 
-// Builds the running nodes of spec for tree; the custom tasks made are appended to tasks.
-std::unique_ptr<BtNode> BuildNode(const BehaviorTreeAsset::Node& spec, BehaviorTree& tree, std::vector<Task*>& tasks);
+// Builds the running nodes of desc for tree; the custom tasks made are appended to tasks.
+std::unique_ptr<BtNode> BuildNode(const BehaviorTreeAsset::Node& desc, BehaviorTree& tree, std::vector<Task*>& tasks);
 
 }  // namespace engine
