@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "engine/core/Log.h"
+#include "engine/render/gl/GlProgram.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -84,22 +85,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    Log::Error(std::string("GlRenderer: shader does not compile: ") + log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 std::shared_ptr<const Mesh> MakeQuad() {
   std::vector<MeshVertex> v = {{{-0.5f, -0.5f, 0}, {0, 0, -1}, Color(1), {0, 0}},
                                {{0.5f, -0.5f, 0}, {0, 0, -1}, Color(1), {1, 0}},
@@ -147,23 +132,8 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init() {
   while (glGetError() != GL_NO_ERROR) {
   }
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return false;
-  program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[2048] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    Log::Error(std::string("GlRenderer: shaders do not link: ") + log);
-    return false;
-  }
+  program = BuildProgram(kVertexShader, kFragmentShader, "GlRenderer");
+  if (!program) return false;
   uViewProj = glGetUniformLocation(program, "uViewProj");
   uMode = glGetUniformLocation(program, "uMode");
   uCamRight = glGetUniformLocation(program, "uCamRight");

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/gl/GlProgram.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Platform.h"
@@ -43,22 +44,6 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    Log::Error(std::string("UiRenderer: shader does not compile: ") + log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 // Next code point of UTF-8 text; malformed bytes read as U+FFFD so bad text cannot overrun.
 uint32_t NextCodepoint(const std::string& s, size_t& i) {
   const auto c = static_cast<unsigned char>(s[i++]);
@@ -89,21 +74,8 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Init(const std::string& fontFile) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return false;
-  program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    Log::Error("UiRenderer: the UI shader does not link");
-    return false;
-  }
+  program = BuildProgram(kVertexShader, kFragmentShader, "UiRenderer");
+  if (!program) return false;
   uScreen = glGetUniformLocation(program, "uScreen");
   uTex = glGetUniformLocation(program, "uTex");
   glGenVertexArrays(1, &vao);
