@@ -30,8 +30,9 @@ void HeadlessPlatform::SetPointer(bool held, const Vec2& position) {
 
 void HeadlessPlatform::BeginFrame() {
   const bool wasHeld = pointer.held;
-  pointer.pressedThisFrame = nextHeld && !wasHeld;
-  pointer.releasedThisFrame = !nextHeld && wasHeld;
+  pointer.pressedThisFrame = (nextHeld && !wasHeld) || (nextTap && !wasHeld);
+  pointer.releasedThisFrame = (!nextHeld && wasHeld) || nextTap;
+  nextTap = false;
   // A fresh press starts where the finger lands: no movement is reported for the jump to it.
   pointer.delta = pointer.pressedThisFrame ? Vec2(0) : nextPosition - pointer.position;
   pointer.position = nextPosition;

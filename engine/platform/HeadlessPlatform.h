@@ -25,6 +25,11 @@ class HeadlessPlatform final : public Platform {
   void SetPointerHeld(bool held) { SetPointer(held, nextPosition); }
   // Scroll-wheel movement reported in the next frame only.
   void AddScroll(const Vec2& amount) { nextScroll += amount; }
+  // A press and release that both land inside the next frame, as a quick tap on a real device does.
+  void TapWithinNextFrame(const Vec2& position) {
+    SetPointer(false, position);
+    nextTap = true;
+  }
 
   void BeginFrame() override;
   std::string PersistentDataPath() const override { return dataFolder; }
@@ -38,6 +43,7 @@ class HeadlessPlatform final : public Platform {
   bool nextHeld = false;
   Vec2 nextPosition{0, 0};
   Vec2 nextScroll{0, 0};
+  bool nextTap = false;
   ScreenRect safeArea;
   bool hasSafeArea = false;
 };

@@ -109,7 +109,8 @@ void UiInput::OnFrame(FramePhase phase) {
     pressTarget = down;
     dragTarget = FindHandlerObject<IDragHandler>(hitObject);
     if (down) ExecuteEvent<IPointerDownHandler>(*down, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
-    return;
+    // A quick tap can press and release inside one frame: it is a click all the same.
+    if (p.held || !p.releasedThisFrame) return;
   }
 
   if (p.held) {

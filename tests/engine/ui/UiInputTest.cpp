@@ -135,6 +135,14 @@ TEST(UiInput, PressAndReleaseMustMeetOnTheSameWidget) {
   f.platform.SetPointer(false, {900, 800});
   f.Frame();
   EXPECT_FALSE(f.input.IsPointerOverUi());
+
+  // A tap that presses and releases inside one frame clicks once, and leaves nothing pressed behind.
+  panel->calls.clear();
+  f.platform.TapWithinNextFrame({100, 1500});
+  f.Frame();
+  EXPECT_EQ(panel->calls, (std::vector<std::string>{"Front", "listener"}));
+  f.Tap({100, 800});
+  EXPECT_EQ(panel->calls, (std::vector<std::string>{"Front", "listener", "Back"}));
 }
 
 TEST(UiInput, UnknownBoundNameIsAnErrorNamingTemplateAndKey) {
