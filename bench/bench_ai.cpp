@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/Template.h"
 #include "engine/bt/BehaviorTree.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -25,14 +24,9 @@
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
+#include "bench/LevelRootFixture.h"
 
 namespace {
-
-constexpr const char* kRoot = R"({"name":"GameRoot","components":[{"type":"ResSvc"},{"type":"AudioSvc"},
-  {"type":"LevelSys","Level":"Level","PlayerMaterialSettings":"ResCfgs/PlayerMaterialSettings",
-   "BuildingSetting":"ResCfgs/BuildingSettings","WarriorSkinSettings":"ResCfgs/WarriorSkinSettings",
-   "WarriorSettings":"ResCfgs/WarriorSettings","LevelSetting":"ResCfgs/level/LevelSetting"}],
- "children":[{"name":"Level","components":[{"type":"Level","LevelTF":"LevelTF"}],"children":[{"name":"LevelTF"}]}]})";
 
 game::HouseData House(float x, float z, int level) {
   game::HouseData h;
@@ -55,15 +49,7 @@ struct World {
   engine::Transform* levelTF = nullptr;
 
   World() {
-    auto tpl = engine::Template::Parse(engine::Json::parse(kRoot), "bench/GameRoot", app.GetStore());
-    engine::SceneObject* root = tpl->Instantiate(app.GetScene());
-    auto* res = root->GetComponent<game::ResSvc>();
-    res->SetStore(app.GetStore());
-    game::GameRoot::ResSvc = res;
-    game::GameRoot::AudioSvc = root->GetComponent<game::AudioSvc>();
-    auto* levelSys = root->GetComponent<game::LevelSys>();
-    game::GameRoot::LevelSys = levelSys;
-    levelSys->SetStore(app.GetStore());
+    auto* levelSys = bench::InstallLevelRoot(app);
     level = levelSys->Level.Get();
     levelTF = level->LevelTF.Get();
   }

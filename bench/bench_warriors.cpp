@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/HeadlessPlatform.h"
@@ -20,16 +19,11 @@
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
+#include "bench/LevelRootFixture.h"
 #include "game/ways/DefaultWarrior.h"
 #include "game/ways/WayStandard.h"
 
 namespace {
-
-constexpr const char* kRoot = R"({"name":"GameRoot","components":[{"type":"ResSvc"},{"type":"AudioSvc"},
-  {"type":"LevelSys","Level":"Level","PlayerMaterialSettings":"ResCfgs/PlayerMaterialSettings",
-   "BuildingSetting":"ResCfgs/BuildingSettings","WarriorSkinSettings":"ResCfgs/WarriorSkinSettings",
-   "WarriorSettings":"ResCfgs/WarriorSettings","LevelSetting":"ResCfgs/level/LevelSetting"}],
- "children":[{"name":"Level","components":[{"type":"Level","LevelTF":"LevelTF"}],"children":[{"name":"LevelTF"}]}]})";
 
 constexpr int kHouses = 40;
 constexpr float kRing = 70;
@@ -42,15 +36,7 @@ struct StressLevel {
   engine::Transform* levelTF = nullptr;
 
   StressLevel() {
-    auto tpl = engine::Template::Parse(engine::Json::parse(kRoot), "bench/GameRoot", app.GetStore());
-    engine::SceneObject* root = tpl->Instantiate(app.GetScene());
-    auto* res = root->GetComponent<game::ResSvc>();
-    res->SetStore(app.GetStore());
-    game::GameRoot::ResSvc = res;
-    game::GameRoot::AudioSvc = root->GetComponent<game::AudioSvc>();
-    auto* levelSys = root->GetComponent<game::LevelSys>();
-    game::GameRoot::LevelSys = levelSys;
-    levelSys->SetStore(app.GetStore());
+    auto* levelSys = bench::InstallLevelRoot(app);
     levelTF = levelSys->Level->LevelTF.Get();
 
     game::CharacterData data;
@@ -69,7 +55,7 @@ struct StressLevel {
       h.GL = 2;
       data.H.push_back(h);
     }
-    auto controllerTpl = res->LoadTemplate(game::PathDefine::Neutral, true);
+    auto controllerTpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::Neutral, true);
     engine::InstantiateParams params;
     params.parent = levelTF;
     side = controllerTpl->Instantiate(Scene(), params)->GetComponent<game::PlayerController>();
