@@ -236,6 +236,18 @@ void UiRenderer::AddImage(const Image& image) {
   const unsigned texture = TextureOf(image, uv);
   const float fill = image.FillAmount();
   if (fill <= 0) return;
+  const Sprite* sprite = image.GetSprite().get();
+  const UiRect own = rect->Rect();
+  if (sprite && sprite->Sliced() && texture != atlasTexture && own.size.x > 0 && own.size.y > 0) {
+    // Sliced pictures are laid out in widget units; fill cuts the widget, not the picture.
+    const auto& t = *spriteTextures.at(sprite->texture).texture;
+    const Vec2 pixels = sprite->rect.z > 0 && sprite->rect.w > 0 ? Vec2(sprite->rect.z, sprite->rect.w)
+                                                                 : Vec2(static_cast<float>(t.Width()), static_cast<float>(t.Height()));
+    const Vec2 size(own.size.x * fill, own.size.y);
+    for (const SlicePiece& piece : SliceSprite(uv, pixels, sprite->border, size))
+      Quad(texture, origin, ex / own.size.x, ey / own.size.y, piece.local, piece.uv, image.GetColor());
+    return;
+  }
   uv.z = uv.x + (uv.z - uv.x) * fill;
   Quad(texture, origin, ex, ey, Vec4(0, 0, fill, 1), uv, image.GetColor());
 }
