@@ -283,22 +283,33 @@ void UiRenderer::AddText(const Text& text) {
   float top = own.size.y;  // from the rectangle's bottom edge
   if (row == 1) top = (own.size.y + blockHeight) * 0.5f;
   if (row == 2) top = blockHeight;
-  // Glyph quads first (they may grow the atlas), then the upload, then the draw.
-  for (size_t l = 0; l < lines.size(); ++l) {
-    const auto [from, to] = lines[l];
-    const float width = lineWidth(from, to);
-    float x = 0;
-    if (column == 1) x = (own.size.x - width) * 0.5f;
-    if (column == 2) x = own.size.x - width;
-    const float lineTop = top - lineHeight * static_cast<float>(l);
-    const float glyphTop = lineTop;  // a glyph's surface spans the font's whole height from the line's top
-    for (size_t i = from; i < to;) {
-      const Glyph& g = GlyphFor(NextCodepoint(s, i));
-      if (g.valid)
-        Quad(atlasTexture, origin, ex, ey,
-             Vec4(x, glyphTop - static_cast<float>(g.height) * k, x + static_cast<float>(g.width) * k, glyphTop),
-             Vec4(g.u0, g.v0, g.u1, g.v1), text.GetColor());
-      x += static_cast<float>(g.advance) * k;
+  // Glyph quads first (they may grow the atlas), then the upload, then the draw. The outline is the
+  // glyphs in the outline colour at eight offsets, under the text.
+  const Color& outline = text.OutlineColor();
+  const float ow = text.OutlineWidth();
+  const bool outlined = outline.w > 0 && ow > 0;
+  static constexpr float kRing[8][2] = {{1, 0}, {0.7071f, 0.7071f}, {0, 1}, {-0.7071f, 0.7071f},
+                                        {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
+  for (int pass = outlined ? 0 : 8; pass <= 8; ++pass) {
+    const float dx = pass < 8 ? kRing[pass][0] * ow : 0, dy = pass < 8 ? kRing[pass][1] * ow : 0;
+    const Color& tint = pass < 8 ? outline : text.GetColor();
+    for (size_t l = 0; l < lines.size(); ++l) {
+      const auto [from, to] = lines[l];
+      const float width = lineWidth(from, to);
+      float x = 0;
+      if (column == 1) x = (own.size.x - width) * 0.5f;
+      if (column == 2) x = own.size.x - width;
+      const float lineTop = top - lineHeight * static_cast<float>(l);
+      const float glyphTop = lineTop;  // a glyph's surface spans the font's whole height from the line's top
+      for (size_t i = from; i < to;) {
+        const Glyph& g = GlyphFor(NextCodepoint(s, i));
+        if (g.valid)
+          Quad(atlasTexture, origin, ex, ey,
+               Vec4(x + dx, glyphTop - static_cast<float>(g.height) * k + dy, x + static_cast<float>(g.width) * k + dx,
+                    glyphTop + dy),
+               Vec4(g.u0, g.v0, g.u1, g.v1), tint);
+        x += static_cast<float>(g.advance) * k;
+      }
     }
   }
 }
