@@ -88,6 +88,14 @@ def flag(x, y, z, pole=0.7, size=0.34, color=OWNER):
             part("sphere", [0.07, 0.07, 0.07], [x, y + pole + 0.03, z], GOLD, segments=5, plain=True)]
 
 
+def scaled(parts, k):
+    """Parts grown by k about the origin (the feet)."""
+    for p in parts:
+        p["size"] = [round(v * k, 4) for v in p["size"]]
+        p["position"] = [round(v * k, 4) for v in p["position"]]
+    return parts
+
+
 def write(path, parts):
     full = os.path.join(ROOT, path + ".json")
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -299,13 +307,13 @@ def ground():
     p = []
     # Mowing stripes across the field, then soft patches and small flowers; all flat, below the ways.
     for i in range(20):
-        shade = 0.95 if i % 2 else 1.0
+        shade = 0.9 if i % 2 else 0.94
         p.append(part("plane", [2, 1, 60], [-19 + 2 * i, 0, 0], [shade, shade, shade, 1]))
     for _ in range(26):
         x, z = rnd.uniform(-14, 14), rnd.uniform(-22, 22)
         s = rnd.uniform(1.4, 3.0)
-        k = rnd.choice([0.93, 0.96, 1.0])
-        p.append(part("disc", [s, 1, s * rnd.uniform(0.6, 1.0)], [x, 0.004, z], [k * 0.96, k, k * 0.9, 1],
+        k = rnd.choice([0.97, 1.0])
+        p.append(part("disc", [s, 1, s * rnd.uniform(0.6, 1.0)], [x, 0.004, z], [k, k, k * 0.9, 1],
                       rotation=[0, rnd.uniform(0, 180), 0], segments=7))
     for _ in range(60):
         x, z = rnd.uniform(-12, 12), rnd.uniform(-20, 20)
@@ -357,9 +365,10 @@ def main():
     for stage in (1, 2, 3):
         write("Buildings/Tower_Stage%d" % stage, tower(stage))
     write("Buildings/TowerRadius", tower_radius())
-    write("Warriors/Unit1", unit_default())
-    write("Warriors/Unit2", unit_attack())
-    write("Warriors/Unit3", unit_kamikaze())
+    # Warriors a little larger than their bodies' colliders, so they read at phone size.
+    write("Warriors/Unit1", scaled(unit_default(), 1.3))
+    write("Warriors/Unit2", scaled(unit_attack(), 1.3))
+    write("Warriors/Unit3", scaled(unit_kamikaze(), 1.3))
     write("Warriors/Bullet", bullet())
     write("Environment/Ground", ground())
     write("Environment/Rock", rock())
