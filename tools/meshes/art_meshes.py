@@ -312,9 +312,9 @@ def ground():
     for _ in range(26):
         x, z = rnd.uniform(-14, 14), rnd.uniform(-22, 22)
         s = rnd.uniform(1.4, 3.0)
-        k = rnd.choice([0.97, 1.0])
-        p.append(part("disc", [s, 1, s * rnd.uniform(0.6, 1.0)], [x, 0.004, z], [k, k, k * 0.9, 1],
-                      rotation=[0, rnd.uniform(0, 180), 0], segments=7))
+        k = rnd.choice([0.91, 0.93])
+        p.append(part("disc", [s, 1, s * rnd.uniform(0.6, 1.0)], [x, 0.004, z], [k, k, k * 0.86, 1],
+                      rotation=[0, rnd.uniform(0, 180), 0], segments=10))
     for _ in range(60):
         x, z = rnd.uniform(-12, 12), rnd.uniform(-20, 20)
         c = rnd.choice([[1, 1, 1, 1], [1, 0.85, 0.3, 1], [0.95, 0.55, 0.7, 1], [0.3, 0.4, 0.2, 1]])
