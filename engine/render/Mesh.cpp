@@ -39,7 +39,7 @@ Mesh::Mesh(std::vector<MeshVertex> v, std::vector<uint32_t> i) : vertices(std::m
   }
 }
 
-void Mesh::AddPolygon(const std::vector<Vec3>& points, const Vec3& outwardHint, const Color& color) {
+void Mesh::AddPolygon(const std::vector<Vec3>& points, const Vec3& outwardHint, const Color& color, float plain) {
   // Newell's normal is robust for any planar polygon, whatever its first vertices.
   Vec3 n(0);
   for (size_t i = 0; i < points.size(); ++i) {
@@ -56,7 +56,7 @@ void Mesh::AddPolygon(const std::vector<Vec3>& points, const Vec3& outwardHint, 
   const auto base = static_cast<uint32_t>(vertices.size());
   for (size_t i = 0; i < points.size(); ++i) {
     const Vec3& p = points[flip ? points.size() - 1 - i : i];
-    vertices.push_back({p, n, color, Vec2(p.x, p.z)});
+    vertices.push_back({p, n, color, Vec2(p.x, p.z), plain});
     if (first && i == 0) boundsMin = boundsMax = p;
     boundsMin = glm::min(boundsMin, p);
     boundsMax = glm::max(boundsMax, p);
@@ -73,7 +73,7 @@ void Mesh::AddPrimitive(const PrimitiveDesc& d) {
     const Vec3 centre = Vec3(pose * Vec4(0, 0, 0, 1));
     for (auto& p : points) p = Vec3(pose * Vec4(p, 1));
     const Vec3 hint = outward ? Vec3(pose * Vec4(*outward, 0)) : Centroid(points) - centre;
-    AddPolygon(points, hint, d.color);
+    AddPolygon(points, hint, d.color, d.plain ? 1.0f : 0.0f);
   };
   // Bands between horizontal rings (from bottom to top); a ring of radius 0 is a pole.
   auto bands = [&](const std::vector<std::vector<Vec3>>& rings) {
@@ -113,6 +113,20 @@ void Mesh::AddPrimitive(const PrimitiveDesc& d) {
     case Primitive::Plane:
       emit({Vec3(-h.x, 0, -h.z), Vec3(h.x, 0, -h.z), Vec3(h.x, 0, h.z), Vec3(-h.x, 0, h.z)}, Vec3(0, 1, 0));
       break;
+    case Primitive::Disc: {
+      const int n = SegmentsOr(d.segments, 24);
+      const auto rim = Ring(n, h.x, h.z, 0);
+      if (d.inner <= 0) {
+        emit(rim, Vec3(0, 1, 0));
+        break;
+      }
+      const auto hole = Ring(n, h.x * d.inner, h.z * d.inner, 0);
+      for (size_t i = 0; i < rim.size(); ++i) {
+        const size_t j = (i + 1) % rim.size();
+        emit({hole[i], rim[i], rim[j], hole[j]}, Vec3(0, 1, 0));
+      }
+      break;
+    }
     case Primitive::Cylinder: {
       const int n = SegmentsOr(d.segments, 12);
       const auto bottom = Ring(n, h.x, h.z, -h.y), top = Ring(n, h.x, h.z, h.y);
@@ -168,7 +182,8 @@ Mesh Mesh::FromPrimitive(const PrimitiveDesc& desc) {
 bool ParsePrimitive(std::string_view name, Primitive& out) {
   static constexpr std::pair<std::string_view, Primitive> kNames[] = {
       {"box", Primitive::Box},         {"cylinder", Primitive::Cylinder}, {"cone", Primitive::Cone},
-      {"sphere", Primitive::Sphere},   {"capsule", Primitive::Capsule},   {"plane", Primitive::Plane}};
+      {"sphere", Primitive::Sphere},   {"capsule", Primitive::Capsule},   {"plane", Primitive::Plane},
+      {"disc", Primitive::Disc}};
   for (const auto& [n, p] : kNames)
     if (n == name) {
       out = p;
@@ -186,13 +201,17 @@ struct PartRecord {
   Vec3 rotation{0, 0, 0};
   Color color{1, 1, 1, 1};
   int segments = 0;
+  float inner = 0;
+  bool plain = false;
   static void Reflect(FieldList<PartRecord>& f) {
     f.Add("primitive", &PartRecord::primitive)
         .Add("size", &PartRecord::size)
         .Add("position", &PartRecord::position)
         .Add("rotation", &PartRecord::rotation)
         .Add("color", &PartRecord::color)
-        .Add("segments", &PartRecord::segments);
+        .Add("segments", &PartRecord::segments)
+        .Add("inner", &PartRecord::inner)
+        .Add("plain", &PartRecord::plain);
   }
 };
 
@@ -226,18 +245,18 @@ std::shared_ptr<const Mesh> ReadMesh(const Json& json, const std::string& file) 
     PrimitiveDesc desc;
     if (!json["parts"][i].contains("primitive")) {
       auto key = ctx.Push("primitive");
-      ctx.Error("missing; expected one of box, cylinder, cone, sphere, capsule, plane");
+      ctx.Error("missing; expected one of box, cylinder, cone, sphere, capsule, plane, disc");
       ok = false;
       break;
     }
     if (!ParsePrimitive(part.primitive, desc.primitive)) {
       auto key = ctx.Push("primitive");
-      ctx.Error("unknown primitive \"" + part.primitive + "\"; expected one of box, cylinder, cone, sphere, capsule, plane");
+      ctx.Error("unknown primitive \"" + part.primitive + "\"; expected one of box, cylinder, cone, sphere, capsule, plane, disc");
       ok = false;
       break;
     }
     for (int axis = 0; axis < 3; ++axis) {
-      if (desc.primitive == Primitive::Plane && axis == 1) continue;
+      if ((desc.primitive == Primitive::Plane || desc.primitive == Primitive::Disc) && axis == 1) continue;
       if (!(part.size[axis] > 0) || part.size[axis] > kMaxExtent) {
         auto key = ctx.Push("size");
         auto index = ctx.Push(static_cast<size_t>(axis));
@@ -258,12 +277,19 @@ std::shared_ptr<const Mesh> ReadMesh(const Json& json, const std::string& file) 
       ctx.Error("segments must be 0 (default) or between 3 and 64");
       ok = false;
     }
+    if (!(part.inner >= 0 && part.inner < 1)) {
+      auto key = ctx.Push("inner");
+      ctx.Error("inner must be at least 0 and below 1 (a fraction of the radius)");
+      ok = false;
+    }
     if (!ok) break;
     desc.size = part.size;
     desc.position = part.position;
     desc.rotation = EulerToQuat(part.rotation);
     desc.color = part.color;
     desc.segments = part.segments;
+    desc.inner = part.inner;
+    desc.plain = part.plain;
     mesh.AddPrimitive(desc);
   }
   if (!ok) return nullptr;

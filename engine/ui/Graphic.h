@@ -47,15 +47,20 @@ enum class TextAnchor {
   UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
 };
 
-// A line of text (UTF-8) in the colour, at a font size in canvas units.
+// A line of text (UTF-8) in the colour, at a font size in canvas units; an outline colour with alpha
+// above 0 rings the glyphs by the outline width (canvas units), for captions over the busy scene.
 class Text : public Graphic {
  public:
   static void Reflect(FieldList<Text>& f) {
     f.Inherit<Graphic>()
         .Add("text", &Text::text)
         .Add("fontSize", &Text::fontSize)
-        .Add("alignment", &Text::alignment);
+        .Add("alignment", &Text::alignment)
+        .Add("outlineColor", &Text::outlineColor)
+        .Add("outlineWidth", &Text::outlineWidth);
   }
+  const Color& OutlineColor() const { return outlineColor; }
+  float OutlineWidth() const { return outlineWidth; }
 
   const std::string& GetText() const { return text; }
   void SetText(std::string value) { text = std::move(value); }
@@ -68,6 +73,8 @@ class Text : public Graphic {
   std::string text;
   int fontSize = 36;
   TextAnchor alignment = TextAnchor::MiddleCenter;
+  Color outlineColor{0, 0, 0, 0};
+  float outlineWidth = 3;
 };
 
 }  // namespace engine

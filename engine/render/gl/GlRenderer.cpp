@@ -16,7 +16,7 @@ namespace {
 enum Mode { kLit = 0, kUnlit = 1, kParticle = 2 };
 
 // Attribute slots shared by the shader and every vertex array.
-enum Attr : GLuint { kPosition = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kInstanceColor = 8 };
+enum Attr : GLuint { kPosition = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kInstanceColor = 8, kPlain = 9 };
 
 const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
@@ -28,6 +28,7 @@ layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aInstanceColor;
+layout(location = 9) in float aPlain;  // 1: keeps the vertex colour under any material colour (0 when unset)
 uniform mat4 uViewProj;
 uniform int uMode;
 uniform vec3 uCamRight;
@@ -51,7 +52,7 @@ void main() {
   // squared scales (exact for object transforms, which carry no shear).
   mat3 m = mat3(model);
   vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
-  vColor = aColor * aInstanceColor;
+  vColor = aColor * vec4(mix(aInstanceColor.rgb, vec3(1.0), aPlain), aInstanceColor.a);
   vUv = aUv * uTexScale + uTexOffset;
   vLocal = aUv;
   gl_Position = uViewProj * world;
@@ -214,6 +215,8 @@ const GlRenderer::GpuMesh& GlRenderer::MeshFor(const std::shared_ptr<const Mesh>
   glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
   glEnableVertexAttribArray(kUv);
   glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glEnableVertexAttribArray(kPlain);
+  glVertexAttribPointer(kPlain, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, plain)));
   MakeInstanceAttributes();
   glBindVertexArray(0);
   gpu.indexCount = static_cast<int>(mesh->Indices().size());

@@ -64,7 +64,7 @@ bool Visible(const Component& c) { return c.IsActiveAndEnabled() && c.GetSceneOb
 
 UiRenderer::~UiRenderer() {
   for (auto& [path, t] : spriteTextures)
-    if (t.name) glDeleteTextures(1, &t.name);
+    if (t.own) glDeleteTextures(1, &t.name);
   if (atlasTexture) glDeleteTextures(1, &atlasTexture);
   if (vbo) glDeleteBuffers(1, &vbo);
   if (vao) glDeleteVertexArrays(1, &vao);
@@ -173,6 +173,28 @@ const UiRenderer::Glyph& UiRenderer::GlyphFor(uint32_t cp) {
   return g;
 }
 
+bool UiRenderer::PlaceInAtlas(const Texture& texture, int& x, int& y) {
+  const int w = texture.Width(), h = texture.Height();
+  if (w > kAtlasSpriteLimit || h > kAtlasSpriteLimit) return false;
+  // A transparent gutter of two texels keeps neighbours out of the filtered and mipmapped samples.
+  const int cellW = w + 4, cellH = h + 4;
+  if (penX + cellW + 2 > kAtlasSize) {
+    penX = 4;
+    penY += rowHeight + 2;
+    rowHeight = 0;
+  }
+  if (penY + cellH > kAtlasSize) return false;
+  x = penX + 2;
+  y = penY + 2;
+  for (int row = 0; row < h; ++row)
+    std::memcpy(&atlas[(static_cast<size_t>(y + row) * kAtlasSize + x) * 4],
+                &texture.Pixels()[static_cast<size_t>(row) * w * 4], static_cast<size_t>(w) * 4);
+  penX += cellW + 2;
+  rowHeight = std::max(rowHeight, cellH);
+  atlasDirty = true;
+  return true;
+}
+
 unsigned UiRenderer::TextureOf(const Graphic& graphic, Vec4& uvRect) {
   uvRect = Vec4(0.5f / kAtlasSize, 0.5f / kAtlasSize, 1.5f / kAtlasSize, 1.5f / kAtlasSize);
   const auto* image = dynamic_cast<const Image*>(&graphic);
@@ -183,19 +205,26 @@ unsigned UiRenderer::TextureOf(const Graphic& graphic, Vec4& uvRect) {
     SpriteTexture t;
     t.texture = LoadTextureAsset(*store, sprite.texture);  // a missing one was logged by the store
     if (t.texture && t.texture->Width() > 0 && t.texture->Height() > 0) {
-      glGenTextures(1, &t.name);
-      glBindTexture(GL_TEXTURE_2D, t.name);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texture->Width(), t.texture->Height(), 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, t.texture->Pixels().data());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      // Small pictures share the glyph atlas, so labels and buttons with their texts cost one draw call.
+      if (PlaceInAtlas(*t.texture, t.atlasX, t.atlasY)) {
+        t.name = atlasTexture;
+      } else {
+        glGenTextures(1, &t.name);
+        t.own = true;
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texture->Width(), t.texture->Height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, t.texture->Pixels().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      }
     }
     it = spriteTextures.emplace(sprite.texture, std::move(t)).first;
   }
-  if (!it->second.name) return atlasTexture;
-  const float tw = static_cast<float>(it->second.texture->Width()), th = static_cast<float>(it->second.texture->Height());
+  const SpriteTexture& t = it->second;
+  if (!t.name) return atlasTexture;
+  const float tw = static_cast<float>(t.texture->Width()), th = static_cast<float>(t.texture->Height());
   const Vec4& r = sprite.rect;
   if (r.z > 0 && r.w > 0) {
     // Sprite rects are in texture pixels from the bottom (as editors give them); texture rows run from the top.
@@ -203,7 +232,11 @@ unsigned UiRenderer::TextureOf(const Graphic& graphic, Vec4& uvRect) {
   } else {
     uvRect = Vec4(0, 0, 1, 1);
   }
-  return it->second.name;
+  if (t.own) return t.name;
+  const float k = 1.0f / kAtlasSize;
+  uvRect = Vec4((static_cast<float>(t.atlasX) + uvRect.x * tw) * k, (static_cast<float>(t.atlasY) + uvRect.y * th) * k,
+                (static_cast<float>(t.atlasX) + uvRect.z * tw) * k, (static_cast<float>(t.atlasY) + uvRect.w * th) * k);
+  return atlasTexture;
 }
 
 void UiRenderer::Quad(unsigned texture, const Vec2& origin, const Vec2& ex, const Vec2& ey, const Vec4& local,
@@ -236,6 +269,19 @@ void UiRenderer::AddImage(const Image& image) {
   const unsigned texture = TextureOf(image, uv);
   const float fill = image.FillAmount();
   if (fill <= 0) return;
+  const Sprite* sprite = image.GetSprite().get();
+  const UiRect own = rect->Rect();
+  const auto loaded = sprite ? spriteTextures.find(sprite->texture) : spriteTextures.end();
+  if (loaded != spriteTextures.end() && loaded->second.name && sprite->Sliced() && own.size.x > 0 && own.size.y > 0) {
+    // Sliced pictures are laid out in widget units; fill cuts the widget, not the picture.
+    const auto& t = *loaded->second.texture;
+    const Vec2 pixels = sprite->rect.z > 0 && sprite->rect.w > 0 ? Vec2(sprite->rect.z, sprite->rect.w)
+                                                                 : Vec2(static_cast<float>(t.Width()), static_cast<float>(t.Height()));
+    const Vec2 size(own.size.x * fill, own.size.y);
+    for (const SlicePiece& piece : SliceSprite(uv, pixels, sprite->border, size))
+      Quad(texture, origin, ex / own.size.x, ey / own.size.y, piece.local, piece.uv, image.GetColor());
+    return;
+  }
   uv.z = uv.x + (uv.z - uv.x) * fill;
   Quad(texture, origin, ex, ey, Vec4(0, 0, fill, 1), uv, image.GetColor());
 }
@@ -271,22 +317,33 @@ void UiRenderer::AddText(const Text& text) {
   float top = own.size.y;  // from the rectangle's bottom edge
   if (row == 1) top = (own.size.y + blockHeight) * 0.5f;
   if (row == 2) top = blockHeight;
-  // Glyph quads first (they may grow the atlas), then the upload, then the draw.
-  for (size_t l = 0; l < lines.size(); ++l) {
-    const auto [from, to] = lines[l];
-    const float width = lineWidth(from, to);
-    float x = 0;
-    if (column == 1) x = (own.size.x - width) * 0.5f;
-    if (column == 2) x = own.size.x - width;
-    const float lineTop = top - lineHeight * static_cast<float>(l);
-    const float glyphTop = lineTop;  // a glyph's surface spans the font's whole height from the line's top
-    for (size_t i = from; i < to;) {
-      const Glyph& g = GlyphFor(NextCodepoint(s, i));
-      if (g.valid)
-        Quad(atlasTexture, origin, ex, ey,
-             Vec4(x, glyphTop - static_cast<float>(g.height) * k, x + static_cast<float>(g.width) * k, glyphTop),
-             Vec4(g.u0, g.v0, g.u1, g.v1), text.GetColor());
-      x += static_cast<float>(g.advance) * k;
+  // Glyph quads first (they may grow the atlas), then the upload, then the draw. The outline is the
+  // glyphs in the outline colour at eight offsets, under the text.
+  const Color& outline = text.OutlineColor();
+  const float ow = text.OutlineWidth();
+  const bool outlined = outline.w > 0 && ow > 0;
+  static constexpr float kRing[8][2] = {{1, 0}, {0.7071f, 0.7071f}, {0, 1}, {-0.7071f, 0.7071f},
+                                        {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
+  for (int pass = outlined ? 0 : 8; pass <= 8; ++pass) {
+    const float dx = pass < 8 ? kRing[pass][0] * ow : 0, dy = pass < 8 ? kRing[pass][1] * ow : 0;
+    const Color& tint = pass < 8 ? outline : text.GetColor();
+    for (size_t l = 0; l < lines.size(); ++l) {
+      const auto [from, to] = lines[l];
+      const float width = lineWidth(from, to);
+      float x = 0;
+      if (column == 1) x = (own.size.x - width) * 0.5f;
+      if (column == 2) x = own.size.x - width;
+      const float lineTop = top - lineHeight * static_cast<float>(l);
+      const float glyphTop = lineTop;  // a glyph's surface spans the font's whole height from the line's top
+      for (size_t i = from; i < to;) {
+        const Glyph& g = GlyphFor(NextCodepoint(s, i));
+        if (g.valid)
+          Quad(atlasTexture, origin, ex, ey,
+               Vec4(x + dx, glyphTop - static_cast<float>(g.height) * k + dy, x + static_cast<float>(g.width) * k + dx,
+                    glyphTop + dy),
+               Vec4(g.u0, g.v0, g.u1, g.v1), tint);
+        x += static_cast<float>(g.advance) * k;
+      }
     }
   }
 }

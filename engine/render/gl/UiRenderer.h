@@ -20,7 +20,8 @@ class Texture;
 // The screen-space pass over the scene's canvases, drawn over the 3D frame: images as quads (their
 // sprite's picture when its texture loads, a solid colour otherwise) and texts from a glyph atlas of
 // one TrueType font (white glyphs tinted by the text's colour). Root canvases by sort order, widgets
-// in scene order; runs of widgets that share a texture cost one draw call. Needs a current GLES 3
+// in scene order; runs of widgets that share a texture cost one draw call (small sprite pictures are
+// copied into the glyph atlas, so texts and icons share it). Needs a current GLES 3
 // context for its whole life.
 class UiRenderer {
  public:
@@ -76,8 +77,13 @@ class UiRenderer {
   std::unordered_map<uint32_t, Glyph> glyphs;
   struct SpriteTexture {
     std::shared_ptr<const Texture> texture;
-    unsigned name = 0;
+    unsigned name = 0;  // the atlas, or a texture of its own when own
+    bool own = false;
+    int atlasX = 0, atlasY = 0;  // texel of the picture's top-left corner in the atlas
   };
+  // Copies a small picture into the atlas; false when it is too big or the atlas has no room.
+  bool PlaceInAtlas(const Texture& texture, int& x, int& y);
+  static constexpr int kAtlasSpriteLimit = 256;
   std::unordered_map<std::string, SpriteTexture> spriteTextures;
   std::vector<Vertex> vertices;
   unsigned batchTexture = 0;

@@ -96,6 +96,40 @@ TEST(RenderMesh, ShortCapsuleAndSegmentCounts) {
   EXPECT_EQ(prism.TriangleCount(), 3u * 2 + 2u);
 }
 
+TEST(RenderMesh, DiscAndRingLieFlatFacingUpWithTheirHole) {
+  const Mesh disc = Mesh::FromPrimitive({.primitive = Primitive::Disc, .size = {4, 0, 2}, .segments = 8});
+  EXPECT_EQ(disc.TriangleCount(), 6u);  // one 8-gon fanned
+  ExpectNear(disc.BoundsMin(), Vec3(-2, 0, -1));
+  ExpectNear(disc.BoundsMax(), Vec3(2, 0, 1));
+  const Mesh ring = Mesh::FromPrimitive({.primitive = Primitive::Disc, .size = {2, 0, 2}, .segments = 16, .inner = 0.8f});
+  EXPECT_EQ(ring.TriangleCount(), 32u);  // a quad per segment
+  for (const Mesh* m : {&disc, &ring}) {
+    ExpectFlatOutward(*m, Vec3(0, -1, 0), true);
+    for (const auto& v : m->Vertices()) ExpectNear(v.normal, Vec3(0, 1, 0));
+  }
+  for (const auto& v : ring.Vertices()) {
+    const float r = glm::length(Vec2(v.position.x, v.position.z));
+    EXPECT_TRUE(std::abs(r - 0.8f) < 1e-4f || std::abs(r - 1.0f) < 1e-4f) << r;  // nothing inside the hole
+  }
+}
+
+TEST(RenderMesh, PlainPartsAreMarkedOnTheirVerticesOnly) {
+  Mesh mesh;
+  mesh.AddPrimitive({.primitive = Primitive::Box, .color = {0.5f, 0.4f, 0.3f, 1}, .plain = true});
+  const size_t plainVertices = mesh.Vertices().size();
+  mesh.AddPrimitive({.primitive = Primitive::Cone, .position = {0, 1, 0}});
+  for (size_t i = 0; i < mesh.Vertices().size(); ++i)
+    EXPECT_EQ(mesh.Vertices()[i].plain, i < plainVertices ? 1.0f : 0.0f) << i;
+  // The same from an asset, with a ring among the parts.
+  const auto read = ReadMesh(Json::parse(R"({"parts":[{"primitive":"box","plain":true},
+      {"primitive":"disc","size":[2,1,2],"segments":6,"inner":0.5}]})"), "Meshes/Read");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->TriangleCount(), 12u + 12u);
+  EXPECT_EQ(read->Vertices().front().plain, 1.0f);
+  EXPECT_EQ(read->Vertices().back().plain, 0.0f);
+  EXPECT_NEAR(read->BoundsMax().x, 1.0f, 1e-5f);
+}
+
 class RenderMeshAsset : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,6 +180,8 @@ TEST_F(RenderMeshAsset, BadAssetsAreReportedWithFileAndKey) {
       {R"({"parts":[{"primitive":"box","colour":[1,1,1,1]}]})", "Meshes/Bad: parts[0].colour: unknown field"},
       {R"({"parts":[{"primitive":"box","color":[1,1,2,1]}]})", "Meshes/Bad: parts[0].color[2]: colour components must be between 0 and 1"},
       {R"({"parts":[{"primitive":"cylinder","segments":2}]})", "Meshes/Bad: parts[0].segments: segments must be 0"},
+      {R"({"parts":[{"primitive":"disc","inner":1}]})", "Meshes/Bad: parts[0].inner: inner must be at least 0 and below 1"},
+      {R"({"parts":[{"primitive":"disc","plain":1}]})", "Meshes/Bad: parts[0].plain: expected true or false"},
       {R"({"parts":[{"size":[1,1,1]}]})", "Meshes/Bad: parts[0].primitive: missing"},
       {R"({"parts":[]})", "Meshes/Bad: parts: a mesh needs at least one part"},
       {R"({"part":[]})", "Meshes/Bad: parts: a mesh needs a \"parts\" array"},
