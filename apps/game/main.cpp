@@ -291,10 +291,23 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return text.str();
 }
 
+// Notes the time the render phase reaches it: one before the 3D pass and one after the UI pass give
+// the time the renderers take to hand a frame to the GL.
+class RenderClock : public engine::SceneSystem {
+ public:
+  explicit RenderClock(std::chrono::steady_clock::time_point& mark) : mark(mark) {}
+  void OnFrame(engine::FramePhase phase) override {
+    if (phase == engine::FramePhase::Render) mark = std::chrono::steady_clock::now();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point& mark;
+};
+
 // One frame's figures: work (the scene's frame, both render passes) without the swap, the whole frame
 // with it, draw calls of the 3D and the UI pass, and the warriors walking.
 struct FrameStats {
-  double work = 0, frame = 0;
+  double work = 0, frame = 0, render = 0;
   int draws3d = 0, drawsUi = 0, meshBatches = 0, ribbons = 0;
   size_t warriors = 0;
 };
@@ -336,10 +349,11 @@ void PrintStats(const std::vector<FrameStats>& all, double firstFrameMs) {
         most = std::max(most, f.draws3d + f.drawsUi);
       }
     if (in.empty()) continue;
-    std::printf("waybound:   warriors %4zu..%4zu: %5zu frames, median work %6.2f ms, frame %6.2f ms; draw calls median %.0f "
+    std::printf("waybound:   warriors %4zu..%4zu: %5zu frames, median work %6.2f ms (render %6.2f), frame %6.2f ms; draw calls median %.0f "
                 "(3D %.0f: mesh batches %.0f, ribbons %.0f; UI %.0f), max %d\n",
                 edges[b], std::min<size_t>(edges[b + 1] - 1, 9999), in.size(),
-                MedianOf(in, [](const FrameStats& f) { return f.work; }), MedianOf(in, [](const FrameStats& f) { return f.frame; }),
+                MedianOf(in, [](const FrameStats& f) { return f.work; }), MedianOf(in, [](const FrameStats& f) { return f.render; }),
+                MedianOf(in, [](const FrameStats& f) { return f.frame; }),
                 MedianOf(in, [](const FrameStats& f) { return f.draws3d + f.drawsUi; }),
                 MedianOf(in, [](const FrameStats& f) { return f.draws3d; }),
                 MedianOf(in, [](const FrameStats& f) { return f.meshBatches; }),
@@ -374,6 +388,8 @@ int main(int argc, char** argv) {
 
   game::GameApp app(platform, {.deviceAudio = true});
   engine::Scene& scene = app.GetScene();
+  std::chrono::steady_clock::time_point renderBegin, renderEnd;
+  scene.AddSystem<RenderClock>(renderBegin);
   auto& renderSystem = scene.AddSystem<engine::RenderSystem>(scene, renderer, [&scene, &platform]() -> std::optional<engine::ViewParams> {
     const engine::Camera* camera = engine::Camera::Main(scene);
     if (!camera) return std::nullopt;
@@ -385,6 +401,7 @@ int main(int argc, char** argv) {
     return view;
   });
   scene.AddSystem<engine::UiRenderSystem>(scene, ui);  // after the 3D pass: drawn over it
+  scene.AddSystem<RenderClock>(renderEnd);
   ui.SetStore(&app.GetStore());
   if (!app.Boot()) return 1;
 
@@ -448,6 +465,7 @@ int main(int argc, char** argv) {
       warriorTargetFrame = frame;
     if (options.stats && frame > 0)
       frames.push_back({.work = std::chrono::duration<double, std::milli>(end - begin).count(),
+                        .render = std::chrono::duration<double, std::milli>(renderEnd - renderBegin).count(),
                         .draws3d = renderer.DrawCalls(),
                         .drawsUi = ui.DrawCalls(),
                         .meshBatches = static_cast<int>(renderSystem.Queue().MeshBatches().size()),
