@@ -29,6 +29,15 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   // Touch drives the pointer through finger events; mouse events synthesised from touch are ignored.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Without a runtime folder no Wayland compositor can be reached, and libwayland would print its
+  // own complaint before ours: leave Wayland out of the drivers SDL tries (an explicit
+  // SDL_VIDEODRIVER still wins over this default).
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((!runtime || !*runtime) && !(wayland && wayland[0] == '/'))
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen", SDL_HINT_DEFAULT);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("Cannot open a display: ") + SDL_GetError() + " (set DISPLAY, or run under Xvfb)");
   sdlStarted = true;
