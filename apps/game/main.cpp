@@ -451,6 +451,13 @@ int main(int argc, char** argv) {
     app.RunFrame(dt);
     const auto end = std::chrono::steady_clock::now();
     if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(end - coldStart).count();
+    if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);
+    if (!options.screenshot.empty() && options.frames > 0 && frame + 1 == options.frames &&
+        !renderer.Screenshot(options.screenshot, platform.ScreenWidth(), platform.ScreenHeight()))
+      status = 1;
+    platform.Present();
+    const auto presented = std::chrono::steady_clock::now();
+    // Counted after the frame's timing: walking the scene for warriors is no part of the game's frame.
     const int draws = renderer.DrawCalls() + ui.DrawCalls();
     const bool counting = options.stats || options.untilWarriors > 0;
     const size_t walking = counting ? wbapp::WalkingWarriors(scene) : 0;
@@ -465,19 +472,13 @@ int main(int argc, char** argv) {
       warriorTargetFrame = frame;
     if (options.stats && frame > 0)
       frames.push_back({.work = std::chrono::duration<double, std::milli>(end - begin).count(),
+                        .frame = std::chrono::duration<double, std::milli>(presented - begin).count(),
                         .render = std::chrono::duration<double, std::milli>(renderEnd - renderBegin).count(),
                         .draws3d = renderer.DrawCalls(),
                         .drawsUi = ui.DrawCalls(),
                         .meshBatches = static_cast<int>(renderSystem.Queue().MeshBatches().size()),
                         .ribbons = static_cast<int>(renderSystem.Queue().Ribbons().size()),
                         .warriors = walking});
-    if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);
-    if (!options.screenshot.empty() && options.frames > 0 && frame + 1 == options.frames &&
-        !renderer.Screenshot(options.screenshot, platform.ScreenWidth(), platform.ScreenHeight()))
-      status = 1;
-    platform.Present();
-    if (options.stats && frame > 0)
-      frames.back().frame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     const bool finished = (smoke && smoke->Done(frame)) || (options.frames > 0 && frame + 1 >= options.frames) ||
                           (warriorTargetFrame >= 0 && frame >= warriorTargetFrame + 60);
     if (finished) {
