@@ -1,13 +1,17 @@
 // The windowed game: an SDL2 window with a GLES 3 context, the game booted from the start scene, the
 // 3D frame from the main camera and the canvases drawn over it, at 60 frames a second.
 //   waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE]
-//            [--screenshot FILE] [--smoke-test OUT.png]
+//            [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N]
+//            [--max-draw-calls N]
 // --frames quits after N frames (through the window system's quit, so the game saves as on close);
 // --fps sets the target frame rate (60; higher to measure unpaced frames); --stats prints frame-time
 // and draw-call medians at exit; --level-file plays a level description instead of the saved level;
 // --screenshot saves the last of --frames; --start presses start; --font replaces DejaVu Sans;
 // --smoke-test plays level 1 with real SDL mouse events (start, a way from building 0 to building 2),
 // writes a screenshot and checks its pixels.
+// Load scenarios: --lay-ways has every house lay ways to its own side's towers once play starts
+// (through the game's CreateWay); --until-warriors quits 60 frames after N warriors first walk
+// and fails when --frames ends before; --max-draw-calls fails when a frame takes more (3D and UI).
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,12 +19,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <iterator>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "apps/game/LoadScenario.h"
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
@@ -33,11 +41,11 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameApp.h"
+#include "game/shell/GameEvents.h"
 #include "game/shell/GameRoot.h"
 #include "game/ui/LevelWind.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
-#include "game/ways/DefaultWarrior.h"
 
 namespace {
 
@@ -58,6 +66,9 @@ struct Options {
   std::string smokeShot;
   std::string screenshot;  // written on the last of --frames
   std::string font = kFont;
+  bool layWays = false;
+  long untilWarriors = 0;  // 0: no target
+  long maxDrawCalls = 0;   // 0: no limit
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -79,13 +90,23 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.font = argv[++i];
     } else if (!std::strcmp(argv[i], "--smoke-test") && hasValue) {
       o.smokeShot = argv[++i];
+    } else if (!std::strcmp(argv[i], "--lay-ways")) {
+      o.layWays = true;
+    } else if (!std::strcmp(argv[i], "--until-warriors") && hasValue) {
+      o.untilWarriors = std::atol(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--max-draw-calls") && hasValue) {
+      o.maxDrawCalls = std::atol(argv[++i]);
     } else {
-      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png]\n", argv[i]);
+      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N] [--max-draw-calls N]\n", argv[i]);
       return false;
     }
   }
-  if (o.frames < 0 || o.fps < 1) {
-    std::fprintf(stderr, "waybound: --frames must not be negative, --fps at least 1\n");
+  if (o.frames < 0 || o.fps < 1 || o.untilWarriors < 0 || o.maxDrawCalls < 0) {
+    std::fprintf(stderr, "waybound: --frames, --until-warriors and --max-draw-calls must not be negative, --fps at least 1\n");
+    return false;
+  }
+  if (o.untilWarriors > 0 && o.frames == 0) {
+    std::fprintf(stderr, "waybound: --until-warriors needs --frames as the limit\n");
     return false;
   }
   return true;
@@ -270,6 +291,77 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return text.str();
 }
 
+// Notes the time the render phase reaches it: one before the 3D pass and one after the UI pass give
+// the time the renderers take to hand a frame to the GL.
+class RenderClock : public engine::SceneSystem {
+ public:
+  explicit RenderClock(std::chrono::steady_clock::time_point& mark) : mark(mark) {}
+  void OnFrame(engine::FramePhase phase) override {
+    if (phase == engine::FramePhase::Render) mark = std::chrono::steady_clock::now();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point& mark;
+};
+
+// One frame's figures: work (the scene's frame, both render passes) without the swap, the whole frame
+// with it, draw calls of the 3D and the UI pass, and the warriors walking.
+struct FrameStats {
+  double work = 0, frame = 0, render = 0;
+  int draws3d = 0, drawsUi = 0, meshBatches = 0, ribbons = 0;
+  size_t warriors = 0;
+};
+
+template <class Field>
+double MedianOf(const std::vector<const FrameStats*>& frames, Field field) {
+  std::vector<double> v;
+  v.reserve(frames.size());
+  for (const FrameStats* f : frames) v.push_back(static_cast<double>(field(*f)));
+  return Median(std::move(v));
+}
+
+void PrintStats(const std::vector<FrameStats>& all, double firstFrameMs) {
+  std::vector<const FrameStats*> every;
+  for (const auto& f : all) every.push_back(&f);
+  double maxWork = 0;
+  int maxDraws = 0;
+  size_t maxWarriors = 0;
+  for (const auto& f : all) {
+    maxWork = std::max(maxWork, f.work);
+    maxDraws = std::max(maxDraws, f.draws3d + f.drawsUi);
+    maxWarriors = std::max(maxWarriors, f.warriors);
+  }
+  std::printf("waybound: %zu frames; cold start to first frame %.1f ms; median frame work %.2f ms (max %.2f), with the swap %.2f ms; "
+              "median draw calls %.0f (max %d); median warriors %.0f (max %zu)\n",
+              all.size(), firstFrameMs, MedianOf(every, [](const FrameStats& f) { return f.work; }), maxWork,
+              MedianOf(every, [](const FrameStats& f) { return f.frame; }),
+              MedianOf(every, [](const FrameStats& f) { return f.draws3d + f.drawsUi; }), maxDraws,
+              MedianOf(every, [](const FrameStats& f) { return f.warriors; }), maxWarriors);
+  // Against the number of warriors on the field: the warriors are instanced and the ribbons batched, so
+  // the draw calls should stay flat while the frame time shows what more warriors cost.
+  const size_t edges[] = {0, 10, 50, 100, 200, 300, 400, 500, 600, 800, 1000, SIZE_MAX};
+  for (size_t b = 0; b + 1 < std::size(edges); ++b) {
+    std::vector<const FrameStats*> in;
+    int most = 0;
+    for (const auto& f : all)
+      if (f.warriors >= edges[b] && f.warriors < edges[b + 1]) {
+        in.push_back(&f);
+        most = std::max(most, f.draws3d + f.drawsUi);
+      }
+    if (in.empty()) continue;
+    std::printf("waybound:   warriors %4zu..%4zu: %5zu frames, median work %6.2f ms (render %6.2f), frame %6.2f ms; draw calls median %.0f "
+                "(3D %.0f: mesh batches %.0f, ribbons %.0f; UI %.0f), max %d\n",
+                edges[b], std::min<size_t>(edges[b + 1] - 1, 9999), in.size(),
+                MedianOf(in, [](const FrameStats& f) { return f.work; }), MedianOf(in, [](const FrameStats& f) { return f.render; }),
+                MedianOf(in, [](const FrameStats& f) { return f.frame; }),
+                MedianOf(in, [](const FrameStats& f) { return f.draws3d + f.drawsUi; }),
+                MedianOf(in, [](const FrameStats& f) { return f.draws3d; }),
+                MedianOf(in, [](const FrameStats& f) { return f.meshBatches; }),
+                MedianOf(in, [](const FrameStats& f) { return f.ribbons; }),
+                MedianOf(in, [](const FrameStats& f) { return f.drawsUi; }), most);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +388,8 @@ int main(int argc, char** argv) {
 
   game::GameApp app(platform, {.deviceAudio = true});
   engine::Scene& scene = app.GetScene();
+  std::chrono::steady_clock::time_point renderBegin, renderEnd;
+  scene.AddSystem<RenderClock>(renderBegin);
   auto& renderSystem = scene.AddSystem<engine::RenderSystem>(scene, renderer, [&scene, &platform]() -> std::optional<engine::ViewParams> {
     const engine::Camera* camera = engine::Camera::Main(scene);
     if (!camera) return std::nullopt;
@@ -307,17 +401,28 @@ int main(int argc, char** argv) {
     return view;
   });
   scene.AddSystem<engine::UiRenderSystem>(scene, ui);  // after the 3D pass: drawn over it
+  scene.AddSystem<RenderClock>(renderEnd);
   ui.SetStore(&app.GetStore());
   if (!app.Boot()) return 1;
+
+  // With --stats, what happened to the warriors, so a load scenario can be told apart from a battle.
+  std::map<std::string, long> events;
+  if (options.stats)
+    scene.AddSystem<game::GameEvents>().SetListener([&events](const game::GameEvent& e) { ++events[e.name]; });
 
   std::optional<SmokeTest> smoke;
   if (!options.smokeShot.empty()) smoke.emplace(platform, options.smokeShot);
 
   constexpr long kStartFrame = 30;
   Vec2 startPoint{0, 0};
-  std::vector<double> work, frameTimes, drawCalls, warriors, meshBatches, ribbons;
+  std::vector<FrameStats> frames;
   double firstFrameMs = 0;
   int status = 0;
+  bool waysLaid = false;
+  long warriorTargetFrame = -1;  // when --until-warriors was first reached
+  size_t mostWarriors = 0;
+  int mostDrawCalls = 0;
+  long drawLimitBroken = 0;
   for (long frame = 0; !platform.QuitRequested(); ++frame) {
     if (frame == 1 && (smoke || !options.levelFile.empty()) && game::GameRoot::LevelSys) {
       // The game root has started (and loaded the saved level); replace it before anything is pressed.
@@ -336,26 +441,46 @@ int main(int argc, char** argv) {
       if (frame == kStartFrame && !PressStart(platform, startPoint)) engine::Log::Error("waybound: --start: no start button");
       if (frame == kStartFrame + 2) PushMouse(platform, SDL_MOUSEBUTTONUP, startPoint, startPoint);
     }
+    if (options.layWays && !waysLaid && game::GameRoot::LevelSys && game::GameRoot::LevelSys->Level &&
+        wbapp::PlayStarted(*game::GameRoot::LevelSys->Level)) {
+      waysLaid = true;
+      std::printf("waybound: --lay-ways laid %d ways\n", wbapp::LayWaysToOwnTowers(*game::GameRoot::LevelSys->Level));
+    }
     const float dt = platform.NextFrameTime();
     const auto begin = std::chrono::steady_clock::now();
     app.RunFrame(dt);
     const auto end = std::chrono::steady_clock::now();
     if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(end - coldStart).count();
-    if (options.stats && frame > 0) {
-      work.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
-      drawCalls.push_back(renderer.DrawCalls() + ui.DrawCalls());
-      meshBatches.push_back(static_cast<double>(renderSystem.Queue().MeshBatches().size()));
-      ribbons.push_back(static_cast<double>(renderSystem.Queue().Ribbons().size()));
-      warriors.push_back(static_cast<double>(scene.FindComponents<game::DefaultWarrior>().size()));
-    }
     if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);
     if (!options.screenshot.empty() && options.frames > 0 && frame + 1 == options.frames &&
         !renderer.Screenshot(options.screenshot, platform.ScreenWidth(), platform.ScreenHeight()))
       status = 1;
     platform.Present();
+    const auto presented = std::chrono::steady_clock::now();
+    // Counted after the frame's timing: walking the scene for warriors is no part of the game's frame.
+    const int draws = renderer.DrawCalls() + ui.DrawCalls();
+    const bool counting = options.stats || options.untilWarriors > 0;
+    const size_t walking = counting ? wbapp::WalkingWarriors(scene) : 0;
+    mostWarriors = std::max(mostWarriors, walking);
+    if (frame > 0) {
+      mostDrawCalls = std::max(mostDrawCalls, draws);
+      if (options.maxDrawCalls > 0 && draws > options.maxDrawCalls && drawLimitBroken++ == 0)
+        std::fprintf(stderr, "waybound: frame %ld: %d draw calls (3D %d, UI %d) with %zu warriors, more than %ld\n", frame,
+                     draws, renderer.DrawCalls(), ui.DrawCalls(), walking, options.maxDrawCalls);
+    }
+    if (options.untilWarriors > 0 && warriorTargetFrame < 0 && walking >= static_cast<size_t>(options.untilWarriors))
+      warriorTargetFrame = frame;
     if (options.stats && frame > 0)
-      frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-    const bool finished = (smoke && smoke->Done(frame)) || (options.frames > 0 && frame + 1 >= options.frames);
+      frames.push_back({.work = std::chrono::duration<double, std::milli>(end - begin).count(),
+                        .frame = std::chrono::duration<double, std::milli>(presented - begin).count(),
+                        .render = std::chrono::duration<double, std::milli>(renderEnd - renderBegin).count(),
+                        .draws3d = renderer.DrawCalls(),
+                        .drawsUi = ui.DrawCalls(),
+                        .meshBatches = static_cast<int>(renderSystem.Queue().MeshBatches().size()),
+                        .ribbons = static_cast<int>(renderSystem.Queue().Ribbons().size()),
+                        .warriors = walking});
+    const bool finished = (smoke && smoke->Done(frame)) || (options.frames > 0 && frame + 1 >= options.frames) ||
+                          (warriorTargetFrame >= 0 && frame >= warriorTargetFrame + 60);
     if (finished) {
       // Through the window system, so the save service hears the quit as on a closed window.
       SDL_Event quit{};
@@ -365,29 +490,24 @@ int main(int argc, char** argv) {
     }
   }
   if (smoke) status = smoke->Status();  // the smoke test's verdict replaces a screenshot's
-  if (options.stats) {
-    std::printf("waybound: %zu frames; cold start to first frame %.1f ms; median frame work %.2f ms (max %.2f), with the swap %.2f ms; "
-                "median draw calls %.0f (max %.0f); median warriors %.0f (max %.0f)\n",
-                work.size(), firstFrameMs, Median(work), work.empty() ? 0 : *std::max_element(work.begin(), work.end()), Median(frameTimes),
-                Median(drawCalls), drawCalls.empty() ? 0 : *std::max_element(drawCalls.begin(), drawCalls.end()),
-                Median(warriors), warriors.empty() ? 0 : *std::max_element(warriors.begin(), warriors.end()));
+  if (options.untilWarriors > 0) {
+    std::printf("waybound: at most %zu warriors walked, at most %d draw calls a frame\n", mostWarriors, mostDrawCalls);
+    if (warriorTargetFrame < 0) {
+      std::fprintf(stderr, "waybound: --until-warriors %ld: only %zu warriors walked in %ld frames\n", options.untilWarriors,
+                   mostWarriors, options.frames);
+      status = 1;
+    }
+  }
+  if (drawLimitBroken > 0) {
+    std::fprintf(stderr, "waybound: --max-draw-calls %ld: %ld frames took more (at most %d)\n", options.maxDrawCalls,
+                 drawLimitBroken, mostDrawCalls);
+    status = 1;
   }
   if (options.stats) {
-    // Draw calls against the number of warriors on the field: the warriors are instanced, so only ways
-    // (one ribbon each) and effects should move the count.
-    const int edges[] = {0, 10, 25, 50, 100, 200, 1 << 30};
-    for (int b = 0; b + 1 < 7; ++b) {
-      std::vector<double> calls, batches, ways;
-      for (size_t i = 0; i < warriors.size(); ++i)
-        if (warriors[i] >= edges[b] && warriors[i] < edges[b + 1]) {
-          calls.push_back(drawCalls[i]);
-          batches.push_back(meshBatches[i]);
-          ways.push_back(ribbons[i]);
-        }
-      if (!calls.empty())
-        std::printf("waybound:   warriors %3d..%3d: %4zu frames, median draw calls %.0f (mesh batches %.0f, ribbons %.0f)\n",
-                    edges[b], std::min(edges[b + 1] - 1, 9999), calls.size(), Median(calls), Median(batches), Median(ways));
-    }
+    PrintStats(frames, firstFrameMs);
+    std::printf("waybound: events:");
+    for (const auto& [name, count] : events) std::printf(" %s %ld;", name.c_str(), count);
+    std::printf("\n");
   }
   return status;
 }

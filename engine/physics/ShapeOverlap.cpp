@@ -3,12 +3,15 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
 namespace {
 
-bool IsClosedFormShape(int type) { return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE; }
+bool IsClosedFormShape(int type) {
+  return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
 
 bool IsIdentity(const btMatrix3x3& m) {
   return m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 &&
@@ -60,6 +63,98 @@ bool SphereBoxOverlap(const btVector3& centre, btScalar radius, const btTransfor
   return (p - closest).length2() < reach * reach;
 }
 
+// A sphere or capsule as Bullet's convex tests see it: a core segment (a point for a sphere) rounded
+// by a radius.
+struct Rounded {
+  btVector3 p, q;
+  btScalar radius;
+};
+
+Rounded RoundedOf(const btCollisionObject& o) {
+  const btTransform& t = o.getWorldTransform();
+  const btCollisionShape* shape = o.getCollisionShape();
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    return {t.getOrigin(), t.getOrigin(), static_cast<const btSphereShape*>(shape)->getRadius()};
+  const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+  const btVector3 half = t.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+  return {t.getOrigin() - half, t.getOrigin() + half, capsule->getRadius()};
+}
+
+// Squared distance between segments p1q1 and p2q2 (either may be a point).
+btScalar SegmentsDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+  constexpr btScalar kEps = 1e-12f;
+  const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
+  btScalar s = 0, t = 0;
+  if (a <= kEps && e <= kEps) return r.length2();
+  if (a <= kEps) {
+    t = btMax(btScalar(0), btMin(btScalar(1), f / e));
+  } else {
+    const btScalar c = d1.dot(r);
+    if (e <= kEps) {
+      s = btMax(btScalar(0), btMin(btScalar(1), -c / a));
+    } else {
+      const btScalar b = d1.dot(d2), denominator = a * e - b * b;
+      s = denominator > kEps ? btMax(btScalar(0), btMin(btScalar(1), (b * f - c * e) / denominator)) : 0;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = btMax(btScalar(0), btMin(btScalar(1), -c / a));
+      } else if (t > 1) {
+        t = 1;
+        s = btMax(btScalar(0), btMin(btScalar(1), (b - c) / a));
+      }
+    }
+  }
+  return ((p1 + d1 * s) - (p2 + d2 * t)).length2();
+}
+
+// Squared distance from segment ab to the axis-aligned box of half extents h about the origin. The
+// distance along the segment is a convex piecewise quadratic whose pieces change where a coordinate
+// crosses a face plane: its minimum is at an end, at such a crossing or at a piece's stationary point.
+btScalar SegmentBoxDistance2(const btVector3& a, const btVector3& b, const btVector3& h) {
+  const btVector3 d = b - a;
+  auto at = [&](btScalar t) {
+    btScalar sum = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar x = a[i] + d[i] * t;
+      const btScalar out = std::abs(x) - h[i];
+      if (out > 0) sum += out * out;
+    }
+    return sum;
+  };
+  btScalar cuts[8];
+  int n = 0;
+  cuts[n++] = 0;
+  cuts[n++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) continue;
+    for (const btScalar plane : {-h[i], h[i]}) {
+      const btScalar t = (plane - a[i]) / d[i];
+      if (t > 0 && t < 1) cuts[n++] = t;
+    }
+  }
+  for (int k = 1; k < n; ++k)  // at most eight: an insertion sort
+    for (int j = k; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+  btScalar best = at(0);
+  for (int k = 0; k < n; ++k) {
+    best = btMin(best, at(cuts[k]));
+    if (k + 1 == n) break;
+    // The piece between two cuts: the coordinates outside the box there, each against its face.
+    const btScalar mid = (cuts[k] + cuts[k + 1]) * 0.5f;
+    btScalar num = 0, den = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar x = a[i] + d[i] * mid;
+      if (std::abs(x) <= h[i]) continue;
+      const btScalar face = x > 0 ? h[i] : -h[i];
+      num += d[i] * (a[i] - face);
+      den += d[i] * d[i];
+    }
+    if (den > 0) best = btMin(best, at(btMax(cuts[k], btMin(cuts[k + 1], -num / den))));
+  }
+  return best;
+}
+
 }  // namespace
 
 bool HasClosedFormOverlap(const btCollisionObject& a, const btCollisionObject& b) {
@@ -77,13 +172,21 @@ bool VolumesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
                         b.getWorldTransform(), static_cast<const btBoxShape*>(sb)->getHalfExtentsWithMargin());
   if (boxA || boxB) {
     const btCollisionObject& box = boxA ? a : b;
-    const btCollisionObject& sphere = boxA ? b : a;
-    return SphereBoxOverlap(sphere.getWorldTransform().getOrigin(),
-                            static_cast<const btSphereShape*>(sphere.getCollisionShape())->getRadius(),
-                            box.getWorldTransform(), *static_cast<const btBoxShape*>(box.getCollisionShape()));
+    const btCollisionObject& round = boxA ? b : a;
+    const auto& boxShape = *static_cast<const btBoxShape*>(box.getCollisionShape());
+    if (round.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+      return SphereBoxOverlap(round.getWorldTransform().getOrigin(),
+                              static_cast<const btSphereShape*>(round.getCollisionShape())->getRadius(),
+                              box.getWorldTransform(), boxShape);
+    // A capsule: its core segment against the inner box, rounded by both margins.
+    const Rounded r = RoundedOf(round);
+    const btTransform& t = box.getWorldTransform();
+    const btScalar reach = r.radius + boxShape.getMargin();
+    return SegmentBoxDistance2(t.invXform(r.p), t.invXform(r.q), boxShape.getHalfExtentsWithoutMargin()) < reach * reach;
   }
-  const btScalar reach = static_cast<const btSphereShape*>(sa)->getRadius() + static_cast<const btSphereShape*>(sb)->getRadius();
-  return (b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin()).length2() < reach * reach;
+  const Rounded ra = RoundedOf(a), rb = RoundedOf(b);
+  const btScalar reach = ra.radius + rb.radius;
+  return SegmentsDistance2(ra.p, ra.q, rb.p, rb.q) < reach * reach;
 }
 
 }  // namespace engine

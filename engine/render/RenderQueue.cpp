@@ -72,14 +72,36 @@ class Collector {
     }
   }
 
+  // Ribbons that share a texture and blending are one draw: the material's colour and texture offset
+  // and scale are baked into the vertices (the shader's uv * scale + offset is affine, so the baked
+  // strip samples exactly what the per-draw uniforms did). Strips keep their scene order in the batch.
   template <class Build>
   void AddRibbon(const Material* material, Build&& build) {
-    RibbonDraw draw;
-    build(draw.ribbon);
-    if (draw.ribbon.indices.empty()) return;
-    draw.state = DrawStateOf(material);
-    draw.color = FinalColorOf(material);
-    ribbons.push_back(std::move(draw));
+    scratch.Clear();
+    build(scratch);
+    if (scratch.indices.empty()) return;
+    const DrawState own = DrawStateOf(material);
+    const Color tint = FinalColorOf(material);
+    DrawState shared;
+    shared.texture = own.texture;
+    shared.transparent = own.transparent;
+    RibbonDraw* batch = nullptr;
+    for (auto& r : ribbons)
+      if (r.state == shared) {
+        batch = &r;
+        break;
+      }
+    if (!batch) {
+      ribbons.push_back({shared, Color(1), {}});
+      batch = &ribbons.back();
+    }
+    const auto base = static_cast<uint32_t>(batch->ribbon.vertices.size());
+    for (RibbonVertex v : scratch.vertices) {
+      v.color *= tint;
+      v.uv = v.uv * own.scale + own.offset;
+      batch->ribbon.vertices.push_back(v);
+    }
+    for (uint32_t i : scratch.indices) batch->ribbon.indices.push_back(base + i);
   }
 
   void AddParticles(const ParticleSystem& system) {
@@ -106,6 +128,7 @@ class Collector {
   std::vector<ParticleBatch>& particles;
   std::vector<ShadowInstance>& shadows;
   Vec3 viewPosition;
+  Ribbon scratch;
 };
 
 }  // namespace

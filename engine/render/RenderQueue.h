@@ -54,6 +54,8 @@ struct MeshBatch {
   std::vector<MeshInstance> instances;
 };
 
+// Every line and trail drawn with one texture and blending: one draw. Each strip's material colour and
+// texture offset and scale are already in its vertices, so state carries neither and color stays white.
 struct RibbonDraw {
   DrawState state;
   Color color{1, 1, 1, 1};
@@ -78,13 +80,15 @@ struct ShadowInstance {
 
 // The frame's draws, collected from the scene without any GL: renderers that are enabled on active
 // objects, grouped so that objects sharing a mesh and a texture state cost one draw call whatever their
-// number or colour (the colour travels per instance). Built once per frame by the backend.
+// number or colour (the colour travels per instance), and lines and trails sharing a texture and
+// blending cost one between them. Built once per frame by the backend.
 class RenderQueue {
  public:
   void Build(const Scene& scene, const Vec3& viewPosition);
   void Clear();
 
   const std::vector<MeshBatch>& MeshBatches() const { return meshBatches; }
+  // One entry per texture and blending, not per line.
   const std::vector<RibbonDraw>& Ribbons() const { return ribbons; }
   const std::vector<ParticleBatch>& ParticleBatches() const { return particleBatches; }
   const std::vector<ShadowInstance>& Shadows() const { return shadows; }

@@ -7,7 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiInput.h"
 
 namespace {
 
@@ -150,6 +157,77 @@ TEST_F(SdlPlatformTest, FirstTouchDrivesThePointer) {
   platform.BeginFrame();
   EXPECT_FALSE(platform.Pointer().held);
   EXPECT_TRUE(platform.Pointer().releasedThisFrame);
+}
+
+TEST_F(SdlPlatformTest, WheelIsTheFramesScrollInPixels) {
+  auto wheel = [](float x, float y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.x = static_cast<Sint32>(x);
+    e.wheel.y = static_cast<Sint32>(y);
+    e.wheel.preciseX = x;
+    e.wheel.preciseY = y;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return e;
+  };
+  // The frame's notches add up; the drawable is the window's size here, so a notch is kWheelNotchPoints pixels.
+  Push(wheel(0, 1));
+  Push(wheel(0, 2));
+  Push(wheel(-1, 0));
+  platform.BeginFrame();
+  EXPECT_EQ(platform.Pointer().scroll, Vec2(-1, 3) * SdlPlatform::kWheelNotchPoints);
+  EXPECT_FALSE(platform.Pointer().held) << "a wheel is no press";
+  platform.BeginFrame();
+  EXPECT_EQ(platform.Pointer().scroll, Vec2(0)) << "the wheel moves one frame only";
+  Push(wheel(0, -0.5f));  // a touchpad's fraction of a notch
+  platform.BeginFrame();
+  EXPECT_FLOAT_EQ(platform.Pointer().scroll.y, -0.5f * SdlPlatform::kWheelNotchPoints);
+  Push(wheel(0, 4, SDL_TOUCH_MOUSEID));  // made up by SDL from a touch: the finger already moves the pointer
+  platform.BeginFrame();
+  EXPECT_EQ(platform.Pointer().scroll, Vec2(0));
+}
+
+TEST_F(SdlPlatformTest, WheelOverAScrollViewMovesItsContent) {
+  ComponentRegistry registry;
+  RegisterUiComponents(registry);
+  ResourceStore store{WB_ASSETS_DIR, registry};
+  Scene scene{&platform};
+  scene.AddSystem<UiInput>(scene);
+  // A horizontal list filling the lower half of the screen, three screens wide.
+  constexpr const char* kList = R"({"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+    {"name":"View","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,0.5],"sizeDelta":[0,0]},
+       {"type":"Image"},{"type":"ScrollRect","content":"Content","vertical":false}],
+     "children":[{"name":"Content","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[0,1],
+       "pivot":[0,0.5],"sizeDelta":[3240,0]}]}]}]})";
+  auto tpl = Template::Parse(Json::parse(kList), "mem/list", store);
+  ASSERT_TRUE(tpl);
+  SceneObject* root = tpl->Instantiate(scene);
+  ASSERT_TRUE(root);
+  auto* view = root->GetTransform().Find("View")->GetSceneObject().GetComponent<ScrollRect>();
+  scene.RunFrame(1 / 60.f);
+  ASSERT_FLOAT_EQ(view->HorizontalNormalizedPosition(), 0);
+
+  auto scrollAt = [&](int x, int y, float notches) {
+    Push(Motion(x, y, 0, 0));
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
+    Push(e);
+    scene.RunFrame(1 / 60.f);
+  };
+  scrollAt(270, 200, 3);  // over the upper half: no view there
+  EXPECT_FLOAT_EQ(view->HorizontalNormalizedPosition(), 0);
+  scrollAt(270, 800, 3);
+  const float once = view->HorizontalNormalizedPosition();
+  EXPECT_GT(once, 0);
+  scene.RunFrame(1 / 60.f);
+  EXPECT_FLOAT_EQ(view->HorizontalNormalizedPosition(), once);
+  scrollAt(270, 800, 3);
+  EXPECT_NEAR(view->HorizontalNormalizedPosition(), 2 * once, 1e-4f);
+  scrollAt(270, 800, -6);
+  EXPECT_NEAR(view->HorizontalNormalizedPosition(), 0, 1e-4f);
 }
 
 TEST_F(SdlPlatformTest, PauseResumeAndQuitReachTheListeners) {

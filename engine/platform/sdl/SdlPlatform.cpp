@@ -29,6 +29,15 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   // Touch drives the pointer through finger events; mouse events synthesised from touch are ignored.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Without a runtime folder no Wayland compositor can be reached, and libwayland would print its
+  // own complaint before ours: leave Wayland out of the drivers SDL tries (an explicit
+  // SDL_VIDEODRIVER still wins over this default).
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((!runtime || !*runtime) && !(wayland && wayland[0] == '/'))
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen", SDL_HINT_DEFAULT);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("Cannot open a display: ") + SDL_GetError() + " (set DISPLAY, or run under Xvfb)");
   sdlStarted = true;
@@ -132,6 +141,7 @@ void SdlPlatform::PointerMove(const Vec2& p, const Vec2& delta) {
 void SdlPlatform::BeginFrame() {
   pointer.pressedThisFrame = pointer.releasedThisFrame = false;
   pointer.delta = Vec2(0);
+  pointer.scroll = Vec2(0);
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
 }
@@ -149,9 +159,12 @@ void SdlPlatform::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
           UpdateDrawableSize();
           break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+        // Some window managers only hide a minimised window.
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
         case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
@@ -175,6 +188,18 @@ void SdlPlatform::Handle(const SDL_Event& e) {
       if (e.motion.which != SDL_TOUCH_MOUSEID)
         PointerMove(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
                     Vec2(static_cast<float>(e.motion.xrel) * sx, -static_cast<float>(e.motion.yrel) * sy));
+      break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        const Vec2 notches(e.wheel.preciseX, e.wheel.preciseY);
+#else
+        const Vec2 notches(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y));
+#endif
+        // Left as SDL gives it: with "natural" scrolling set in the system it is already reversed, as the
+        // player expects of every scroll view.
+        pointer.scroll += Vec2(notches.x * kWheelNotchPoints * sx, notches.y * kWheelNotchPoints * sy);
+      }
       break;
     case SDL_FINGERDOWN:
       if (activeFinger < 0) {

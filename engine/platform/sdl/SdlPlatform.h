@@ -52,6 +52,10 @@ class SdlPlatform final : public Platform {
   // debugger break does not make the game jump.
   float NextFrameTime();
 
+  // The pointer's scroll is in drawable pixels: one wheel notch moves this many window points (a line
+  // of text), so scroll views move by the same amount on any display density.
+  static constexpr float kWheelNotchPoints = 40;
+
   bool QuitRequested() const { return quitRequested; }
   bool Paused() const { return paused; }
   bool VsyncActive() const { return vsync; }

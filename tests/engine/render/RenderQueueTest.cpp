@@ -109,13 +109,68 @@ TEST_F(RenderQueueTest, LinesTrailsAndParticlesAreCollected) {
     scene.RunFrame(1.0f / 60);
   }
   queue.Build(scene, Vec3(0, 10, 0));
-  ASSERT_EQ(queue.Ribbons().size(), 2u);
-  EXPECT_EQ(queue.Ribbons()[0].color, Color(0, 1, 0, 1));
+  // The way and the trail share their (untextured) state: one draw, each strip in its own colour.
+  ASSERT_EQ(queue.Ribbons().size(), 1u);
+  const Ribbon& strips = queue.Ribbons()[0].ribbon;
+  ASSERT_GE(strips.vertices.size(), 6u);
+  EXPECT_EQ(strips.vertices[0].color, Color(0, 1, 0, 1));
+  EXPECT_EQ(strips.vertices[4].color, Color(1));
   ASSERT_EQ(queue.ParticleBatches().size(), 1u);  // same texture state: one instanced draw
   EXPECT_EQ(queue.ParticleBatches()[0].particles.size(), 10u);
   EXPECT_TRUE(queue.ParticleBatches()[0].state.transparent);
   EXPECT_EQ(queue.ParticleBatches()[0].particles[0].color.x, 1);
   EXPECT_EQ(queue.ParticleBatches()[0].particles[0].color.z, 0);
+  EXPECT_EQ(queue.DrawCallCount(), 2);
+}
+
+TEST_F(RenderQueueTest, WaysSharingATextureAreOneDrawWithTheirTintAndScrollInTheirVertices) {
+  auto arrows = std::make_shared<const Texture>(1, 1, std::vector<uint8_t>{255, 255, 255, 255});
+  auto other = std::make_shared<const Texture>(1, 1, std::vector<uint8_t>{255, 255, 255, 255});
+  std::vector<LineRenderer*> ways;
+  for (int i = 0; i < 60; ++i) {
+    auto* line = scene.CreateObject("Way")->AddComponent<LineRenderer>();
+    line->SetPosition(0, Vec3(static_cast<float>(i), 0, 0));
+    line->SetPosition(1, Vec3(static_cast<float>(i), 0, 4));
+    Material& m = line->GetMaterial();
+    m.SetTexture("_MainTex", arrows);
+    m.SetTextureOffset("_MainTex", Vec2(0.01f * static_cast<float>(i), 0));  // each way scrolls on its own
+    m.SetTextureScale("_MainTex", Vec2(2, 1));
+    m.SetColor("_TintColor", Color(i % 2, 0, 1, 0.5f));
+    ways.push_back(line);
+  }
+  auto* transparent = scene.CreateObject("Faded")->AddComponent<LineRenderer>();
+  transparent->SetPosition(1, Vec3(0, 0, 1));
+  transparent->GetMaterial().SetTexture("_MainTex", arrows);
+  transparent->GetMaterial().SetTransparent(!ways[0]->GetMaterial().Transparent());
+  auto* elsewhere = scene.CreateObject("Other")->AddComponent<LineRenderer>();
+  elsewhere->SetPosition(1, Vec3(0, 0, 1));
+  elsewhere->GetMaterial().SetTexture("_MainTex", other);
+
+  queue.Build(scene, Vec3(0, 10, 0));
+  ASSERT_EQ(queue.Ribbons().size(), 3u);  // by texture and blending, whatever the number of ways
+  const RibbonDraw& batch = queue.Ribbons()[0];
+  EXPECT_EQ(batch.state.texture, arrows);
+  EXPECT_EQ(batch.state.offset, Vec2(0));
+  EXPECT_EQ(batch.state.scale, Vec2(1));
+  EXPECT_EQ(batch.color, Color(1));
+  ASSERT_EQ(batch.ribbon.vertices.size(), 60u * 4u);
+  ASSERT_EQ(batch.ribbon.indices.size(), 60u * 6u);
+  // Way 7's strip: its tint in the colour, its scroll and scale in the texture coordinates, its
+  // indices pointing at its own vertices.
+  for (size_t k = 0; k < 4; ++k) {
+    const RibbonVertex& v = batch.ribbon.vertices[7 * 4 + k];
+    EXPECT_EQ(v.color, ways[7]->GetMaterial().FinalColor());
+    EXPECT_NEAR(v.position.x, 7.0f, ways[7]->width * 0.5f + 1e-5f);
+  }
+  const RibbonVertex& far = batch.ribbon.vertices[7 * 4 + 2];  // the second point's left edge
+  EXPECT_FLOAT_EQ(far.uv.x, 2 * (4.0f / ways[7]->width) + 0.07f);
+  EXPECT_FLOAT_EQ(batch.ribbon.vertices[7 * 4 + 1].uv.y, 1.0f);
+  EXPECT_FLOAT_EQ(batch.ribbon.vertices[7 * 4].uv.x, 0.07f);
+  for (size_t k = 0; k < 6; ++k) {
+    const uint32_t index = batch.ribbon.indices[7 * 6 + k];
+    EXPECT_GE(index, 7u * 4u);
+    EXPECT_LT(index, 8u * 4u);
+  }
   EXPECT_EQ(queue.DrawCallCount(), 3);
 }
 
