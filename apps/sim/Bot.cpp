@@ -8,6 +8,7 @@
 
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
+#include "game/players/AIPlayerController.h"
 #include "game/players/PlayerController.h"
 
 namespace sim {
@@ -129,6 +130,60 @@ class GreedyBot : public Bot {
   std::map<std::pair<int, int>, double> failedUntil;
 };
 
+// Plays the human side by the computer player's own rule, for computer-against-computer runs: the
+// weakest foreign building that an own building can reach, from the first own building (in ownership
+// order) with a free slot, a clear line and no way there yet. Its pace is the first computer player's:
+// a first wait of its "AttackDelay", then a wait between "MinRD" and "MaxRD" after every decision.
+class ComputerRuleBot : public Bot {
+ public:
+  std::optional<Gesture> Decide(const BotView& view) override {
+    const auto& list = view.level.buildings();
+    if (nextDecision < 0) {
+      ReadPace(view.level);
+      nextDecision = view.now + attackDelay;
+    }
+    if (view.now < nextDecision) return std::nullopt;
+    nextDecision = view.now + view.random.Range(minWait, std::max(minWait, maxWait));
+
+    std::vector<size_t> targets;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (const game::Building* b = list[i].Get(); b && b->Owner() != &view.self) targets.push_back(i);
+    std::stable_sort(targets.begin(), targets.end(),
+                     [&](size_t a, size_t b) { return list[a]->Level() < list[b]->Level(); });
+    for (size_t ti : targets) {
+      const game::Building& target = *list[ti].Get();
+      for (const auto& own : view.self.OwnBuildings()) {
+        const game::Building* a = own.Get();
+        if (!a || a->IsBlock(target) || a->RemainWayNum() < 1 || a->GetWay(target)) continue;
+        return Gesture{IndexOf(list, a), static_cast<int>(ti)};
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static int IndexOf(const std::vector<engine::Ref<game::Building>>& list, const game::Building* b) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].Get() == b) return static_cast<int>(i);
+    return 0;
+  }
+
+  void ReadPace(const game::Level& level) {
+    for (const auto& c : level.playerControllers()) {
+      const auto* ai = dynamic_cast<const game::AIPlayerController*>(c.Get());
+      const engine::BehaviorTree* tree = ai ? ai->behaviorTree.Get() : nullptr;
+      if (!tree) continue;
+      attackDelay = tree->GetVariable<float>("AttackDelay").value_or(attackDelay);
+      minWait = tree->GetVariable<float>("MinRD").value_or(minWait);
+      maxWait = tree->GetVariable<float>("MaxRD").value_or(maxWait);
+      return;
+    }
+  }
+
+  double nextDecision = -1;
+  float attackDelay = 1, minWait = 1, maxWait = 2;
+};
+
 struct Entry {
   const char* name;
   std::unique_ptr<Bot> (*make)();
@@ -137,6 +192,7 @@ struct Entry {
 const Entry* Entries(size_t& count) {
   static constexpr Entry kEntries[] = {
       {"greedy", [] { return std::unique_ptr<Bot>(new GreedyBot()); }},
+      {"ai", [] { return std::unique_ptr<Bot>(new ComputerRuleBot()); }},
   };
   count = std::size(kEntries);
   return kEntries;
