@@ -72,6 +72,17 @@ std::vector<Step> GestureSteps(const Gesture& g, double now) {
     s.target.building = building;
     return s;
   };
+  if (g.cutFrom && g.cutTo) {
+    auto ground = [](double t, Step::Kind kind, engine::Vec2 p) {
+      Step s;
+      s.t = t;
+      s.kind = kind;
+      s.target.ground = p;
+      return s;
+    };
+    return {ground(now, Step::Kind::Press, *g.cutFrom), ground(now + 0.3, Step::Kind::Drag, *g.cutTo),
+            ground(now + 0.35, Step::Kind::Drag, *g.cutTo), ground(now + 0.4, Step::Kind::Release, *g.cutTo)};
+  }
   return {at(now, Step::Kind::Press, g.from), at(now + 0.25, Step::Kind::Drag, g.to),
           at(now + 0.35, Step::Kind::Drag, g.to), at(now + 0.4, Step::Kind::Release, g.to)};
 }
