@@ -303,7 +303,7 @@ int Balance(const Args& args) {
           ++botWins;
           botWinTimes.push_back(j.result.time);
         }
-        if (j.kind == Kind::Idle) {
+        if (j.kind == Kind::Idle && j.result.outcome != "error") {
           idleFails += fail;
           idleTimes.push_back(j.result.time);
         }
