@@ -43,7 +43,7 @@ class GreedyBot : public Bot {
   }
 
  private:
-  static constexpr double kRetryAfter = 8.0;
+  static constexpr double kRetryAfter = 12.0;
   static constexpr int kLow = 6;           // an attacked building below this is fed first
   static constexpr float kWeakShare = 0.4f;  // a lone attacker needs this share of the target's level
 
@@ -69,14 +69,15 @@ class GreedyBot : public Bot {
     return !Failed(view, static_cast<int>(ai), static_cast<int>(bi));
   }
 
-  // A gesture that left nothing changed (a way that did not connect, a cut that missed) is not
-  // repeated at once.
+  // A way gesture that left no way is not repeated at once.
   void CheckLastGesture(const BotView& view, const List& list) {
     if (!last) return;
     const game::Building* a = At(list, static_cast<size_t>(last->from));
     const game::Building* b = At(list, static_cast<size_t>(last->to));
     const bool hasWay = a && b && a->GetWay(*b);
-    if (last->cutFrom ? hasWay : (a && b && !hasWay && Own(view, *a))) failedUntil[{last->from, last->to}] = view.now + kRetryAfter;
+    // After a cut, whether it worked or not, that pair is left alone for a while: no second swipe,
+    // and no way laid straight back.
+    if (last->cutFrom || (a && b && !hasWay && Own(view, *a))) failedUntil[{last->from, last->to}] = view.now + kRetryAfter;
     last.reset();
   }
 
@@ -190,7 +191,7 @@ class GreedyBot : public Bot {
     if (!target || Own(view, *target)) return std::nullopt;
     for (size_t ai = 0; ai < list.size(); ++ai) {
       const game::Building* a = At(list, ai);
-      if (!a || !Own(view, *a) || a->GetWay(*target) || a->IsBlock(*target)) continue;
+      if (!a || !Own(view, *a) || a->RemainWayNum() > 0 || a->GetWay(*target) || a->IsBlock(*target)) continue;
       for (const auto& [to, way] : a->GetWayMap()) {
         const game::Building* b = to.Get();
         if (!b || b == target || !way.Get()) continue;
