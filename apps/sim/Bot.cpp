@@ -1,8 +1,6 @@
 #include "apps/sim/Bot.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -38,7 +36,6 @@ class GreedyBot : public Bot {
     std::optional<Gesture> choice = Reinforce(view, list);
     if (!choice) choice = Attack(view, list);
     if (choice) last = *choice;
-    if (std::getenv("WB_BOT_DEBUG")) std::fprintf(stderr, "%.1f focus %d choice %d->%d %s\n", view.now, focus ? (int)*focus : -1, choice ? choice->from : -1, choice ? choice->to : -1, choice && choice->cutFrom ? "cut" : "");
     return choice;
   }
 

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/BootedGame.h"
 #include "game/buildings/Building.h"
+#include "game/buildings/House.h"
 #include "game/shell/PathDefine.h"
 #include "game/ui/LevelWind.h"
 #include "game/ui/WindMgr.h"
@@ -91,6 +93,39 @@ TEST(LevelsOnScreen, EveryBuildingOfEveryLevelIsOnScreenAndBelowTheTopBar) {
           EXPECT_GE(s.y, 0.0f) << where;
           EXPECT_LE(s.y, barBottom) << where << " (bar bottom " << barBottom << ")";
         }
+      }
+    }
+  }
+}
+
+// A finger on a building's foot reaches that building, not one standing in front of it, and no
+// house sends its warriors out from inside another building (they would stop there at once).
+TEST(LevelsOnScreen, EveryBuildingCanBeTouchedAndEveryHouseSpawnsInTheOpen) {
+  BootedGame game(1080, 1920);
+  ASSERT_TRUE(game.Boot());
+  const engine::Camera* camera = engine::Camera::Main(game.Scene());
+  auto* physics = game.Scene().GetSystem<engine::PhysicsWorld>();
+  ASSERT_TRUE(camera && physics);
+  for (int n = 1; n <= game::Constant::MaxLevel; ++n) {
+    game::GameRoot::LevelSys->LoadLevel(n);
+    game.Frames(2);
+    const auto& buildings = game.Level().buildings();
+    for (size_t i = 0; i < buildings.size(); ++i) {
+      const game::Building* b = buildings[i].Get();
+      ASSERT_TRUE(b);
+      const std::string where = "level " + std::to_string(n) + " building " + std::to_string(i);
+      const engine::Vec3 s = camera->WorldToScreenPoint(b->WayPos());
+      engine::RaycastHit hit;
+      ASSERT_TRUE(physics->Raycast(camera->ScreenPointToRay(engine::Vec2(s.x, s.y)), hit, 1000.0f,
+                                   physics->Mask({"Building"})))
+          << where;
+      EXPECT_EQ(hit.object ? hit.object->GetComponentInParent<game::Building>(true) : nullptr, b) << where;
+      if (!dynamic_cast<const game::House*>(b)) continue;
+      for (size_t j = 0; j < buildings.size(); ++j) {
+        const game::Building* other = buildings[j].Get();
+        if (j == i || !other) continue;
+        const engine::Vec3 d = glm::abs(b->SpawnPos() - other->GetTransform().Position());
+        EXPECT_FALSE(d.x < 1.0f && d.z < 1.0f) << where << " spawns inside building " << j;
       }
     }
   }
