@@ -267,11 +267,15 @@ class GreedyBot : public Bot {
 // a first wait of its "AttackDelay", then a wait between "MinRD" and "MaxRD" after every decision.
 class ComputerRuleBot : public Bot {
  public:
+  static constexpr double kGestureSeconds = 0.4;  // press to release, as GestureSteps makes it
+
   std::optional<Gesture> Decide(const BotView& view) override {
     const auto& list = view.level.buildings();
     if (nextDecision < 0) {
       ReadPace(view.level);
-      nextDecision = view.now + attackDelay;
+      // A gesture takes this long before its way connects; starting that much earlier lays the first
+      // way when the computer player lays its own.
+      nextDecision = view.now + attackDelay - kGestureSeconds;
     }
     if (view.now < nextDecision) return std::nullopt;
     nextDecision = view.now + view.random.Range(minWait, std::max(minWait, maxWait));
