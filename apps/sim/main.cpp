@@ -15,6 +15,8 @@ constexpr const char* kUsage =
     "  dump --level N | --level-file F  print the generated level as JSON\n"
     "  play --level N | --level-file F  play a match headless; prints the outcome as JSON\n"
     "       [--script F | --bot NAME] [--seconds S] [--seed K] [--trace F]\n"
+    "       bots: greedy (plays like a sensible human at human pace), ai (the computer player's\n"
+    "       own rule and pace on the human side)\n"
     "  soak [--minutes M] [--bot NAME]  every level back to back, M match minutes each (default 30);\n"
     "                                   reports memory, errors and the slowest frame\n"
     "  balance [--levels A-B] [--seeds N] [--seconds S] [--jobs J] [--json]\n"
@@ -27,7 +29,8 @@ constexpr const char* kUsage =
     "                                   (z to -z, or x,z to -x,-z; same levels, kinds and numbers) and the\n"
     "                                   neutral buildings and shown obstacle parts mirror onto their own\n"
     "                                   kind. Prints a table and per-level medians (the bot's over its\n"
-    "                                   wins), or JSON with --json; J matches run at once in child processes\n"
+    "                                   wins), or JSON with --json; J matches run at once in child\n"
+    "                                   processes (default 1); each match has its own fresh data folder\n"
     "  clear-user-data                  delete the save file and the preference store\n"
     "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n"
     "         --assets A   (use another copy of the authored assets folder)\n";
