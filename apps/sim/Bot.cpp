@@ -7,13 +7,20 @@
 #include <utility>
 
 #include "game/buildings/Building.h"
-#include "game/ways/WayStandard.h"
 #include "game/level/Level.h"
 #include "game/players/AIPlayerController.h"
 #include "game/players/PlayerController.h"
+#include "game/ways/WayStandard.h"
 
 namespace sim {
 namespace {
+
+// A building's index in the match state's list (0 if it is not there: the list holds every building).
+int IndexOf(const std::vector<engine::Ref<game::Building>>& list, const game::Building* b) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].Get() == b) return static_cast<int>(i);
+  return 0;
+}
 
 // Plays like a sensible human at a human pace (one decision every 1.5 to 3 match seconds):
 // - an own building under attack and running low is fed from another own house first;
@@ -249,12 +256,6 @@ class GreedyBot : public Bot {
                      SegmentPointDistance(c, e, b)}) < d;
   }
 
-  static int IndexOf(const List& list, const game::Building* b) {
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i].Get() == b) return static_cast<int>(i);
-    return 0;
-  }
-
   double nextDecision = -1;
   std::optional<size_t> focus;
   std::optional<Gesture> last;
@@ -297,12 +298,6 @@ class ComputerRuleBot : public Bot {
   }
 
  private:
-  static int IndexOf(const std::vector<engine::Ref<game::Building>>& list, const game::Building* b) {
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i].Get() == b) return static_cast<int>(i);
-    return 0;
-  }
-
   void ReadPace(const game::Level& level) {
     for (const auto& c : level.playerControllers()) {
       const auto* ai = dynamic_cast<const game::AIPlayerController*>(c.Get());
