@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
 namespace game {
@@ -14,11 +15,13 @@ class PlayerController;
 
 namespace sim {
 
-// A way gesture as a finger makes it: press on building `from`'s way point, drag to building `to`'s
-// way point, release. Indices are the match state's building list order.
+// A gesture as a finger makes it. A way: press on building `from`'s way point, drag to building `to`'s
+// way point, release (indices in the match state's building list order). A cut: press on the ground at
+// cutFrom, swipe to cutTo (ground points x, z), release; the eraser cuts the human ways it crosses.
 struct Gesture {
   int from = 0;
   int to = 0;
+  std::optional<engine::Vec2> cutFrom, cutTo;
 };
 
 // What a bot sees each frame: the match state (buildings, owners, levels), its own side, the match

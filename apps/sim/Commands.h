@@ -9,5 +9,6 @@ int Dump(const Args& args);
 int ClearUserData(const Args& args);
 int Play(const Args& args);
 int Soak(const Args& args);
+int Balance(const Args& args);
 
 }  // namespace sim

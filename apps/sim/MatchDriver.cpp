@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "apps/sim/SimSession.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"
+#include "game/ui/LevelWind.h"
+#include "game/ui/StartWind.h"
 #include "game/ui/WinWind.h"
 #include "game/ui/WindMgr.h"
 
@@ -66,6 +72,17 @@ std::vector<Step> GestureSteps(const Gesture& g, double now) {
     s.target.building = building;
     return s;
   };
+  if (g.cutFrom && g.cutTo) {
+    auto ground = [](double t, Step::Kind kind, engine::Vec2 p) {
+      Step s;
+      s.t = t;
+      s.kind = kind;
+      s.target.ground = p;
+      return s;
+    };
+    return {ground(now, Step::Kind::Press, *g.cutFrom), ground(now + 0.3, Step::Kind::Drag, *g.cutTo),
+            ground(now + 0.35, Step::Kind::Drag, *g.cutTo), ground(now + 0.4, Step::Kind::Release, *g.cutTo)};
+  }
   return {at(now, Step::Kind::Press, g.from), at(now + 0.25, Step::Kind::Drag, g.to),
           at(now + 0.35, Step::Kind::Drag, g.to), at(now + 0.4, Step::Kind::Release, g.to)};
 }
@@ -82,6 +99,55 @@ std::string Outcome() {
   if (auto* w = windows->GetWind<game::WinWind>(); w && w->IsOpen()) return "win";
   if (auto* f = windows->GetWind<game::FailWind>(); f && f->IsOpen()) return "fail";
   return "none";
+}
+
+game::Level* LoadLevelFromStart(SimSession& session, int levelNum) {
+  game::WindMgr& windows = *game::GameRoot::WindMgr;
+  windows.CloseWind<game::WinWind>(false);
+  windows.CloseWind<game::FailWind>(false);
+  windows.CloseWind<game::LevelWind>(false);
+  if (auto* overlay = windows.GetWind<game::DynamicWind>()) overlay->ClearHouseUI();
+  windows.OpenWind<game::StartWind>(false);
+  game::GameRoot::SaveSvc->SetCurrentLevelNum(levelNum);
+  game::LevelSys& levels = *game::GameRoot::LevelSys;
+  levels.LoadLevel(levelNum);
+  session.App().GetScene().FlushDestroyed();  // as if the load had come from a button during a frame
+  if (!session.WaitForCollection()) {
+    engine::Log::Error("sim: level " + std::to_string(levelNum) + " could not be generated");
+    return nullptr;
+  }
+  return levels.Level.Get();
+}
+
+bool PressStart() {
+  game::WindMgr* windows = game::GameRoot::WindMgr;
+  auto* start = windows ? windows->GetWind<game::StartWind>() : nullptr;
+  if (!start) return false;
+  start->ClickBtnStart();
+  return true;
+}
+
+MatchResult RunMatch(SimSession& session, game::Level& level, const MatchOptions& options) {
+  engine::Scene& scene = session.App().GetScene();
+  ScriptedPointer pointer(options.script, session.Platform());
+  const game::PlayerController* human = HumanSide(level);
+  MatchResult result;
+  for (;; ++result.frames) {
+    const double now = static_cast<double>(result.frames) / 60.0;  // the frames run at 1/60 s
+    result.time = now;
+    result.outcome = Outcome();
+    if (result.outcome != "none" || now >= options.limit) break;
+    if (options.bot && human && pointer.Idle()) {
+      const BotView view{.now = now, .level = level, .self = *human, .random = scene.GetRandom()};
+      if (auto gesture = options.bot->Decide(view)) pointer.Append(GestureSteps(*gesture, now));
+    }
+    pointer.Apply(now);
+    if (options.beforeFrame && !options.beforeFrame(now)) break;
+    session.RunFrames(1);
+    if (options.afterFrame) options.afterFrame(now);
+  }
+  session.Platform().SetPointer(false, engine::Vec2(0));
+  return result;
 }
 
 }  // namespace sim

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ class PlayerController;
 }  // namespace game
 
 namespace sim {
+
+class SimSession;
 
 // Drives the primary pointer from a script through the real input path: world points become screen
 // points through the main camera, and the platform hands them to the frame like a finger.
@@ -47,5 +50,31 @@ std::vector<Step> GestureSteps(const Gesture& g, double now);
 const game::PlayerController* HumanSide(const game::Level& level);
 // "win", "fail" or "none", from the window the match state opened.
 std::string Outcome();
+
+// Loads level levelNum the way the window buttons do (outcome and level windows closed, labels
+// cleared, the start window open, the save at that level) and waits for its collection. Null, with
+// the fault logged, when the level cannot be generated.
+game::Level* LoadLevelFromStart(SimSession& session, int levelNum);
+// Presses the start window's start button; false when the scene has none.
+bool PressStart();
+
+struct MatchOptions {
+  Bot* bot = nullptr;          // plays the human side when there is one
+  std::vector<Step> script;    // pointer steps, in match time
+  double limit = 600;          // match seconds
+  // Right before each frame runs, with the match time at its start; false ends the match there.
+  std::function<bool(double now)> beforeFrame;
+  std::function<void(double now)> afterFrame;
+};
+
+struct MatchResult {
+  std::string outcome = "none";  // as Outcome()
+  double time = 0;               // match seconds when it ended or the limit came
+  long frames = 0;
+};
+
+// Runs the started match at 60 frames per match second until it is won or lost, the limit is
+// reached or beforeFrame says stop. The bot and the script act only through the pointer.
+MatchResult RunMatch(SimSession& session, game::Level& level, const MatchOptions& options);
 
 }  // namespace sim

@@ -20,10 +20,6 @@
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameRoot.h"
-#include "game/ui/FailWind.h"
-#include "game/ui/StartWind.h"
-#include "game/ui/WinWind.h"
-#include "game/ui/WindMgr.h"
 
 namespace sim {
 namespace {
@@ -131,33 +127,26 @@ int Play(const Args& args) {
     trace.push_back(j.dump());
   });
 
-  auto* start = game::GameRoot::WindMgr->GetWind<game::StartWind>();
-  if (!start) {
-    std::fprintf(stderr, "sim play: the start scene has no start window\n");
-    return 1;
-  }
-  start->ClickBtnStart();
-  ScriptedPointer pointer(std::move(steps), session->Platform());
   const game::PlayerController* human = HumanSide(level);
   if (bot && !human) {
     std::fprintf(stderr, "sim play: the level has no human side for the bot to play\n");
     return 1;
   }
-  const double limit = seconds ? *seconds : 600.0;
-  std::string outcome = "none";
-  long frame = 0;
-  while (true) {
-    matchTime = static_cast<double>(frame) / 60.0;  // the frames run at 1/60 s
-    outcome = Outcome();
-    if (outcome != "none" || matchTime >= limit) break;
-    if (bot && pointer.Idle()) {
-      const BotView view{.now = matchTime, .level = level, .self = *human, .random = scene.GetRandom()};
-      if (auto gesture = bot->Decide(view)) pointer.Append(GestureSteps(*gesture, matchTime));
-    }
-    pointer.Apply(matchTime);
-    session->RunFrames(1);
-    ++frame;
+  if (!PressStart()) {
+    std::fprintf(stderr, "sim play: the start scene has no start window\n");
+    return 1;
   }
+  MatchOptions options;
+  options.bot = bot.get();
+  options.script = std::move(steps);
+  options.limit = seconds ? *seconds : 600.0;
+  options.beforeFrame = [&](double now) {
+    matchTime = now;
+    return true;
+  };
+  const MatchResult result = RunMatch(*session, level, options);
+  matchTime = result.time;
+  const std::string& outcome = result.outcome;
   if (outcome == "win") events.Emit({.name = "match_won"});
   if (outcome == "fail") events.Emit({.name = "match_lost"});
   // The run ends as the application does: the save service writes the record on quit.

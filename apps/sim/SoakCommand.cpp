@@ -74,7 +74,6 @@ int Soak(const Args& args) {
   auto session = SimSession::Boot(args.Get("--data-dir"), seed ? static_cast<uint64_t>(*seed) : 1, args.Get("--assets"));
   if (!session || !game::GameRoot::LevelSys) return 1;
   engine::Scene& scene = session->App().GetScene();
-  game::LevelSys& levels = *game::GameRoot::LevelSys;
 
   nlohmann::ordered_json report;
   report["levels"] = nlohmann::ordered_json::array();
@@ -86,55 +85,37 @@ int Soak(const Args& args) {
     double played = 0;
     long frames = 0;
     while (played < perLevel) {
-      // A restart, or the next level, as the windows make them: the outcome or level window closes,
-      // the labels go, the start window opens over the freshly loaded level.
-      game::WindMgr& windows = *game::GameRoot::WindMgr;
-      windows.CloseWind<game::WinWind>(false);
-      windows.CloseWind<game::FailWind>(false);
-      windows.CloseWind<game::LevelWind>(false);
-      if (auto* overlay = windows.GetWind<game::DynamicWind>()) overlay->ClearHouseUI();
-      windows.OpenWind<game::StartWind>(false);
-      game::GameRoot::SaveSvc->SetCurrentLevelNum(levelNum);
-      levels.LoadLevel(levelNum);
-      scene.FlushDestroyed();
-      if (!session->WaitForCollection()) {
-        engine::Log::Error("sim soak: level " + std::to_string(levelNum) + " could not be generated");
-        break;
-      }
-      game::Level& level = *levels.Level.Get();
-      game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+      // A restart, or the next level, as the windows make them.
+      game::Level* level = LoadLevelFromStart(*session, levelNum);
+      if (!level) break;
+      PressStart();
       ++matches;
       auto bot = MakeBot(botName);
-      ScriptedPointer pointer({}, session->Platform());
-      const game::PlayerController* human = HumanSide(level);
-      double matchTime = 0;
-      for (long frame = 0; played < perLevel; ++frame) {
-        matchTime = static_cast<double>(frame) / 60.0;
-        const std::string outcome = Outcome();
-        if (outcome == "win") ++wins;
-        if (outcome == "fail") ++fails;
-        if (outcome != "none" && frame == 0) {
-          engine::Log::Error("sim soak: level " + std::to_string(levelNum) + " ended before its first frame");
-          played = perLevel;  // nothing more to learn from this level
-        }
-        if (outcome != "none") break;
-        if (human && pointer.Idle()) {
-          const BotView view{.now = matchTime, .level = level, .self = *human, .random = scene.GetRandom()};
-          if (auto gesture = bot->Decide(view)) pointer.Append(GestureSteps(*gesture, matchTime));
-        }
-        pointer.Apply(matchTime);
-        const auto t0 = std::chrono::steady_clock::now();
-        session->RunFrames(1);
+      std::chrono::steady_clock::time_point t0;
+      MatchOptions options;
+      options.bot = bot.get();
+      options.limit = perLevel - played;
+      options.beforeFrame = [&](double) {
+        t0 = std::chrono::steady_clock::now();
+        return true;
+      };
+      options.afterFrame = [&](double now) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (ms > slowest) {
           slowest = ms;
-          slowestAt = {{"level", levelNum}, {"match", matches}, {"t", matchTime}};
+          slowestAt = {{"level", levelNum}, {"match", matches}, {"t", now}};
         }
-        played += 1.0 / 60.0;
         ++frames;
         if (frames % 600 == 0) ForgetRecordedSound(scene);  // a long match records a lot
+      };
+      const MatchResult result = RunMatch(*session, *level, options);
+      played += static_cast<double>(result.frames) / 60.0;
+      if (result.outcome == "win") ++wins;
+      if (result.outcome == "fail") ++fails;
+      if (result.outcome != "none" && result.frames == 0) {
+        engine::Log::Error("sim soak: level " + std::to_string(levelNum) + " ended before its first frame");
+        played = perLevel;  // nothing more to learn from this level
       }
-      session->Platform().SetPointer(false, engine::Vec2(0));
       ForgetRecordedSound(scene);
     }
     const Memory m = ReadMemory();

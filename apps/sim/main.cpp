@@ -15,8 +15,22 @@ constexpr const char* kUsage =
     "  dump --level N | --level-file F  print the generated level as JSON\n"
     "  play --level N | --level-file F  play a match headless; prints the outcome as JSON\n"
     "       [--script F | --bot NAME] [--seconds S] [--seed K] [--trace F]\n"
+    "       bots: greedy (plays like a sensible human at human pace), ai (the computer player's\n"
+    "       own rule and pace on the human side)\n"
     "  soak [--minutes M] [--bot NAME]  every level back to back, M match minutes each (default 30);\n"
     "                                   reports memory, errors and the slowest frame\n"
+    "  balance [--levels A-B] [--seeds N] [--seconds S] [--jobs J] [--json]\n"
+    "                                   per level (default 1-10) and seed (default 5 seeds, from 1), matches\n"
+    "                                   of S match seconds at most (default 360), each in a freshly booted\n"
+    "                                   game: the greedy bot, a human who does nothing, and on symmetric\n"
+    "                                   levels the \"ai\" bot (the computer player's rule and pace on the\n"
+    "                                   human side) against the computer player. A level is symmetric when\n"
+    "                                   it has one computer player whose buildings mirror the human's\n"
+    "                                   (z to -z, or x,z to -x,-z; same levels, kinds and numbers) and the\n"
+    "                                   neutral buildings and shown obstacle parts mirror onto their own\n"
+    "                                   kind. Prints a table and per-level medians (the bot's over its\n"
+    "                                   wins), or JSON with --json; J matches run at once in child\n"
+    "                                   processes (default 1); each match has its own fresh data folder\n"
     "  clear-user-data                  delete the save file and the preference store\n"
     "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n"
     "         --assets A   (use another copy of the authored assets folder)\n";
@@ -26,7 +40,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const std::map<std::string, bool> flags = {
       {"--data-dir", true}, {"--assets", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false},
-      {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--minutes", true}, {"--bot", true}};
+      {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--minutes", true}, {"--bot", true},
+      {"--levels", true}, {"--seeds", true}, {"--jobs", true}, {"--json", false}};
   std::string error;
   auto args = sim::Args::Parse(argc, argv, flags, error);
   if (!args) {
@@ -42,6 +57,7 @@ int main(int argc, char** argv) {
   if (command == "dump") return sim::Dump(*args);
   if (command == "play") return sim::Play(*args);
   if (command == "soak") return sim::Soak(*args);
+  if (command == "balance") return sim::Balance(*args);
   if (command == "clear-user-data") return sim::ClearUserData(*args);
   std::fprintf(stderr, "sim: unknown command \"%s\"\n%s", command.c_str(), kUsage);
   return 2;

@@ -3,7 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenRunner.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
 #include "game/level/LevelSys.h"
+#include "game/players/PlayerController.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/DynamicWind.h"
@@ -13,7 +16,30 @@
 namespace game {
 
 void LevelWind::UpdateWind() {
-  if (SaveSvc* save = saveSvc()) SetText(txtLevel, "Level " + std::to_string(save->CurrentLevelNum()));
+  SaveSvc* save = saveSvc();
+  if (save) SetText(txtLevel, "Level " + std::to_string(save->CurrentLevelNum()));
+  if (engine::Text* hint = txtHint.Get()) hint->GetSceneObject().SetActive(save && save->CurrentLevelNum() == kHintLevel);
+}
+
+bool LevelWind::IsHintShown() const {
+  const engine::Text* hint = txtHint.Get();
+  return hint && hint->GetSceneObject().ActiveSelf();
+}
+
+void LevelWind::Update() {
+  if (!IsHintShown() || !GameRoot::LevelSys) return;
+  const Level* level = GameRoot::LevelSys->Level.Get();
+  if (!level) return;
+  for (const auto& c : level->playerControllers()) {
+    const PlayerController* side = c.Get();
+    if (!side || side->PlayerType() != PlayerType::Player) continue;
+    for (const auto& b : side->OwnBuildings()) {
+      if (const Building* building = b.Get(); building && !building->GetWayMap().empty()) {
+        txtHint->GetSceneObject().SetActive(false);
+        return;
+      }
+    }
+  }
 }
 
 void LevelWind::ClickBtnRestart() {

@@ -250,3 +250,56 @@ TEST(SimTool, AShortSoakPlaysEveryLevelAndReportsMemoryAndFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// One level, one seed, a short cap: every kind of match is reported, the medians agree with the
+// matches, and the symmetric second level gets its computer-against-computer run.
+TEST(SimTool, BalanceReportsEachMatchAndTheMediansAsJson) {
+  const SimRun run = Sim("balance --levels 2 --seeds 1 --seconds 4 --json");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto report = LastJsonLine(run.out);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  EXPECT_EQ(report["complete"], true);
+  EXPECT_EQ(report["seeds"], 1);
+  ASSERT_EQ(report["levels"].size(), 1u);
+  const auto& level = report["levels"][0];
+  EXPECT_EQ(level["level"], 2);
+  EXPECT_EQ(level["symmetric"], true);
+  std::vector<std::string> players;
+  for (const auto& m : level["matches"]) {
+    players.push_back(m["player"]);
+    EXPECT_EQ(m["seed"], 1);
+    EXPECT_EQ(m["errors"], 0);
+    const std::string outcome = m["outcome"];
+    EXPECT_TRUE(outcome == "win" || outcome == "fail" || outcome == "none") << outcome;
+    EXPECT_LE(m["time"].get<double>(), 4.0);
+    if (outcome == "none") {
+      EXPECT_DOUBLE_EQ(m["time"].get<double>(), 4.0);
+    }
+  }
+  EXPECT_EQ(players, (std::vector<std::string>{"bot", "idle", "ai"}));
+  const auto& medians = level["medians"];
+  EXPECT_EQ(medians["botWins"], level["matches"][0]["outcome"] == "win" ? 1 : 0);
+  EXPECT_EQ(medians["idleFails"], level["matches"][1]["outcome"] == "fail" ? 1 : 0);
+  EXPECT_DOUBLE_EQ(medians["idleMedianTime"].get<double>(), level["matches"][1]["time"].get<double>());
+  EXPECT_EQ(medians["ai"]["win"].get<int>() + medians["ai"]["fail"].get<int>() + medians["ai"]["none"].get<int>(), 1);
+
+  // The readable table names the level in its medians.
+  const SimRun table = Sim("balance --levels 1 --seeds 1 --seconds 2");
+  ASSERT_EQ(table.status, 0) << table.out;
+  EXPECT_NE(table.out.find("bot median"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("not symmetric"), std::string::npos) << table.out;
+}
+
+TEST(SimTool, BalanceRefusesBadRangesAndCounts) {
+  for (const char* args : {"--levels 0", "--levels 3-2", "--levels 1-11", "--levels x", "--levels 2-", "--seeds 0",
+                           "--seconds 0", "--jobs 0", "--levels"}) {
+    const SimRun run = Sim(std::string("balance ") + args);
+    EXPECT_NE(run.status, 0) << args;
+    EXPECT_EQ(run.out.find('{'), std::string::npos) << args << ": " << run.out;
+    EXPECT_NE(run.out.find("balance"), std::string::npos) << args << ": " << run.out;
+  }
+}
+
+}  // namespace

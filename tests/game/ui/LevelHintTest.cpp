@@ -1,0 +1,83 @@
+// The first level's hint: shown in the in-level window until the human side holds its first way.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Graphic.h"
+#include "game/BootedGame.h"
+#include "game/buildings/Building.h"
+#include "game/players/PlayerController.h"
+#include "game/ui/LevelWind.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace {
+
+using testutil::BootedGame;
+
+game::LevelWind& LevelWindow() { return *game::GameRoot::WindMgr->GetWind<game::LevelWind>(); }
+
+// Boots at the saved level and presses start once the level is collected.
+void StartAt(BootedGame& game, int levelNum) {
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  ASSERT_FALSE(game.Level().buildings().empty());
+  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Frames(1);
+  ASSERT_TRUE(LevelWindow().IsOpen()) << levelNum;
+}
+
+// The first building of the given side and the first building of another side.
+std::pair<game::Building*, game::Building*> Pair(BootedGame& game, game::PlayerType side) {
+  game::Building* own = nullptr;
+  game::Building* other = nullptr;
+  for (const auto& b : game.Level().buildings()) {
+    game::Building* building = b.Get();
+    if (!building || !building->Owner()) continue;
+    const bool mine = building->Owner()->PlayerType() == side;
+    if (mine && !own && building->RemainWayNum() > 0) own = building;
+    if (!mine && !other) other = building;
+  }
+  return {own, other};
+}
+
+TEST(LevelHint, TheFirstLevelShowsItUntilTheHumanHoldsAWayAndARestartShowsItAgain) {
+  BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":0})");
+  StartAt(game, 1);
+  ASSERT_TRUE(LevelWindow().txtHint);
+  EXPECT_TRUE(LevelWindow().IsHintShown());
+  EXPECT_EQ(LevelWindow().txtHint->GetText(), "Drag from your building to another one to send warriors");
+
+  // A computer player's way is not the human's first way.
+  auto [ai, human] = Pair(game, game::PlayerType::AI);
+  ASSERT_TRUE(ai && human);
+  ai->CreateWay(*human);
+  ASSERT_TRUE(ai->GetWay(*human));
+  game.Frames(2);
+  EXPECT_TRUE(LevelWindow().IsHintShown());
+
+  auto [from, to] = Pair(game, game::PlayerType::Player);
+  ASSERT_TRUE(from && to);
+  from->CreateWay(*to);
+  ASSERT_FALSE(from->GetWayMap().empty());
+  game.Frames(1);
+  EXPECT_FALSE(LevelWindow().IsHintShown());
+  game.Frames(30);
+  EXPECT_FALSE(LevelWindow().IsHintShown());
+
+  // A replay of the first level teaches again.
+  LevelWindow().ClickBtnRestart();
+  game.Frames(2);
+  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Frames(1);
+  EXPECT_TRUE(LevelWindow().IsHintShown());
+}
+
+TEST(LevelHint, OtherLevelsNeverShowIt) {
+  for (int n : {2, 5, 10}) {
+    BootedGame game(1080, 1920, R"({"CurrentLevelNum":)" + std::to_string(n) + R"(,"Coin":0})");
+    StartAt(game, n);
+    ASSERT_TRUE(LevelWindow().txtHint);
+    EXPECT_FALSE(LevelWindow().IsHintShown()) << n;
+  }
+}
+
+}  // namespace
