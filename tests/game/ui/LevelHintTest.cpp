@@ -44,7 +44,7 @@ TEST(LevelHint, TheFirstLevelShowsItUntilTheHumanHoldsAWayAndARestartShowsItAgai
   StartAt(game, 1);
   ASSERT_TRUE(LevelWindow().txtHint);
   EXPECT_TRUE(LevelWindow().IsHintShown());
-  EXPECT_EQ(LevelWindow().txtHint->GetText(), "Drag from your building to another one to send warriors");
+  EXPECT_EQ(LevelWindow().txtHint->GetText(), "Drag from your house to another building");
 
   // A computer player's way is not the human's first way.
   auto [ai, human] = Pair(game, game::PlayerType::AI);
