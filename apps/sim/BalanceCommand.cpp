@@ -106,11 +106,12 @@ struct Job {
   int level;
   int seed;
   Kind kind;
+  double limit;  // match seconds at most
   Result result;
 };
 
 // One match in this process: boot, load the level from the start window, press start, play.
-Result PlayOne(const Args& args, const Job& job, double limit) {
+Result PlayOne(const Args& args, const Job& job) {
   Result r;
   const long errorsBefore = engine::Log::ErrorCount();
   auto session = SimSession::Boot(std::nullopt, static_cast<uint64_t>(job.seed), args.Get("--assets"));
@@ -122,7 +123,7 @@ Result PlayOne(const Args& args, const Job& job, double limit) {
   std::unique_ptr<Bot> bot = job.kind == Kind::Bot ? MakeBot("greedy") : job.kind == Kind::ComputerRule ? MakeBot("ai") : nullptr;
   MatchOptions options;
   options.bot = bot.get();
-  options.limit = limit;
+  options.limit = job.limit;
   const MatchResult m = RunMatch(*session, *level, options);
   r.outcome = m.outcome;
   r.time = m.time;
@@ -132,7 +133,7 @@ Result PlayOne(const Args& args, const Job& job, double limit) {
 
 // Runs the jobs in up to `parallel` child processes (each boots its own game, so nothing is shared)
 // and collects one line per job from its pipe.
-bool RunAll(const Args& args, std::vector<Job>& jobs, double limit, int parallel) {
+bool RunAll(const Args& args, std::vector<Job>& jobs, int parallel) {
   struct Running {
     pid_t pid;
     int fd;
@@ -174,7 +175,7 @@ bool RunAll(const Args& args, std::vector<Job>& jobs, double limit, int parallel
       }
       if (pid == 0) {
         close(fds[0]);
-        const Result r = PlayOne(args, jobs[next], limit);
+        const Result r = PlayOne(args, jobs[next]);
         const std::string line =
             nlohmann::json{{"outcome", r.outcome}, {"time", r.time}, {"errors", r.errors}}.dump();
         const ssize_t written = write(fds[1], line.data(), line.size());
@@ -236,6 +237,7 @@ int Balance(const Args& args) {
   std::string error;
   const auto seeds = args.GetInt("--seeds", error);
   const auto seconds = args.GetFloat("--seconds", error);
+  const auto idleSeconds = args.GetFloat("--idle-seconds", error);
   const auto jobsFlag = args.GetInt("--jobs", error);
   int first = 1, last = game::Constant::MaxLevel;
   if (auto levels = args.Get("--levels"); error.empty() && levels && !ParseLevels(*levels, first, last)) {
@@ -244,6 +246,7 @@ int Balance(const Args& args) {
   }
   if (error.empty() && seeds && *seeds < 1) error = "--seeds must be at least 1";
   if (error.empty() && seconds && *seconds <= 0) error = "--seconds must be above 0";
+  if (error.empty() && idleSeconds && *idleSeconds <= 0) error = "--idle-seconds must be above 0";
   if (error.empty() && jobsFlag && *jobsFlag < 1) error = "--jobs must be at least 1";
   if (!error.empty()) {
     std::fprintf(stderr, "sim balance: %s\n", error.c_str());
@@ -251,6 +254,8 @@ int Balance(const Args& args) {
   }
   const int seedCount = static_cast<int>(seeds.value_or(5));
   const double limit = seconds.value_or(360.0);
+  // Whether a human who does nothing loses at all is the question, so that match may run longer.
+  const double idleLimit = idleSeconds.value_or(1200.0);
   const int parallel = static_cast<int>(jobsFlag.value_or(1));
 
   // Which levels are symmetric, read from their descriptions through a booted game's store.
@@ -275,11 +280,13 @@ int Balance(const Args& args) {
   for (int n = first; n <= last; ++n)
     for (int seed = 1; seed <= seedCount; ++seed)
       for (Kind kind : {Kind::Bot, Kind::Idle, Kind::ComputerRule})
-        if (kind != Kind::ComputerRule || symmetric[static_cast<size_t>(n)]) jobs.push_back({n, seed, kind, {}});
-  const bool ok = RunAll(args, jobs, limit, parallel);
+        if (kind != Kind::ComputerRule || symmetric[static_cast<size_t>(n)])
+          jobs.push_back({n, seed, kind, kind == Kind::Idle ? idleLimit : limit, {}});
+  const bool ok = RunAll(args, jobs, parallel);
 
   nlohmann::ordered_json report;
   report["seconds"] = limit;
+  report["idleSeconds"] = idleLimit;
   report["seeds"] = seedCount;
   report["levels"] = nlohmann::ordered_json::array();
   std::string table = "level seed  bot          idle         ai\n";

@@ -19,9 +19,10 @@ constexpr const char* kUsage =
     "       own rule and pace on the human side)\n"
     "  soak [--minutes M] [--bot NAME]  every level back to back, M match minutes each (default 30);\n"
     "                                   reports memory, errors and the slowest frame\n"
-    "  balance [--levels A-B] [--seeds N] [--seconds S] [--jobs J] [--json]\n"
+    "  balance [--levels A-B] [--seeds N] [--seconds S] [--idle-seconds I] [--jobs J] [--json]\n"
     "                                   per level (default 1-10) and seed (default 5 seeds, from 1), matches\n"
-    "                                   of S match seconds at most (default 360), each in a freshly booted\n"
+    "                                   of S match seconds at most (default 360; I, default 1200, for the\n"
+    "                                   human who does nothing), each in a freshly booted\n"
     "                                   game: the greedy bot, a human who does nothing, and on symmetric\n"
     "                                   levels the \"ai\" bot (the computer player's rule and pace on the\n"
     "                                   human side) against the computer player. A level is symmetric when\n"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, bool> flags = {
       {"--data-dir", true}, {"--assets", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false},
       {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--minutes", true}, {"--bot", true},
-      {"--levels", true}, {"--seeds", true}, {"--jobs", true}, {"--json", false}};
+      {"--levels", true}, {"--seeds", true}, {"--idle-seconds", true}, {"--jobs", true}, {"--json", false}};
   std::string error;
   auto args = sim::Args::Parse(argc, argv, flags, error);
   if (!args) {

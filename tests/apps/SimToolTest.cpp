@@ -256,7 +256,7 @@ namespace {
 // One level, one seed, a short cap: every kind of match is reported, the medians agree with the
 // matches, and the symmetric second level gets its computer-against-computer run.
 TEST(SimTool, BalanceReportsEachMatchAndTheMediansAsJson) {
-  const SimRun run = Sim("balance --levels 2 --seeds 1 --seconds 4 --json");
+  const SimRun run = Sim("balance --levels 2 --seeds 1 --seconds 4 --idle-seconds 3 --json");
   ASSERT_EQ(run.status, 0) << run.out;
   const auto report = LastJsonLine(run.out);
   ASSERT_TRUE(report.is_object()) << run.out;
@@ -273,9 +273,11 @@ TEST(SimTool, BalanceReportsEachMatchAndTheMediansAsJson) {
     EXPECT_EQ(m["errors"], 0);
     const std::string outcome = m["outcome"];
     EXPECT_TRUE(outcome == "win" || outcome == "fail" || outcome == "none") << outcome;
-    EXPECT_LE(m["time"].get<double>(), 4.0);
+    // The human who does nothing has a cap of its own.
+    const double cap = m["player"] == "idle" ? 3.0 : 4.0;
+    EXPECT_LE(m["time"].get<double>(), cap);
     if (outcome == "none") {
-      EXPECT_DOUBLE_EQ(m["time"].get<double>(), 4.0);
+      EXPECT_DOUBLE_EQ(m["time"].get<double>(), cap);
     }
   }
   EXPECT_EQ(players, (std::vector<std::string>{"bot", "idle", "ai"}));
@@ -286,7 +288,7 @@ TEST(SimTool, BalanceReportsEachMatchAndTheMediansAsJson) {
   EXPECT_EQ(medians["ai"]["win"].get<int>() + medians["ai"]["fail"].get<int>() + medians["ai"]["none"].get<int>(), 1);
 
   // The readable table names the level in its medians.
-  const SimRun table = Sim("balance --levels 1 --seeds 1 --seconds 2");
+  const SimRun table = Sim("balance --levels 1 --seeds 1 --seconds 2 --idle-seconds 2");
   ASSERT_EQ(table.status, 0) << table.out;
   EXPECT_NE(table.out.find("bot median"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("not symmetric"), std::string::npos) << table.out;
@@ -294,7 +296,7 @@ TEST(SimTool, BalanceReportsEachMatchAndTheMediansAsJson) {
 
 TEST(SimTool, BalanceRefusesBadRangesAndCounts) {
   for (const char* args : {"--levels 0", "--levels 3-2", "--levels 1-11", "--levels x", "--levels 2-", "--seeds 0",
-                           "--seconds 0", "--jobs 0", "--levels"}) {
+                           "--seconds 0", "--idle-seconds -1", "--jobs 0", "--levels"}) {
     const SimRun run = Sim(std::string("balance ") + args);
     EXPECT_NE(run.status, 0) << args;
     EXPECT_EQ(run.out.find('{'), std::string::npos) << args << ": " << run.out;

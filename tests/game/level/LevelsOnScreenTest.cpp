@@ -27,6 +27,12 @@ using testutil::BootedGame;
 // reach a little beyond it.
 constexpr float kFootprint = 1.0f;
 
+// How far a label's plate and level text reach above its anchor, in canvas units.
+constexpr float kLabelAboveAnchor = 70.0f;
+
+// The window canvas is authored for 1080 x 1920 and scaled to fit the screen.
+float CanvasScale(int width, int height) { return std::min(width / 1080.0f, height / 1920.0f); }
+
 // The lowest screen y (pixels from the bottom) of the in-level window's top bar: the widgets of its
 // content other than the hint, which sits in the middle of the screen over the ground.
 float TopBarBottom(engine::Scene& scene) {
@@ -93,6 +99,13 @@ TEST(LevelsOnScreen, EveryBuildingOfEveryLevelIsOnScreenAndBelowTheTopBar) {
           EXPECT_GE(s.y, 0.0f) << where;
           EXPECT_LE(s.y, barBottom) << where << " (bar bottom " << barBottom << ")";
         }
+        // The label's plate is drawn around its anchor and must not slide under the bar either.
+        for (const char* anchor : {"UIPosition", "TowerHouse/UIPosition"})
+          if (const engine::Transform* a = b->GetTransform().Find(anchor)) {
+            const engine::Vec3 s = camera->WorldToScreenPoint(a->Position());
+            EXPECT_LE(s.y + kLabelAboveAnchor * CanvasScale(width, height), barBottom)
+                << width << "x" << height << " level " << n << " building " << i << " label";
+          }
       }
     }
   }
