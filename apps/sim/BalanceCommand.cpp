@@ -252,7 +252,7 @@ int Balance(const Args& args) {
     std::fprintf(stderr, "sim balance: %s\n", error.c_str());
     return 2;
   }
-  const int seedCount = static_cast<int>(seeds.value_or(5));
+  const int seedCount = static_cast<int>(seeds.value_or(10));
   const double limit = seconds.value_or(360.0);
   // Whether a human who does nothing loses at all is the question, so that match may run longer.
   const double idleLimit = idleSeconds.value_or(1200.0);

@@ -20,7 +20,7 @@ constexpr const char* kUsage =
     "  soak [--minutes M] [--bot NAME]  every level back to back, M match minutes each (default 30);\n"
     "                                   reports memory, errors and the slowest frame\n"
     "  balance [--levels A-B] [--seeds N] [--seconds S] [--idle-seconds I] [--jobs J] [--json]\n"
-    "                                   per level (default 1-10) and seed (default 5 seeds, from 1), matches\n"
+    "                                   per level (default 1-10) and seed (default 10 seeds, from 1), matches\n"
     "                                   of S match seconds at most (default 360; I, default 1200, for the\n"
     "                                   human who does nothing), each in a freshly booted\n"
     "                                   game: the greedy bot, a human who does nothing, and on symmetric\n"
