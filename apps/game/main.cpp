@@ -21,14 +21,13 @@
 #include <cstring>
 #include <cstdint>
 #include <iterator>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "apps/game/LoadScenario.h"
+#include "engine/platform/Storage.h"
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
@@ -283,14 +282,6 @@ class SmokeTest {
   bool failed = false;
 };
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Notes the time the render phase reaches it: one before the 3D pass and one after the UI pass give
 // the time the renderers take to hand a frame to the GL.
 class RenderClock : public engine::SceneSystem {
@@ -428,7 +419,7 @@ int main(int argc, char** argv) {
       // The game root has started (and loaded the saved level); replace it before anything is pressed.
       if (smoke) {
         game::GameRoot::LevelSys->LoadLevel(1);
-      } else if (auto text = ReadFile(options.levelFile)) {
+      } else if (auto text = engine::ReadWholeFile(options.levelFile)) {
         game::GameRoot::LevelSys->LoadLevelFromText(*text, options.levelFile);
       } else {
         engine::Log::Error(options.levelFile + ": the level file cannot be read");

@@ -1,11 +1,10 @@
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "apps/sim/Commands.h"
 #include "apps/sim/LevelJson.h"
 #include "apps/sim/SimSession.h"
+#include "engine/platform/Storage.h"
 #include "engine/core/Log.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameRoot.h"
@@ -26,14 +25,12 @@ int Dump(const Args& args) {
   if (!session || !game::GameRoot::LevelSys) return 1;
   game::LevelSys& levels = *game::GameRoot::LevelSys;
   if (levelFile) {
-    std::ifstream in(*levelFile, std::ios::binary);
-    if (!in) {
+    const auto text = engine::ReadWholeFile(*levelFile);
+    if (!text) {
       std::fprintf(stderr, "sim dump: cannot read %s\n", levelFile->c_str());
       return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    levels.LoadLevelFromText(text.str(), *levelFile);
+    levels.LoadLevelFromText(*text, *levelFile);
   } else {
     levels.LoadLevel(static_cast<int>(*levelNum));
   }

@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "apps/sim/Bot.h"
 #include "apps/sim/MatchDriver.h"
@@ -12,6 +11,7 @@
 #include "apps/sim/LevelJson.h"
 #include "apps/sim/Script.h"
 #include "apps/sim/SimSession.h"
+#include "engine/platform/Storage.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/buildings/Building.h"
@@ -23,14 +23,6 @@
 
 namespace sim {
 namespace {
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -63,7 +55,7 @@ int Play(const Args& args) {
   std::string scriptName;
   if (auto script = args.Get("--script")) {
     scriptName = *script;
-    auto text = ReadFile(*script);
+    auto text = engine::ReadWholeFile(*script);
     if (!text) {
       std::fprintf(stderr, "sim play: cannot read the script %s\n", script->c_str());
       return 2;
@@ -76,7 +68,7 @@ int Play(const Args& args) {
     steps = std::move(*read);
   }
   std::optional<std::string> levelText;
-  if (levelFile && !(levelText = ReadFile(*levelFile))) {
+  if (levelFile && !(levelText = engine::ReadWholeFile(*levelFile))) {
     std::fprintf(stderr, "sim play: cannot read %s\n", levelFile->c_str());
     return 2;
   }
