@@ -1,6 +1,7 @@
 // The warrior stress level: 40 stage-3 houses of one side on a ring, three ways each across the ring,
-// producing until 2,000 warriors walk at once; then whole headless frames (physics, ticks, late ticks,
-// destruction) are measured, and separately the spawning of one warrior.
+// producing until the benchmark's argument of warriors walk at once (2,000 and 8,000: the cost per
+// warrior should hold); then whole headless frames (physics, ticks, late ticks, destruction) are
+// measured, and separately the spawning of one warrior.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kHouses = 40;
 constexpr float kRing = 70;
-constexpr size_t kWarriors = 2000;
 
 struct StressLevel {
   engine::HeadlessPlatform platform{"", 1080, 1920};
@@ -72,21 +72,21 @@ struct StressLevel {
   size_t Warriors() { return Scene().FindComponents<game::DefaultWarrior>().size(); }
   // Runs until the target number walks, then stops production so that the count holds.
   void FillTo(size_t count) {
-    for (int frame = 0; frame < 60 * 60 && Warriors() < count; ++frame) Scene().RunFrame(1.0f / 60);
+    for (int frame = 0; frame < 60 * 240 && Warriors() < count; ++frame) Scene().RunFrame(1.0f / 60);
     for (int i = 0; i < kHouses; ++i)
       for (int k : {13, 20, 27}) House(i).RemoveWay(House((i + k) % kHouses));
   }
 };
 
-void BM_FrameAt2000Warriors(benchmark::State& state) {
+void BM_FrameWithWarriors(benchmark::State& state) {
   StressLevel level;
-  level.FillTo(kWarriors);
+  level.FillTo(static_cast<size_t>(state.range(0)));
   const size_t before = level.Warriors();
   for (auto _ : state) level.Scene().RunFrame(1.0f / 60);
   state.counters["warriors_start"] = static_cast<double>(before);
   state.counters["warriors_end"] = static_cast<double>(level.Warriors());
 }
-BENCHMARK(BM_FrameAt2000Warriors)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameWithWarriors)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SpawnOneWarrior(benchmark::State& state) {
   StressLevel level;

@@ -66,6 +66,10 @@ class Scene {
   Random& GetRandom() { return random; }
   Platform* GetPlatform() const { return platform; }
   const HandleTable& Handles() const { return handles; }
+  // Whether frames of this scene are drawn (a renderer runs in its render phase). Work that only
+  // shows, such as posing animated art, is skipped when nothing is drawn (headless runs).
+  bool IsDrawn() const { return drawn; }
+  void SetDrawn(bool value) { drawn = value; }
 
   template <class T, class... Args>
   T& AddSystem(Args&&... args) {
@@ -132,6 +136,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneSystem>> systems;
   std::unordered_map<std::type_index, SceneSystem*> systemsByType;
   bool tearingDown = false;
+  bool drawn = false;
   int destroying = 0;  // inside the destroy hooks of a dying tree, which must keep its shape
 };
 

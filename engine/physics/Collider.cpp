@@ -43,6 +43,11 @@ void Collider::OnDisable() {
   if (world) world->Remove(*this);
 }
 
+void Collider::SetReportGroup(std::shared_ptr<const ReportGroup> group) {
+  reportGroup = std::move(group);
+  if (world) world->ReportGroupChanged(*this);
+}
+
 bool Collider::InWorld() const { return world && world->SlotInWorld(slot); }
 
 Rigidbody* Collider::AttachedRigidbody() const {

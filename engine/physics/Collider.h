@@ -26,6 +26,12 @@ struct Bounds {
   bool Contains(const Vec3& p) const { return glm::all(glm::greaterThanEqual(p, min)) && glm::all(glm::lessThanEqual(p, max)); }
 };
 
+// An id shared by trigger colliders that never report each other (the units of one side). Whoever
+// hands it out keeps the id current; 0 means no group.
+struct ReportGroup {
+  uint32_t id = 0;
+};
+
 // A physics volume on a scene object. It follows the object's world pose and lossy scale, takes the
 // object's physics layer, and takes part in the scene's PhysicsWorld while active and enabled.
 // Trigger volumes report overlaps; solid colliders collide with rigid bodies.
@@ -44,6 +50,11 @@ class Collider : public Component {
   Rigidbody* AttachedRigidbody() const;
   // Whether the collider is in the physics world now (false while disabled or after bad input).
   bool InWorld() const;
+  // Two trigger colliders whose groups hold the same non-zero id are never paired, so they report
+  // nothing of each other. The id is read at every physics step; a pair touching when an id changes
+  // keeps being reported, or not, as it was until it stops touching.
+  void SetReportGroup(std::shared_ptr<const ReportGroup> group);
+  const std::shared_ptr<const ReportGroup>& GetReportGroup() const { return reportGroup; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -68,6 +79,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* world = nullptr;  // set while registered; the world outlives every collider of its scene
   int32_t slot = -1;
+  std::shared_ptr<const ReportGroup> reportGroup;
   // Report receivers on this object, found once and looked up again whenever its components change.
   struct Receiver {
     Ref<Component> component;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
@@ -28,15 +29,37 @@ inline uint64_t PairKey(uint32_t a, uint32_t b) {
 
 bool IsTriggerObject(const btCollisionObject* o) { return !o->hasContactResponse(); }
 
+// Trigger pairs within one report group (the group id travels as the Bullet object's second user
+// index), except pairs held at their state of an earlier step until they stop touching.
+struct GroupFilter {
+  std::unordered_map<uint64_t, bool> held;  // pair key -> reported
+  std::vector<uint32_t> heldCount;          // per slot: held pairs it is in
+
+  static bool SameGroup(const btCollisionObject* a, const btCollisionObject* b) {
+    const int id = a->getUserIndex2();
+    return id != 0 && id == b->getUserIndex2() && IsTriggerObject(a) && IsTriggerObject(b);
+  }
+  bool IsHeld(uint32_t a, uint32_t b) const {
+    if (held.empty() || (heldCount[a] == 0 && heldCount[b] == 0)) return false;
+    return held.count(PairKey(a, b)) != 0;
+  }
+  bool Skips(const btCollisionObject* a, const btCollisionObject* b) const {
+    return SameGroup(a, b) &&
+           !IsHeld(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex()));
+  }
+};
+
 // Pairs that can never produce a report or a response are dropped before the narrowphase: the layer
-// matrix, and solid pairs without a dynamic body.
+// matrix, trigger pairs within a report group, and solid pairs without a dynamic body.
 struct PairFilter final : btOverlapFilterCallback {
+  const GroupFilter* groups = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
     const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (groups->Skips(a, b)) return false;
     return IsTriggerObject(a) || IsTriggerObject(b) || !a->isStaticOrKinematicObject() ||
            !b->isStaticOrKinematicObject();
   }
@@ -46,6 +69,7 @@ struct PairFilter final : btOverlapFilterCallback {
 // volumes overlap, and the closed-form test costs a fraction of a contact manifold's upkeep.
 struct TriggerDispatcher final : btCollisionDispatcher {
   std::vector<uint64_t> touching;  // such pairs found overlapping in the current step
+  const GroupFilter* groups = nullptr;
 
   explicit TriggerDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
     setNearCallback(&Near);
@@ -55,9 +79,10 @@ struct TriggerDispatcher final : btCollisionDispatcher {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if ((IsTriggerObject(a) || IsTriggerObject(b)) && HasClosedFormOverlap(*a, *b)) {
-      if (dispatcher.needsCollision(a, b) && VolumesOverlap(*a, *b))
-        static_cast<TriggerDispatcher&>(dispatcher)
-            .touching.push_back(PairKey(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex())));
+      auto& self = static_cast<TriggerDispatcher&>(dispatcher);
+      // A pair made before its colliders joined one group stays in Bullet's cache: skipped here.
+      if (!self.groups->Skips(a, b) && dispatcher.needsCollision(a, b) && VolumesOverlap(*a, *b))
+        self.touching.push_back(PairKey(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex())));
       return;
     }
     defaultNearCallback(pair, dispatcher, info);
@@ -95,6 +120,7 @@ struct RayGrid {
 struct PhysicsWorld::Impl {
   uint64_t revision = 0;  // moves whenever a pose, shape or membership of the Bullet world may change
   RayGrid rayGrid;
+  GroupFilter groups;
   btDefaultCollisionConfiguration configuration;
   TriggerDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
@@ -105,6 +131,8 @@ struct PhysicsWorld::Impl {
     broadphase.m_deferedcollide = true;
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    filter.groups = &groups;
+    dispatcher.groups = &groups;
     // Leaves stretched ahead of their motion by one half size: a walking unit is reinserted in the
     // tree every few steps instead of every step; the closed-form trigger tests absorb the extra pairs.
     broadphase.setVelocityPrediction(1.0f);
@@ -120,6 +148,8 @@ struct PhysicsWorld::Slot {
   bool inWorld = false;
   bool dirty = false;
   int layer = 0;
+  uint32_t groupId = 0;  // the report-group id its Bullet object carries
+  std::shared_ptr<const ReportGroup> group;
   Ref<Collider> collider;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it has a Rigidbody
@@ -179,6 +209,9 @@ void PhysicsWorld::Add(Collider& collider) {
   s.transform = &collider.GetTransform();
   s.lastError.clear();
   s.dirty = false;
+  s.group = collider.GetReportGroup();
+  s.groupId = s.group ? s.group->id : 0;  // a newcomer touches nothing yet
+  if (impl->groups.heldCount.size() < slots.size()) impl->groups.heldCount.resize(slots.size(), 0);
   collider.world = this;
   collider.slot = static_cast<int32_t>(index);
   Build(index);
@@ -195,11 +228,17 @@ void PhysicsWorld::Remove(Collider& collider) {
   s.transform = nullptr;
   s.body = nullptr;
   s.dirty = false;
+  s.group.reset();
+  s.groupId = 0;
   ++s.generation;
   ++s.occupant;
   collider.world = nullptr;
   collider.slot = -1;
   freeSlots.push_back(index);
+}
+
+void PhysicsWorld::ReportGroupChanged(Collider& collider) {
+  if (collider.slot >= 0) slots[static_cast<size_t>(collider.slot)].group = collider.GetReportGroup();
 }
 
 void PhysicsWorld::MarkDirty(Collider& collider) {
@@ -304,6 +343,7 @@ bool PhysicsWorld::Build(uint32_t index) {
   if (c.IsTrigger()) o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (!s.dynamic) o.setActivationState(DISABLE_DEACTIVATION);
   o.setUserIndex(static_cast<int>(index));
+  o.setUserIndex2(static_cast<int>(s.groupId));
   const int group = 1 << (s.layer + kLayerBitShift);
   const int mask = static_cast<int>(settings.matrix.MaskOf(s.layer).bits << kLayerBitShift);
   if (s.body) {
@@ -383,6 +423,7 @@ void PhysicsWorld::OnFrame(FramePhase phase) {
 }
 
 void PhysicsWorld::Step(float dt) {
+  ApplyReportGroups();
   SyncTransforms();
   for (auto& s : slots) {
     if (dynamicCount == 0) break;
@@ -473,6 +514,7 @@ void PhysicsWorld::Step(float dt) {
   };
   sortUnique(nextTriggerPairs);
   sortUnique(nextCollisionPairs);
+  ResolveHeld(nextTriggerPairs);
 
   events.clear();
   Diff(triggerPairs, nextTriggerPairs, true, events, slots);
@@ -514,7 +556,105 @@ void PhysicsWorld::Diff(const std::vector<Pair>& prev, const std::vector<Pair>& 
   }
 }
 
+void PhysicsWorld::ApplyReportGroups() {
+  groupChanges.clear();
+  for (uint32_t i = 0; i < slots.size(); ++i) {
+    const Slot& s = slots[i];
+    if (s.inWorld && (s.group ? s.group->id : 0) != s.groupId) groupChanges.push_back(i);
+  }
+  if (groupChanges.empty()) return;
+  auto newId = [&](uint32_t i) { return slots[i].group ? slots[i].group->id : 0u; };
+  auto sameGroup = [](uint32_t x, uint32_t y) { return x != 0 && x == y; };
+  auto bothTriggers = [&](uint32_t a, uint32_t b) {
+    return IsTriggerObject(slots[a].object.get()) && IsTriggerObject(slots[b].object.get());
+  };
+  auto changing = [&](uint32_t i) { return slots[i].groupId != newId(i); };
+  // Reported pairs that the new ids would drop go on being reported.
+  for (const Pair& p : triggerPairs) {
+    const auto a = static_cast<uint32_t>(p.key >> 32), b = static_cast<uint32_t>(p.key & 0xffffffffu);
+    if ((changing(a) || changing(b)) && bothTriggers(a, b) && sameGroup(newId(a), newId(b))) Hold(a, b, true);
+  }
+  // Touching pairs that the old ids kept unpaired stay unreported; the Bullet objects still hold the
+  // poses of the last step, so this is the touching of that step.
+  struct Finder final : btBroadphaseAabbCallback {
+    std::vector<uint32_t> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      found.push_back(static_cast<uint32_t>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex()));
+      return true;
+    }
+  } finder;
+  for (const uint32_t a : groupChanges) {
+    const btCollisionObject& oa = *slots[a].object;
+    btVector3 lo, hi;
+    oa.getCollisionShape()->getAabb(oa.getWorldTransform(), lo, hi);
+    finder.found.clear();
+    impl->broadphase.aabbTest(lo, hi, finder);
+    for (const uint32_t b : finder.found) {
+      if (b == a || !slots[b].inWorld || !bothTriggers(a, b)) continue;
+      if (!sameGroup(slots[a].groupId, slots[b].groupId) || sameGroup(newId(a), newId(b))) continue;
+      const btCollisionObject& ob = *slots[b].object;
+      const btBroadphaseProxy* pa = oa.getBroadphaseHandle();
+      const btBroadphaseProxy* pb = ob.getBroadphaseHandle();
+      if (!(pa->m_collisionFilterGroup & pb->m_collisionFilterMask) || !(pb->m_collisionFilterGroup & pa->m_collisionFilterMask))
+        continue;
+      if (HasClosedFormOverlap(oa, ob) && VolumesOverlap(oa, ob)) Hold(a, b, false);
+    }
+  }
+  for (const uint32_t a : groupChanges) {
+    Slot& s = slots[a];
+    s.groupId = newId(a);
+    s.object->setUserIndex2(static_cast<int>(s.groupId));
+    // A resting leaf is not paired again by the broadphase unless it counts as moved.
+    btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+    impl->broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &impl->dispatcher);
+  }
+}
+
+void PhysicsWorld::Hold(uint32_t a, uint32_t b, bool reported) {
+  GroupFilter& g = impl->groups;
+  if (!g.held.emplace(PairKey(a, b), reported).second) return;  // already held: keeps its state
+  ++g.heldCount[a];
+  ++g.heldCount[b];
+}
+
+void PhysicsWorld::ReleaseHeld(uint32_t index) {
+  GroupFilter& g = impl->groups;
+  if (g.heldCount[index] == 0) return;
+  for (auto it = g.held.begin(); it != g.held.end();) {
+    const auto a = static_cast<uint32_t>(it->first >> 32), b = static_cast<uint32_t>(it->first & 0xffffffffu);
+    if (a != index && b != index) {
+      ++it;
+      continue;
+    }
+    --g.heldCount[a];
+    --g.heldCount[b];
+    it = g.held.erase(it);
+  }
+}
+
+void PhysicsWorld::ResolveHeld(std::vector<Pair>& pairs) {
+  GroupFilter& g = impl->groups;
+  if (g.held.empty()) return;
+  std::vector<uint64_t> unreported;
+  for (auto it = g.held.begin(); it != g.held.end();) {
+    if (!std::binary_search(pairs.begin(), pairs.end(), Pair{it->first, nullptr})) {
+      --g.heldCount[static_cast<uint32_t>(it->first >> 32)];
+      --g.heldCount[static_cast<uint32_t>(it->first & 0xffffffffu)];
+      it = g.held.erase(it);
+      continue;
+    }
+    if (!it->second) unreported.push_back(it->first);
+    ++it;
+  }
+  if (unreported.empty()) return;
+  std::sort(unreported.begin(), unreported.end());
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                             [&](const Pair& p) { return std::binary_search(unreported.begin(), unreported.end(), p.key); }),
+              pairs.end());
+}
+
 void PhysicsWorld::EndPairsOf(uint32_t index, bool deliver) {
+  ReleaseHeld(index);
   // Exits of a collider that leaves: taken out of the sets first, so handlers see a consistent world.
   std::vector<Event> exits;
   for (int kind = 0; kind < 2; ++kind) {

@@ -102,6 +102,13 @@ class PhysicsWorld final : public SceneSystem {
   void Add(Collider& collider);
   void Remove(Collider& collider);
   void MarkDirty(Collider& collider);
+  void ReportGroupChanged(Collider& collider);
+  // Takes up report-group ids changed since the last step (before the step moves anything).
+  void ApplyReportGroups();
+  void Hold(uint32_t a, uint32_t b, bool reported);
+  void ReleaseHeld(uint32_t index);
+  // Held pairs that stopped touching are let go; touching ones held unreported leave pairs.
+  void ResolveHeld(std::vector<Pair>& pairs);
   void RigidbodyChanged(SceneObject& object);
   btRigidBody* BodyOf(const Rigidbody& rb) const;
   bool SlotInWorld(int32_t index) const;
@@ -127,6 +134,7 @@ class PhysicsWorld final : public SceneSystem {
   std::vector<Pair> triggerPairs, collisionPairs;      // touching now, sorted by key
   std::vector<Pair> nextTriggerPairs, nextCollisionPairs;
   std::vector<Event> events;
+  std::vector<uint32_t> groupChanges;  // ApplyReportGroups scratch
   Collision scratch;
   mutable std::vector<std::pair<const btCollisionObject*, btVector3>> rayScratch;
   // Walks a RayWalker (PhysicsWorld.cpp) over the grid of collider boxes, or the broadphase tree.

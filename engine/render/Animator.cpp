@@ -73,7 +73,11 @@ void Animator::Pose(const Vec3& offset, const Vec3& degrees) {
 }
 
 void Animator::Update() {
-  const float dt = GetScene().GetTime().deltaTime;
+  Advance(GetScene().GetTime().deltaTime);
+  if (GetScene().IsDrawn()) ApplyPose();
+}
+
+void Animator::Advance(float dt) {
   if (!dead) {
     Parameter* death = parameters.empty() ? nullptr : Find(deathTrigger, true);
     if (death && death->value) {
@@ -83,19 +87,27 @@ void Animator::Update() {
     }
   }
   if (dead) {
-    if (clipTime >= deathDuration && posed) return;  // held at the last pose
-    clipTime += dt;
-    const float k = deathDuration > 0 ? std::min(clipTime / deathDuration, 1.0f) : 1.0f;
-    Pose(Vec3(0), Vec3(deathDegrees * k, 0, 0));
-    return;
+    clipTime = std::min(clipTime + dt, std::max(deathDuration, 0.0f));
+  } else if (walkSet) {
+    // Kept within one step: the pose repeats every cycle, and sin stays on its fast path.
+    const float cycle = walkCycle > 0 ? walkCycle : 1.0f;
+    clipTime = std::fmod(clipTime + dt, cycle);
+  } else {
+    clipTime = 0;
   }
-  if (walkSet) {
-    clipTime += dt;
+}
+
+void Animator::ApplyPose() {
+  if (dead) {
+    const float k = deathDuration > 0 ? std::min(clipTime / deathDuration, 1.0f) : 1.0f;
+    if (deathHeld) return;
+    Pose(Vec3(0), Vec3(deathDegrees * k, 0, 0));
+    deathHeld = k >= 1.0f;
+  } else if (walkSet) {
     const float cycle = walkCycle > 0 ? walkCycle : 1.0f;
     const float phase = 6.28318531f * clipTime / cycle;
     Pose(Vec3(0, walkBobHeight * std::fabs(std::sin(phase)), 0), Vec3(0, 0, walkSwingDegrees * std::sin(phase)));
   } else if (posed) {
-    clipTime = 0;
     Pose(Vec3(0), Vec3(0));
     posed = false;
   }

@@ -12,7 +12,8 @@ namespace engine {
 
 // Drives a target transform with two procedural clips: a walk (a bob and a side swing) while the bool
 // parameter walkParameter is true, and a death (tipping over once) when the trigger deathTrigger fires.
-// The target's authored local pose is the rest pose the clips start from.
+// The target's authored local pose is the rest pose the clips start from. The clips advance every
+// frame, but the target is posed only while the scene is drawn: nothing reads the art's pose otherwise.
 class Animator : public Component {
  public:
   Ref<Transform> target;
@@ -33,7 +34,8 @@ class Animator : public Component {
   bool IsTriggerSet(const std::string& name) const;
 
   bool IsDead() const { return dead; }
-  // Seconds into the current clip (walk phase or time since death).
+  // Seconds into the current clip: into the current step of the walk (below walkCycle), or since
+  // death (held at deathDuration).
   float ClipTime() const { return clipTime; }
 
   void Awake() override;
@@ -50,12 +52,15 @@ class Animator : public Component {
   Parameter* Find(const std::string& name, bool trigger);
   const Parameter* Find(const std::string& name, bool trigger) const;
   Parameter& Get(const std::string& name, bool trigger);
+  void Advance(float dt);
+  void ApplyPose();
   void Pose(const Vec3& offset, const Vec3& degrees);
 
   std::vector<Parameter> parameters;
   bool walkSet = false;  // cached walkParameter, the one read every frame
   bool dead = false;
-  bool posed = false;
+  bool posed = false;      // the target is away from its rest pose
+  bool deathHeld = false;  // the last pose of the death is on the target
   float clipTime = 0;
   Vec3 restPosition{0, 0, 0};
   Quat restRotation{1, 0, 0, 0};

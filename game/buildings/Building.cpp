@@ -39,6 +39,9 @@ bool MatchEnded() {
 
 }  // namespace
 
+// Warriors outlive their house by a moment: with it gone their side reads as nobody, so no group.
+Building::~Building() { sideGroup->id = 0; }
+
 PlayerController* Building::Owner() const { return owner.Get(); }
 
 void Building::Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType) {
@@ -128,6 +131,7 @@ void Building::AddLevel() {
 void Building::ChangeOwner(PlayerController& playerController) {
   if (PlayerController* previous = owner.Get()) previous->RemoveOwnBuilding(*this);
   owner = &playerController;
+  sideGroup->id = playerController.SideId();
   playerController.AddOwnBuilding(*this);
   if (const auto* materials = playerController.PlayerMaterialsData()) {
     SetSkin(*materials);

@@ -32,8 +32,13 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   // The ways held, keyed by the building at the other end, in insertion order.
   using WayMap = std::vector<std::pair<engine::Ref<Building>, engine::Ref<WayStandard>>>;
 
+  ~Building() override;
+
   ::game::BuildingsType BuildingsType() const { return buildingType; }
   PlayerController* Owner() const override;
+  // The report group of the warriors this building sends: its id is the owner's side, so warriors
+  // of one side are never paired by physics (they ignore each other), even after a capture.
+  const std::shared_ptr<engine::ReportGroup>& SideGroup() const { return sideGroup; }
   engine::Vec3 WayPos() const { return wayPos; }
   engine::Vec3 SpawnPos() const { return spawnPos; }
   bool IsCanBeIgnoreToWin() const { return isCanBeIgnoreToWin; }
@@ -105,6 +110,7 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
 
   ::game::BuildingsType buildingType = ::game::BuildingsType::House;
   engine::Ref<PlayerController> owner;
+  std::shared_ptr<engine::ReportGroup> sideGroup = std::make_shared<engine::ReportGroup>();
   engine::Vec3 uiPos{0, 0, 0};
   engine::Vec3 wayPos{0, 0, 0};
   engine::Vec3 spawnPos{0, 0, 0};

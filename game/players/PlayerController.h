@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "engine/assets/Reflect.h"
@@ -22,6 +24,8 @@ class PlayerController : public engine::Component, public IStartPlay {
   const ::game::PlayerMaterialsData* PlayerMaterialsData() const { return playerMaterialsData; }
   const std::vector<engine::Ref<Building>>& OwnBuildings() const { return ownBuildings; }
   ::game::PlayerType PlayerType() const { return playerType; }
+  // Non-zero and unique to this controller in the process: the report-group id of its warriors.
+  uint32_t SideId() const { return sideId; }
 
   virtual void Init(const CharacterData& characterData);
   void StartPlay() override {}
@@ -42,6 +46,12 @@ class PlayerController : public engine::Component, public IStartPlay {
   const ::game::PlayerMaterialsData* playerMaterialsData = nullptr;
   std::vector<engine::Ref<Building>> ownBuildings;
   ::game::PlayerType playerType = ::game::PlayerType::Player;
+  uint32_t sideId = NextSideId();
+  static uint32_t NextSideId() {
+    static std::atomic<uint32_t> next{0};
+    uint32_t id = ++next;
+    return id != 0 ? id : ++next;
+  }
 };
 
 class NeutralPlayerController : public PlayerController {

@@ -38,6 +38,10 @@ void DefaultWarrior::Init(const WarriorParamsConfig& warriorParamsConfig,
   Face();
   if (model) model->ActivateAnimation(true);
   building = &home;
+  // Warriors of one side pass through each other: physics need not pair them at all.
+  if (model)
+    for (const auto& body : model->CollisionWithGroundCol())
+      if (engine::Collider* c = body.Get()) c->SetReportGroup(home.SideGroup());
   auto* relay = GetSceneObject().GetComponentInChildren<TriggerEvent>(true);
   if (!relay) {
     engine::Log::Error("DefaultWarrior on \"" + GetSceneObject().Name() + "\": no TriggerEvent on its body");

@@ -76,7 +76,9 @@ class RenderSystem : public SceneSystem {
  public:
   using ViewSource = std::function<std::optional<ViewParams>()>;
   RenderSystem(Scene& scene, GlRenderer& renderer, ViewSource source)
-      : scene(scene), renderer(renderer), source(std::move(source)) {}
+      : scene(scene), renderer(renderer), source(std::move(source)) {
+    scene.SetDrawn(true);
+  }
 
   void OnFrame(FramePhase phase) override;
   RenderSettings& Settings() { return settings; }

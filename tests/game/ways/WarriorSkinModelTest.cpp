@@ -100,6 +100,7 @@ TEST(Animator, WalkBobsWhileSetAndDeathTipsOverOnce) {
   auto* root = tpl->Instantiate(w.Scene());
   auto* animator = root->GetComponent<engine::Animator>();
   engine::Transform& art = *root->GetTransform().Find("Art");
+  w.Scene().SetDrawn(true);  // as under a renderer
   w.Scene().RunFrame(0.1f);
   EXPECT_EQ(art.LocalPosition(), engine::Vec3(0, 1, 0));  // idle: the rest pose
   animator->SetBool("Animate", true);
@@ -116,6 +117,27 @@ TEST(Animator, WalkBobsWhileSetAndDeathTipsOverOnce) {
   animator->SetBool("Animate", true);  // the dead do not walk
   w.Scene().RunFrame(0.1f);
   EXPECT_NEAR(art.LocalPosition().y, 1.0f, 1e-5);
+}
+
+TEST(Animator, HeadlessClipsAdvanceWithinOneStepAndPoseOnceDrawn) {
+  gametest::GameWorld w;
+  auto tpl = engine::Template::Parse(engine::Json::parse(R"({"name":"A","components":[
+    {"type":"Animator","target":"Art","walkCycle":0.4,"walkBobHeight":0.1}],
+    "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.app.GetStore());
+  auto* root = tpl->Instantiate(w.Scene());
+  auto* animator = root->GetComponent<engine::Animator>();
+  engine::Transform& art = *root->GetTransform().Find("Art");
+  animator->SetBool("Animate", true);
+  const uint32_t restVersion = art.Version();
+  // An hour of walking: the art is never touched, and the clip stays inside one step.
+  for (int i = 0; i < 3600; ++i) w.Scene().RunFrame(1.0f);
+  EXPECT_EQ(art.Version(), restVersion);
+  EXPECT_GE(animator->ClipTime(), 0.0f);
+  EXPECT_LT(animator->ClipTime(), 0.4f);
+  // 3,600 s is 9,000 whole steps; a tenth of a second more is a quarter step, the top of the bob.
+  w.Scene().SetDrawn(true);
+  w.Scene().RunFrame(0.1f);
+  EXPECT_NEAR(art.LocalPosition().y, 1.1f, 1e-3);
 }
 
 }  // namespace
