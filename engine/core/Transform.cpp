@@ -16,6 +16,11 @@ void Transform::MarkDirty() {
   for (Transform* child : children) child->MarkDirty();
 }
 
+void Transform::MarkScaleChanged() {
+  ++scaleVersion;
+  for (Transform* child : children) child->MarkScaleChanged();
+}
+
 void Transform::UpdateWorld() const {
   if (!dirty) return;
   if (parent) {
@@ -52,6 +57,7 @@ void Transform::SetLocalScale(const Vec3& value) {
   localScale = value;
   dirty = false;
   MarkDirty();
+  MarkScaleChanged();
 }
 
 Vec3 Transform::Position() const {
@@ -137,6 +143,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   } else {
     scene.AddToRoots(*this);
   }
+  MarkScaleChanged();
   if (worldPositionStays) {
     const Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1);
     localScale = Vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,

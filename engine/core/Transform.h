@@ -63,11 +63,15 @@ class Transform final : public Component {
   // Counter that moves on whenever the world pose may have changed; readers compare it to the value
   // they saw last (physics syncs colliders only when it moved).
   uint32_t Version() const { return version; }
+  // Counter that moves on whenever the lossy scale may have changed (a scale set here or above, or a
+  // new parent): readers that depend on the scale compare it without computing the world pose.
+  uint32_t ScaleVersion() const { return scaleVersion; }
 
  private:
   friend class Scene;
   friend class SceneObject;
   void MarkDirty();
+  void MarkScaleChanged();
   void UpdateWorld() const;
 
   Vec3 localPosition{0, 0, 0};
@@ -83,6 +87,7 @@ class Transform final : public Component {
   mutable Vec3 worldScale{1, 1, 1};
   mutable Mat4 localToWorld{1.0f};
   uint32_t version = 1;
+  uint32_t scaleVersion = 1;
 };
 
 }  // namespace engine

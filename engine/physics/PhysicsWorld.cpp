@@ -144,6 +144,7 @@ struct PhysicsWorld::Slot {
   Collider* raw = nullptr;           // valid while registered: a collider leaves in OnDisable, before it dies
   Transform* transform = nullptr;    // its object's, valid as long as raw
   uint32_t version = 0;
+  uint32_t scaleVersion = 0;
   bool dynamic = false;
   bool inWorld = false;
   bool dirty = false;
@@ -289,6 +290,7 @@ bool PhysicsWorld::Build(uint32_t index) {
   // Reports still queued for this slot may point at manifolds that went with the old object.
   ++s.generation;
   s.version = t.Version();
+  s.scaleVersion = t.ScaleVersion();
   s.layer = owner.Layer();
   s.scale = glm::abs(t.LossyScale());
 
@@ -379,9 +381,16 @@ void PhysicsWorld::SyncSlot(uint32_t index) {
     return;
   }
   if (version == s.version) return;
-  if (glm::abs(t.LossyScale()) != s.scale || !s.inWorld) {
+  if (!s.inWorld) {
     Build(index);
     return;
+  }
+  if (t.ScaleVersion() != s.scaleVersion) {
+    s.scaleVersion = t.ScaleVersion();
+    if (glm::abs(t.LossyScale()) != s.scale) {
+      Build(index);
+      return;
+    }
   }
   s.version = version;
   const Vec3 position = t.Position();

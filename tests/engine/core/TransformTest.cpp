@@ -129,6 +129,23 @@ TEST(TransformPose, WorldAndLocalUnderScaledRotatedParent) {
   ExpectNear(c.Position(), {0, 4, 2});
 }
 
+TEST(TransformPose, ScaleVersionMovesOnlyWithScalesUpTheTreeOrANewParent) {
+  Scene scene;
+  Transform& p = scene.CreateObject("P")->GetTransform();
+  Transform& other = scene.CreateObject("Other")->GetTransform();
+  Transform& c = scene.CreateObject("C", &p)->GetTransform();
+  Transform& g = scene.CreateObject("G", &c)->GetTransform();
+  uint32_t v = g.ScaleVersion();
+  p.SetLocalPosition({1, 2, 3});
+  p.SetLocalRotation(EulerToQuat({0, 90, 0}));
+  EXPECT_EQ(g.ScaleVersion(), v);
+  p.SetLocalScale(Vec3(2));
+  EXPECT_NE(g.ScaleVersion(), v);
+  v = g.ScaleVersion();
+  c.SetParent(&other);
+  EXPECT_NE(g.ScaleVersion(), v);
+}
+
 TEST(TransformPose, SetParentKeepsWorldPoseOrLocalValues) {
   Scene scene;
   Transform& p = scene.CreateObject("P")->GetTransform();

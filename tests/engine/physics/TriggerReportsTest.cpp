@@ -233,6 +233,11 @@ TEST_F(TriggerFixture, VolumeFollowsLossyScale) {
   Steps(1);
   EXPECT_EQ(r->Count("enter:Far"), 1);
   EXPECT_NEAR(radius->GetComponent<SphereCollider>()->GetBounds().max.x, 3.0f, 1e-4f);
+  // A new, unscaled parent (local values kept) shrinks it back.
+  auto* plain = scene.CreateObject("Plain");
+  radius->GetTransform().SetParent(&plain->GetTransform(), false);
+  Steps(1);
+  EXPECT_EQ(r->Count("exit:Far"), 1);
 }
 
 TEST_F(TriggerFixture, BadInputIsReportedAndLeftOutWhileOthersRun) {
