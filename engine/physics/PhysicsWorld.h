@@ -1,6 +1,4 @@
 #pragma once
-#include <LinearMath/btVector3.h>
-
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -18,6 +16,8 @@ class btRigidBody;
 class btPersistentManifold;
 
 namespace engine {
+
+struct RayWalker;
 
 struct Ray {
   Vec3 origin{0};
@@ -55,19 +55,20 @@ class PhysicsWorld final : public SceneSystem {
   float maximumDeltaTime = 1.0f / 3.0f;
 
   // Queries see colliders as of the last step, or of their entry into the world if newer; call
-  // SyncTransforms first to see transforms moved since. They hit trigger volumes too.
+  // SyncTransforms first to see transforms moved since. They hit trigger volumes too. Many rays
+  // after a change build a grid of the colliders for the rays that follow, hence not const.
   bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
-               float maxDistance = std::numeric_limits<float>::infinity(), LayerMask mask = LayerMask::All()) const;
+               float maxDistance = std::numeric_limits<float>::infinity(), LayerMask mask = LayerMask::All());
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity(),
-               LayerMask mask = LayerMask::All()) const {
+               LayerMask mask = LayerMask::All()) {
     return Raycast(ray.origin, ray.direction, hit, maxDistance, mask);
   }
   // Every hit along the ray, nearest first; out is cleared first.
   void RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
-                  std::vector<RaycastHit>& out) const;
+                  std::vector<RaycastHit>& out);
   std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
                                      float maxDistance = std::numeric_limits<float>::infinity(),
-                                     LayerMask mask = LayerMask::All()) const {
+                                     LayerMask mask = LayerMask::All()) {
     std::vector<RaycastHit> out;
     RaycastAll(origin, direction, maxDistance, mask, out);
     return out;
@@ -136,9 +137,8 @@ class PhysicsWorld final : public SceneSystem {
   std::vector<Event> events;
   std::vector<uint32_t> groupChanges;  // ApplyReportGroups scratch
   Collision scratch;
-  mutable std::vector<std::pair<const btCollisionObject*, btVector3>> rayScratch;
-  // Walks a RayWalker (PhysicsWorld.cpp) over the grid of collider boxes, or the broadphase tree.
-  void CastRay(void* walker, const Vec3& origin, const Vec3& end) const;
+  // Walks the ray over the grid of collider boxes when it is due, or else the broadphase tree.
+  void CastRay(RayWalker& walker, const Vec3& origin, const Vec3& end);
   size_t dynamicCount = 0;  // slots in the world with a dynamic body
   float accumulator = 0;
   bool stepping = false;

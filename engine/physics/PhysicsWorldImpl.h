@@ -1,0 +1,140 @@
+#pragma once
+// The parts of PhysicsWorld that its sources share (world set-up and sync, pair reports, report
+// groups, ray casts): Bullet's world and filters and the per-collider slot. Not for other users.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RayGrid.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeOverlap.h"
+
+namespace engine {
+
+// Bullet's own filter groups take the low six bits; layer i uses bit i + 6.
+constexpr int kLayerBitShift = 6;
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+inline uint64_t PairKey(uint32_t a, uint32_t b) {
+  return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+inline bool IsTriggerObject(const btCollisionObject* o) { return !o->hasContactResponse(); }
+
+// Trigger pairs within one report group (the group id travels as the Bullet object's second user
+// index), except pairs held at their state of an earlier step until they stop touching.
+struct GroupFilter {
+  std::unordered_map<uint64_t, bool> held;  // pair key -> reported
+  std::vector<uint32_t> heldCount;          // per slot: held pairs it is in
+
+  static bool SameGroup(const btCollisionObject* a, const btCollisionObject* b) {
+    const int id = a->getUserIndex2();
+    return id != 0 && id == b->getUserIndex2() && IsTriggerObject(a) && IsTriggerObject(b);
+  }
+  bool IsHeld(uint32_t a, uint32_t b) const {
+    if (held.empty() || (heldCount[a] == 0 && heldCount[b] == 0)) return false;
+    return held.count(PairKey(a, b)) != 0;
+  }
+  bool Skips(const btCollisionObject* a, const btCollisionObject* b) const {
+    return SameGroup(a, b) &&
+           !IsHeld(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex()));
+  }
+};
+
+// Pairs that can never produce a report or a response are dropped before the narrowphase: the layer
+// matrix, trigger pairs within a report group, and solid pairs without a dynamic body.
+struct PairFilter final : btOverlapFilterCallback {
+  const GroupFilter* groups = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (groups->Skips(a, b)) return false;
+    return IsTriggerObject(a) || IsTriggerObject(b) || !a->isStaticOrKinematicObject() ||
+           !b->isStaticOrKinematicObject();
+  }
+};
+
+// Trigger pairs of boxes and spheres bypass Bullet's narrowphase: a trigger needs only whether the
+// volumes overlap, and the closed-form test costs a fraction of a contact manifold's upkeep.
+struct TriggerDispatcher final : btCollisionDispatcher {
+  std::vector<uint64_t> touching;  // such pairs found overlapping in the current step
+  const GroupFilter* groups = nullptr;
+
+  explicit TriggerDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
+    setNearCallback(&Near);
+  }
+
+  static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((IsTriggerObject(a) || IsTriggerObject(b)) && HasClosedFormOverlap(*a, *b)) {
+      auto& self = static_cast<TriggerDispatcher&>(dispatcher);
+      // A pair made before its colliders joined one group stays in Bullet's cache: skipped here.
+      if (!self.groups->Skips(a, b) && dispatcher.needsCollision(a, b) && VolumesOverlap(*a, *b))
+        self.touching.push_back(PairKey(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex())));
+      return;
+    }
+    defaultNearCallback(pair, dispatcher, info);
+  }
+};
+
+struct PhysicsWorld::Impl {
+  uint64_t revision = 0;  // moves whenever a pose, shape or membership of the Bullet world may change
+  LazyRayGrid rayGrid;
+  std::vector<RayCandidate> rayHits;  // a query's hits, reused
+  GroupFilter groups;
+  btDefaultCollisionConfiguration configuration;
+  TriggerDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  PairFilter filter;
+  Impl() {
+    broadphase.m_deferedcollide = true;
+    world.setForceUpdateAllAabbs(false);
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    filter.groups = &groups;
+    dispatcher.groups = &groups;
+    // Leaves stretched ahead of their motion by one half size: a walking unit is reinserted in the
+    // tree every few steps instead of every step; the closed-form trigger tests absorb the extra pairs.
+    broadphase.setVelocityPrediction(1.0f);
+  }
+};
+
+struct PhysicsWorld::Slot {
+  // Hot fields first: the per-step sync walks every slot.
+  Collider* raw = nullptr;           // valid while registered: a collider leaves in OnDisable, before it dies
+  Transform* transform = nullptr;    // its object's, valid as long as raw
+  uint32_t version = 0;
+  uint32_t scaleVersion = 0;
+  bool dynamic = false;
+  bool inWorld = false;
+  bool dirty = false;
+  int layer = 0;
+  uint32_t groupId = 0;  // the report-group id its Bullet object carries
+  std::shared_ptr<const ReportGroup> group;
+  Ref<Collider> collider;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it has a Rigidbody
+  Rigidbody* body = nullptr;                  // the enabled Rigidbody on the object, if any
+  uint32_t generation = 1;  // moves when the Bullet object is rebuilt or the slot is freed
+  uint32_t occupant = 1;    // moves only when the slot is freed: same collider while it stays
+  Vec3 scale{1};
+  Vec3 offset{0};  // scaled center in the object's rotated frame
+  Vec3 preStepVelocity{0};  // what contacts of the step report: the solver has cancelled it afterwards
+  std::string lastError;  // bad input already logged, so a fault is reported once
+};
+
+}  // namespace engine
