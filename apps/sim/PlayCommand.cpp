@@ -20,11 +20,9 @@
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/StateHash.h"
 
 namespace sim {
-namespace {
-
-}  // namespace
 
 int Play(const Args& args) {
   std::string error;
@@ -141,6 +139,7 @@ int Play(const Args& args) {
   const std::string& outcome = result.outcome;
   if (outcome == "win") events.Emit({.name = "match_won"});
   if (outcome == "fail") events.Emit({.name = "match_lost"});
+  const std::string stateHash = game::StateHashText(game::StateHash(scene));
   // The run ends as the application does: the save service writes the record on quit.
   session->Platform().NotifyQuit();
 
@@ -161,6 +160,7 @@ int Play(const Args& args) {
   summary["waysLaid"] = waysLaid;
   summary["waysContested"] = waysContested;
   summary["errors"] = engine::Log::ErrorCount() - errorsBefore;
+  summary["stateHash"] = stateHash;
 
   if (tracing) {
     // Written whole or not at all.

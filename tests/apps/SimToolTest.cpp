@@ -205,6 +205,31 @@ TEST(SimTool, TheGreedyBotPlaysEveryShippedLevelWithoutErrors) {
   EXPECT_GT(playerWays, 0);
 }
 
+// The same match played twice, each in its own process, ends in the same state to the bit: the
+// state hash covers every object's pose, the buildings, the clock and the random generator. Another
+// seed gives another state, so the hash does see it.
+TEST(SimTool, AMatchPlaysTheSameToTheStateHashInEveryRun) {
+  testutil::TempFolder folder;
+  folder.Write("script.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");
+  const std::string scripted = "play --level 1 --seconds 240 --seed 3 --script " + folder.File("script.jsonl");
+  const std::string bot = "play --level 4 --bot greedy --seconds 40 --seed 1";
+  const std::vector<std::string> commands = {scripted, scripted, bot, bot, "play --level 4 --bot greedy --seconds 40 --seed 2"};
+  std::vector<SimRun> runs(commands.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < commands.size(); ++i) threads.emplace_back([&, i] { runs[i] = Sim(commands[i]); });
+  for (auto& t : threads) t.join();
+  std::vector<nlohmann::json> summaries;
+  for (const SimRun& run : runs) {
+    ASSERT_EQ(run.status, 0) << run.out;
+    summaries.push_back(LastJsonLine(run.out));
+    ASSERT_EQ(summaries.back()["stateHash"].get<std::string>().size(), 16u) << run.out;
+  }
+  EXPECT_EQ(summaries[0]["outcome"], "win");
+  EXPECT_EQ(summaries[0], summaries[1]);
+  EXPECT_EQ(summaries[2], summaries[3]);
+  EXPECT_NE(summaries[2]["stateHash"], summaries[4]["stateHash"]);
+}
+
 TEST(SimTool, TheGreedyBotWinsLevelOne) {
   const SimRun run = Sim("play --level 1 --bot greedy --seconds 300 --seed 1");
   ASSERT_EQ(run.status, 0) << run.out;
