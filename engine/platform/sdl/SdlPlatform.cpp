@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Init(const SdlPlatformParams& params) {
   if (sdlStarted) {
-    Log::Error("SdlPlatform: Init called twice; the first window stays");
+    ProgrammerError("SdlPlatform: Init called twice; the first window stays");
     return window != nullptr && error.empty();
   }
   auto fail = [&](std::string message) {
