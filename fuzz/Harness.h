@@ -15,11 +15,13 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/bt/BehaviorTree.h"
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/Texture.h"
 
 namespace fuzzing {
 
@@ -290,6 +292,18 @@ inline bool RunBehaviorTree(std::string_view text) {
   scene.Destroy(object);
   scene.RunFrame(0.25f);
   return true;
+}
+
+// Decodes the input as a texture file (the decoded pixels are copied out whole, under the sanitizers).
+inline bool RunPng(std::string_view bytes) {
+  std::string error;
+  return engine::DecodePng(std::vector<uint8_t>(bytes.begin(), bytes.end()), error).has_value();
+}
+
+// Decodes the input as a sound file (every sample SDL hands back is converted, under the sanitizers).
+inline bool RunWav(std::string_view bytes) {
+  std::string error;
+  return engine::DecodeWav(bytes, "Input", error) != nullptr;
 }
 
 // Installs a sink that drops every error line: writing them to standard error would cost most of

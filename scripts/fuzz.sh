@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Fuzzes the readers of outside input (templates, configuration records, behaviour trees, ...).
+# Fuzzes the readers of outside input (templates, configuration records, behaviour trees, images,
+# sounds, ...).
 #
 #   scripts/fuzz.sh [seconds-per-target]      (default 60)
 #
 # Builds the "fuzz" preset (clang, libFuzzer + ASan + UBSan) and runs every fuzz/fuzz_*.cpp target for
 # the given time, FUZZ_JOBS (default 4) at once; FUZZ_TARGETS="fuzz_record fuzz_template" picks some.
-# Seeds: fuzz/corpus/<target>/ and every assets/**/*.json. Scratch, not in git, under build/fuzz/:
-# corpus/<target>/ (new entries, kept between runs), artifacts/<target>/ (crashing inputs), logs/.
+# Seeds: fuzz/corpus/<target>/ and the assets of the target's kind (assets/**/*.json, *.png). Scratch,
+# not in git, under build/fuzz/: corpus/<target>/ (new entries, kept between runs), artifacts/<target>/
+# (crashing inputs), logs/.
 # Exits non-zero when any target found a crash, hang, leak, out-of-memory or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# clang and its runtime libraries (libFuzzer, the sanitizers) come with the build's packages.
+bash scripts/install-deps.sh clang libclang-rt-dev
 
 SECONDS_PER_TARGET=${1:-60}
 JOBS=${FUZZ_JOBS:-4}
@@ -25,20 +30,32 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build "$OUT" -j 4 --target "${targets[@]}"
 
-# Shipped assets as they exist, flattened into one seed folder (a reader keeps what adds coverage).
-rm -rf "$OUT/seeds" && mkdir -p "$OUT/seeds/assets" "$OUT/logs"
-if [[ -d assets ]]; then
+# Shipped assets as they exist, flattened into one seed folder per kind (a reader keeps what adds
+# coverage): the image reader gets the textures, the sound reader only its own seeds, the rest the JSON.
+rm -rf "$OUT/seeds" && mkdir -p "$OUT/seeds/json" "$OUT/seeds/png" "$OUT/logs"
+for kind in json png; do
+  [[ -d assets ]] || break
   while IFS= read -r -d '' file; do
-    cp "$file" "$OUT/seeds/assets/$(echo "${file#assets/}" | tr '/' '_')"
-  done < <(find assets -name '*.json' -type f -print0)
-fi
+    cp "$file" "$OUT/seeds/$kind/$(echo "${file#assets/}" | tr '/' '_')"
+  done < <(find assets -name "*.$kind" -type f -print0)
+done
+
+seed_kind() {
+  case $1 in
+    fuzz_png) echo png ;;
+    fuzz_wav) echo none ;;
+    *) echo json ;;
+  esac
+}
 
 run_target() {
   local target=$1
   local corpus=("$OUT/corpus/$target")
   mkdir -p "$OUT/corpus/$target" "$OUT/artifacts/$target"
   [[ -d fuzz/corpus/$target ]] && corpus+=("fuzz/corpus/$target")
-  [[ -n "$(ls -A "$OUT/seeds/assets")" ]] && corpus+=("$OUT/seeds/assets")
+  local kind
+  kind=$(seed_kind "$target")
+  [[ -d $OUT/seeds/$kind && -n "$(ls -A "$OUT/seeds/$kind")" ]] && corpus+=("$OUT/seeds/$kind")
   local dict=()
   [[ -f fuzz/dict/$target.dict ]] && dict=("-dict=fuzz/dict/$target.dict")
   local rc=0

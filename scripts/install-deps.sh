@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the game need, when any is missing.
+# Extra package names on the command line are installed with them (scripts that need more name theirs).
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  libbullet-dev libglm-dev nlohmann-json3-dev
+  libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libgles-dev libegl-dev zlib1g-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
+  "$@"
 )
 
 missing=()

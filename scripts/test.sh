@@ -15,7 +15,32 @@ run_preset() {
   ctest --preset "$preset" -j "$JOBS"
 }
 
+# The same matches end in the same state in both builds: optimisation and the sanitizers change no
+# result. A scripted match and a bot's, compared by the state hash sim play prints.
+same_state_across_builds() {
+  echo "== state hash: debug against sanitize =="
+  local script
+  script=$(mktemp)
+  printf '%s\n' '{"t":0.5,"press":0}' '{"t":1.0,"drag":2}' '{"t":1.2,"release":true}' >"$script"
+  local matches=("--level 1 --seconds 240 --seed 3 --script $script" "--level 4 --bot greedy --seconds 40 --seed 1")
+  local failed=0
+  for match in "${matches[@]}"; do
+    local a b
+    # shellcheck disable=SC2086
+    a=$(build/debug/apps/sim/sim play $match | grep -o '"stateHash":"[0-9a-f]*"')
+    # shellcheck disable=SC2086
+    b=$(build/sanitize/apps/sim/sim play $match | grep -o '"stateHash":"[0-9a-f]*"')
+    if [[ -z "$a" || "$a" != "$b" ]]; then
+      echo "sim play $match: debug $a, sanitize $b" >&2
+      failed=1
+    fi
+  done
+  rm -f "$script"
+  return "$failed"
+}
+
 run_preset debug
 if [[ "${1:-}" != "--quick" ]]; then
   run_preset sanitize
+  same_state_across_builds
 fi

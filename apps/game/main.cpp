@@ -2,9 +2,12 @@
 // 3D frame from the main camera and the canvases drawn over it, at 60 frames a second.
 //   waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE]
 //            [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N]
-//            [--max-draw-calls N]
+//            [--max-draw-calls N] [--frame-time S] [--record F]
 // --frames quits after N frames (through the window system's quit, so the game saves as on close);
-// --fps sets the target frame rate (60; higher to measure unpaced frames); --stats prints frame-time
+// --fps sets the target frame rate (60; higher to measure unpaced frames); --frame-time advances the
+// game by S seconds each frame whatever the clock says (runs that must not depend on the machine's
+// speed); --record writes the match from its start press as a script `sim play --script F` replays
+// (seed, frame times, pointer); --stats prints frame-time
 // and draw-call medians at exit; --level-file plays a level description instead of the saved level;
 // --screenshot saves the last of --frames; --start presses start; --font replaces DejaVu Sans;
 // --smoke-test plays level 1 with real SDL mouse events (start, a way from building 0 to building 2),
@@ -42,6 +45,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/MatchRecorder.h"
 #include "game/ui/LevelWind.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
@@ -68,7 +72,12 @@ struct Options {
   bool layWays = false;
   long untilWarriors = 0;  // 0: no target
   long maxDrawCalls = 0;   // 0: no limit
+  double frameTime = 0;    // 0: the clock's
+  std::string record;
 };
+
+// A longer fixed frame would step the game past what one frame of the clock may (the platform caps it).
+constexpr double kMaxFixedFrameTime = 0.1;
 
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -95,13 +104,21 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.untilWarriors = std::atol(argv[++i]);
     } else if (!std::strcmp(argv[i], "--max-draw-calls") && hasValue) {
       o.maxDrawCalls = std::atol(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--record") && hasValue) {
+      o.record = argv[++i];
+    } else if (!std::strcmp(argv[i], "--frame-time") && hasValue) {
+      o.frameTime = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N] [--max-draw-calls N]\n", argv[i]);
+      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N] [--max-draw-calls N] [--frame-time S] [--record F]\n", argv[i]);
       return false;
     }
   }
   if (o.frames < 0 || o.fps < 1 || o.untilWarriors < 0 || o.maxDrawCalls < 0) {
     std::fprintf(stderr, "waybound: --frames, --until-warriors and --max-draw-calls must not be negative, --fps at least 1\n");
+    return false;
+  }
+  if (!(o.frameTime >= 0 && o.frameTime <= kMaxFixedFrameTime)) {
+    std::fprintf(stderr, "waybound: --frame-time must be from 0 (the clock's) to %g seconds\n", kMaxFixedFrameTime);
     return false;
   }
   if (o.untilWarriors > 0 && o.frames == 0) {
@@ -378,6 +395,8 @@ int main(int argc, char** argv) {
   platform.SetTargetFrameRate(options.fps);
 
   game::GameApp app(platform, {.deviceAudio = true});
+  std::optional<game::MatchRecorder> recorder;
+  if (!options.record.empty()) recorder.emplace(game::GameOptions{}.seed);
   engine::Scene& scene = app.GetScene();
   std::chrono::steady_clock::time_point renderBegin, renderEnd;
   scene.AddSystem<RenderClock>(renderBegin);
@@ -437,9 +456,13 @@ int main(int argc, char** argv) {
       waysLaid = true;
       std::printf("waybound: --lay-ways laid %d ways\n", wbapp::LayWaysToOwnTowers(*game::GameRoot::LevelSys->Level));
     }
-    const float dt = platform.NextFrameTime();
+    const float clockTime = platform.NextFrameTime();  // read every frame: it also restarts the clock's interval
+    const float dt = options.frameTime > 0 ? static_cast<float>(options.frameTime) : clockTime;
     const auto begin = std::chrono::steady_clock::now();
     app.RunFrame(dt);
+    if (recorder && game::GameRoot::LevelSys && game::GameRoot::LevelSys->Level &&
+        wbapp::PlayStarted(*game::GameRoot::LevelSys->Level))
+      recorder->Frame(dt, platform.Pointer(), engine::Camera::Main(scene));
     const auto end = std::chrono::steady_clock::now();
     if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(end - coldStart).count();
     if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);
@@ -480,6 +503,7 @@ int main(int argc, char** argv) {
       platform.BeginFrame();
     }
   }
+  if (recorder && !recorder->Save(options.record)) status = 1;
   if (smoke) status = smoke->Status();  // the smoke test's verdict replaces a screenshot's
   if (options.untilWarriors > 0) {
     std::printf("waybound: at most %zu warriors walked, at most %d draw calls a frame\n", mostWarriors, mostDrawCalls);

@@ -23,6 +23,10 @@ namespace sim {
 void ScriptedPointer::Apply(double now) {
   while (next < steps.size()) {
     const Step& s = steps[next];
+    if (!s.MovesPointer()) {  // the match driver reads seeds and frame times
+      ++next;
+      continue;
+    }
     if (s.kind == Step::Kind::Drag) {
       const double t0 = lastTime;
       if (now < t0) return;
@@ -132,8 +136,23 @@ MatchResult RunMatch(SimSession& session, game::Level& level, const MatchOptions
   ScriptedPointer pointer(options.script, session.Platform());
   const game::PlayerController* human = HumanSide(level);
   MatchResult result;
-  for (;; ++result.frames) {
-    const double now = static_cast<double>(result.frames) / 60.0;  // the frames run at 1/60 s
+  // Frames run at 60 a match second unless the script recorded their times. Time is counted from the
+  // last change the way the recorder added it up, so the replay's steps fall on the same frames.
+  double frameTime = 0;  // 0: 1/60 s
+  double since = 0;
+  long framesSince = 0;
+  size_t nextFrameTime = 0;
+  for (;; ++result.frames, ++framesSince) {
+    double now = frameTime > 0 ? since + static_cast<double>(framesSince) * frameTime
+                               : since + static_cast<double>(framesSince) / 60.0;
+    for (; nextFrameTime < options.script.size(); ++nextFrameTime) {
+      const Step& s = options.script[nextFrameTime];
+      if (s.kind != Step::Kind::FrameTime) continue;
+      if (s.t > now) break;
+      since = now;
+      framesSince = 0;
+      frameTime = static_cast<double>(s.frameTime);
+    }
     result.time = now;
     result.outcome = Outcome();
     if (result.outcome != "none" || now >= options.limit) break;
@@ -143,8 +162,9 @@ MatchResult RunMatch(SimSession& session, game::Level& level, const MatchOptions
     }
     pointer.Apply(now);
     if (options.beforeFrame && !options.beforeFrame(now)) break;
-    session.RunFrames(1);
-    if (options.afterFrame) options.afterFrame(now);
+    const float dt = frameTime > 0 ? static_cast<float>(frameTime) : SimSession::kFrame;
+    session.RunFrame(dt);
+    if (options.afterFrame) options.afterFrame(now, dt);
   }
   session.Platform().SetPointer(false, engine::Vec2(0));
   return result;

@@ -64,7 +64,8 @@ struct MatchOptions {
   double limit = 600;          // match seconds
   // Right before each frame runs, with the match time at its start; false ends the match there.
   std::function<bool(double now)> beforeFrame;
-  std::function<void(double now)> afterFrame;
+  // Right after each frame, with its start time and length.
+  std::function<void(double now, float frameTime)> afterFrame;
 };
 
 struct MatchResult {

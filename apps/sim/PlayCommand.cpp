@@ -20,11 +20,10 @@
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/MatchRecorder.h"
+#include "game/shell/StateHash.h"
 
 namespace sim {
-namespace {
-
-}  // namespace
 
 int Play(const Args& args) {
   std::string error;
@@ -67,6 +66,17 @@ int Play(const Args& args) {
     }
     steps = std::move(*read);
   }
+  // A recorded match carries its seed; --seed may only repeat it.
+  std::optional<int64_t> playSeed = seed;
+  if (!steps.empty() && steps.front().kind == Step::Kind::Seed) {
+    const auto recorded = static_cast<int64_t>(steps.front().seed);
+    if (seed && *seed != recorded) {
+      std::fprintf(stderr, "sim play: --seed %lld differs from the seed %lld the script %s was recorded with\n",
+                   static_cast<long long>(*seed), static_cast<long long>(recorded), scriptName.c_str());
+      return 2;
+    }
+    playSeed = recorded;
+  }
   std::optional<std::string> levelText;
   if (levelFile && !(levelText = engine::ReadWholeFile(*levelFile))) {
     std::fprintf(stderr, "sim play: cannot read %s\n", levelFile->c_str());
@@ -74,7 +84,8 @@ int Play(const Args& args) {
   }
 
   const long errorsBefore = engine::Log::ErrorCount();
-  auto session = SimSession::Boot(args.Get("--data-dir"), seed ? static_cast<uint64_t>(*seed) : 1, args.Get("--assets"));
+  const uint64_t matchSeed = playSeed ? static_cast<uint64_t>(*playSeed) : 1;
+  auto session = SimSession::Boot(args.Get("--data-dir"), matchSeed, args.Get("--assets"));
   if (!session || !game::GameRoot::LevelSys) return 1;
   engine::Scene& scene = session->App().GetScene();
   auto& events = scene.AddSystem<game::GameEvents>();
@@ -136,11 +147,17 @@ int Play(const Args& args) {
     matchTime = now;
     return true;
   };
+  std::optional<game::MatchRecorder> recorder;
+  if (args.Has("--record")) recorder.emplace(matchSeed);
+  options.afterFrame = [&](double, float frameTime) {
+    if (recorder) recorder->Frame(frameTime, session->Platform().Pointer(), engine::Camera::Main(scene));
+  };
   const MatchResult result = RunMatch(*session, level, options);
   matchTime = result.time;
   const std::string& outcome = result.outcome;
   if (outcome == "win") events.Emit({.name = "match_won"});
   if (outcome == "fail") events.Emit({.name = "match_lost"});
+  const std::string stateHash = game::StateHashText(game::StateHash(scene));
   // The run ends as the application does: the save service writes the record on quit.
   session->Platform().NotifyQuit();
 
@@ -161,7 +178,9 @@ int Play(const Args& args) {
   summary["waysLaid"] = waysLaid;
   summary["waysContested"] = waysContested;
   summary["errors"] = engine::Log::ErrorCount() - errorsBefore;
+  summary["stateHash"] = stateHash;
 
+  if (recorder && !recorder->Save(*args.Get("--record"))) return 1;
   if (tracing) {
     // Written whole or not at all.
     const std::string path = *args.Get("--trace");

@@ -43,6 +43,16 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     Step step;
     step.line = lineNo;
+    if (j.size() == 1 && j.contains("seed")) {
+      if (!steps.empty()) return fail("\"seed\" must come first");
+      if (!j["seed"].is_number_unsigned() || j["seed"].get<uint64_t>() > kMaxScriptSeed)
+        return fail("\"seed\" must be an integer from 0 to " + std::to_string(kMaxScriptSeed));
+      step.kind = Step::Kind::Seed;
+      step.seed = j["seed"].get<uint64_t>();
+      steps.push_back(step);
+      if (end == text.size()) break;
+      continue;
+    }
     if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0)
       return fail("\"t\" must be a match time in seconds, 0 or more");
     step.t = j["t"].get<double>();
@@ -60,11 +70,17 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
       } else if (key == "release") {
         if (it.value() != true) return fail("\"release\" must be true");
         step.kind = Step::Kind::Release;
+      } else if (key == "frameTime") {
+        const nlohmann::json& v = it.value();
+        if (!v.is_number() || !(v.get<double>() > 0 && v.get<double>() <= kMaxScriptFrameTime))
+          return fail("\"frameTime\" must be above 0 and at most " + std::to_string(kMaxScriptFrameTime) + " seconds");
+        step.kind = Step::Kind::FrameTime;
+        step.frameTime = v.get<float>();
       } else {
         return fail("unknown member \"" + key + "\"");
       }
     }
-    if (actions != 1) return fail("exactly one of \"press\", \"drag\", \"release\" per line");
+    if (actions != 1) return fail("exactly one of \"press\", \"drag\", \"release\", \"frameTime\" per line");
     steps.push_back(step);
     if (end == text.size()) break;
   }
@@ -73,7 +89,7 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
 
 bool CheckBuildings(const std::vector<Step>& steps, size_t buildingCount, const std::string& source, std::string& error) {
   for (const Step& s : steps) {
-    if (s.kind == Step::Kind::Release || !s.target.building) continue;
+    if ((s.kind != Step::Kind::Press && s.kind != Step::Kind::Drag) || !s.target.building) continue;
     const int i = *s.target.building;
     if (i < 0 || static_cast<size_t>(i) >= buildingCount) {
       error = source + ": line " + std::to_string(s.line) + ": building " + std::to_string(i) +

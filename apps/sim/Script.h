@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +17,23 @@ struct Target {
   engine::Vec2 ground{0, 0};
 };
 
-// One line of a play script: at match time t, the pointer goes down, moves or goes up.
+// A recorded frame time is at most this (the windowed game's clock caps its frames there).
+inline constexpr double kMaxScriptFrameTime = 0.1;
+// Seeds are JSON integers that every reader holds exactly.
+inline constexpr uint64_t kMaxScriptSeed = (uint64_t{1} << 53) - 1;
+
+// One line of a play script: at match time t, the pointer goes down, moves or goes up. A recorded
+// match adds its seed (the first line, {"seed":K}) and its frame times ({"t":T,"frameTime":D}: every
+// frame from T on lasts D seconds).
 struct Step {
-  enum class Kind { Press, Drag, Release };
+  enum class Kind { Press, Drag, Release, Seed, FrameTime };
   double t = 0;
   Kind kind = Kind::Press;
-  Target target;  // unused for a release
+  Target target;  // for a press or a drag
+  uint64_t seed = 0;
+  float frameTime = 0;  // as the recording frame had it
   int line = 0;   // 1-based, for messages
+  bool MovesPointer() const { return kind == Kind::Press || kind == Kind::Drag || kind == Kind::Release; }
 };
 
 // Reads a script of JSON lines with non-decreasing times. Nothing, with the fault named by its line

@@ -24,6 +24,7 @@ class SimSession {
   game::GameApp& App() { return *app; }
   engine::HeadlessPlatform& Platform() { return platform; }
   void RunFrames(int count) { app->RunFrames(count, kFrame); }
+  void RunFrame(float frameTime) { app->RunFrame(frameTime); }
   // Runs frames until the level's deferred collection has happened (at most a few frames).
   bool WaitForCollection();
 

@@ -99,7 +99,7 @@ int Soak(const Args& args) {
         t0 = std::chrono::steady_clock::now();
         return true;
       };
-      options.afterFrame = [&](double now) {
+      options.afterFrame = [&](double now, float) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (ms > slowest) {
           slowest = ms;

@@ -14,7 +14,8 @@ constexpr const char* kUsage =
     "  validate                         load every asset and every level; report each fault\n"
     "  dump --level N | --level-file F  print the generated level as JSON\n"
     "  play --level N | --level-file F  play a match headless; prints the outcome as JSON\n"
-    "       [--script F | --bot NAME] [--seconds S] [--seed K] [--trace F]\n"
+    "       [--script F | --bot NAME] [--seconds S] [--seed K] [--trace F] [--record F]\n"
+    "       --record writes the match as a script (its seed, frame times and pointer) to replay\n"
     "       bots: greedy (plays like a sensible human at human pace), ai (the computer player's\n"
     "       own rule and pace on the human side)\n"
     "  soak [--minutes M] [--bot NAME]  every level back to back, M match minutes each (default 30);\n"
@@ -41,7 +42,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const std::map<std::string, bool> flags = {
       {"--data-dir", true}, {"--assets", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false},
-      {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--minutes", true}, {"--bot", true},
+      {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--record", true}, {"--minutes", true}, {"--bot", true},
       {"--levels", true}, {"--seeds", true}, {"--idle-seconds", true}, {"--jobs", true}, {"--json", false}};
   std::string error;
   auto args = sim::Args::Parse(argc, argv, flags, error);

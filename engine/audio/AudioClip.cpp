@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,16 +12,54 @@
 namespace engine {
 namespace {
 
-uint32_t Read32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+// Limits on what a file may ask for, checked before the samples are converted.
+constexpr size_t kMaxWavBytes = 64u << 20;
+constexpr int kMaxChannels = 8;
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 384000;
 
-constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kFormatFloat = 3;
-constexpr uint16_t kFormatExtensible = 0xFFFE;
+uint32_t Read32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+}
+
+// SDL allocates what a chunk header claims before it reads the chunk: every chunk must lie inside the file.
+bool ChunksFit(std::string_view bytes, std::string& error) {
+  for (size_t pos = 12; pos + 8 <= bytes.size();) {
+    const uint32_t length = Read32(bytes.data() + pos + 4);
+    if (length > bytes.size() - pos - 8) {
+      error = "chunk \"" + std::string(bytes.substr(pos, 4)) + "\" runs past the end of the file";
+      return false;
+    }
+    pos += 8 + length + (length & 1);  // chunks are padded to an even size
+  }
+  return true;
+}
 
 int16_t FromFloat(float v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
+// SDL hands back the file's own sample format (24-bit widened to 32); the game mixes 16-bit.
+std::vector<int16_t> ToSigned16(SDL_AudioFormat format, const Uint8* bytes, size_t length) {
+  std::vector<int16_t> out;
+  const size_t step = SDL_AUDIO_BITSIZE(format) / 8;
+  out.reserve(length / step);
+  for (size_t at = 0; at + step <= length; at += step) {
+    const Uint8* s = bytes + at;
+    switch (format) {
+      case AUDIO_U8: out.push_back(static_cast<int16_t>((s[0] - 128) * 256)); break;
+      case AUDIO_S16LSB: out.push_back(static_cast<int16_t>(s[0] | (s[1] << 8))); break;
+      case AUDIO_S32LSB: out.push_back(static_cast<int16_t>(s[2] | (s[3] << 8))); break;
+      default: {
+        float v;
+        std::memcpy(&v, s, sizeof v);
+        out.push_back(FromFloat(v));
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -33,94 +73,39 @@ std::string ClipNameOf(std::string_view path) {
 }
 
 std::shared_ptr<const AudioClip> DecodeWav(std::string_view bytes, std::string name, std::string& error) {
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t size = bytes.size();
-  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
     error = "not a RIFF/WAVE file";
     return nullptr;
   }
-  bool haveFormat = false;
-  uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
-  uint32_t rate = 0;
-  size_t pos = 12;
-  while (pos + 8 <= size) {
-    const unsigned char* chunk = data + pos;
-    const uint32_t chunkSize = Read32(chunk + 4);
-    const size_t body = pos + 8;
-    if (chunkSize > size - body) {
-      error = std::string("chunk \"") + std::string(bytes.substr(pos, 4)) + "\" runs past the end of the file";
-      return nullptr;
-    }
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (chunkSize < 16) {
-        error = "fmt chunk is too short";
-        return nullptr;
-      }
-      const unsigned char* f = data + body;
-      format = Read16(f);
-      channels = Read16(f + 2);
-      rate = Read32(f + 4);
-      blockAlign = Read16(f + 12);
-      bits = Read16(f + 14);
-      if (format == kFormatExtensible) {
-        if (chunkSize < 40) {
-          error = "extensible fmt chunk is too short";
-          return nullptr;
-        }
-        format = Read16(f + 24);  // first two bytes of the sub-format GUID
-      }
-      haveFormat = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat) {
-        error = "data chunk comes before the fmt chunk";
-        return nullptr;
-      }
-      const bool pcm = format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-      const bool flt = format == kFormatFloat && bits == 32;
-      if (!pcm && !flt) {
-        error = "unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) +
-                " bits (PCM 8/16/24/32 or float 32 expected)";
-        return nullptr;
-      }
-      if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000 ||
-          blockAlign != channels * (bits / 8)) {
-        error = "inconsistent format (" + std::to_string(channels) + " channels, " + std::to_string(rate) +
-                " Hz, block " + std::to_string(blockAlign) + ")";
-        return nullptr;
-      }
-      const size_t frames = chunkSize / blockAlign;
-      const size_t count = frames * channels;
-      const size_t step = bits / 8;
-      std::vector<int16_t> samples(count);
-      const unsigned char* s = data + body;
-      for (size_t i = 0; i < count; ++i, s += step) {
-        switch (bits) {
-          case 8:
-            samples[i] = static_cast<int16_t>((s[0] - 128) << 8);
-            break;
-          case 16:
-            samples[i] = static_cast<int16_t>(Read16(s));
-            break;
-          case 24:
-            samples[i] = static_cast<int16_t>(Read16(s + 1));
-            break;
-          default:
-            if (flt) {
-              float v;
-              const uint32_t raw = Read32(s);
-              std::memcpy(&v, &raw, sizeof v);
-              samples[i] = FromFloat(v);
-            } else {
-              samples[i] = static_cast<int16_t>(Read16(s + 2));
-            }
-        }
-      }
-      return std::make_shared<const AudioClip>(std::move(name), static_cast<int>(rate), channels, std::move(samples));
-    }
-    pos = body + chunkSize + (chunkSize & 1);  // chunks are padded to an even size
+  if (bytes.size() > kMaxWavBytes) {
+    error = "WAV file larger than " + std::to_string(kMaxWavBytes) + " bytes";
+    return nullptr;
   }
-  error = haveFormat ? "no data chunk" : "no fmt chunk";
-  return nullptr;
+  if (!ChunksFit(bytes, error)) return nullptr;
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  SDL_RWops* reader = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!reader || !SDL_LoadWAV_RW(reader, 1, &spec, &buffer, &length)) {
+    error = std::string("damaged or unsupported WAV data (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  std::unique_ptr<Uint8, void (*)(Uint8*)> owned(buffer, SDL_FreeWAV);
+  const bool known = spec.format == AUDIO_U8 || spec.format == AUDIO_S16LSB || spec.format == AUDIO_S32LSB ||
+                     spec.format == AUDIO_F32LSB;
+  if (!known) {
+    error = "unsupported sample format " + std::to_string(spec.format);
+    return nullptr;
+  }
+  if (spec.channels < 1 || spec.channels > kMaxChannels || spec.freq < kMinSampleRate || spec.freq > kMaxSampleRate) {
+    error = "unsupported format (" + std::to_string(spec.channels) + " channels, " + std::to_string(spec.freq) +
+            " Hz; 1 to " + std::to_string(kMaxChannels) + " channels, " + std::to_string(kMinSampleRate) + " to " +
+            std::to_string(kMaxSampleRate) + " Hz expected)";
+    return nullptr;
+  }
+  auto samples = ToSigned16(spec.format, buffer, length);
+  samples.resize(samples.size() - samples.size() % spec.channels);  // whole frames only
+  return std::make_shared<const AudioClip>(std::move(name), spec.freq, spec.channels, std::move(samples));
 }
 
 void RegisterAudioKinds(ResourceStore& store) {

@@ -31,9 +31,9 @@ class AudioClip {
   std::vector<int16_t> samples;
 };
 
-// Decodes a RIFF/WAVE file held in memory: PCM 8, 16, 24 or 32 bits, or 32-bit float, any channel
-// count up to 8 (WAVE_FORMAT_EXTENSIBLE included). On a fault returns none and says why in error.
-// No audio device is involved.
+// Decodes a RIFF/WAVE file held in memory with SDL's reader: PCM 8, 16, 24 or 32 bits, 32-bit float,
+// A-law, mu-law and the ADPCM kinds, up to 8 channels (WAVE_FORMAT_EXTENSIBLE included). A last
+// incomplete block is dropped. On a fault returns none and says why in error. No audio device is involved.
 std::shared_ptr<const AudioClip> DecodeWav(std::string_view bytes, std::string name, std::string& error);
 
 // The last segment of a resource path: the name a clip loaded from it carries.

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ void BehaviorTree::Awake() { Build(); }
 
 void BehaviorTree::SetTree(std::shared_ptr<const BehaviorTreeAsset> value) {
   if (ticking) {
-    Log::Error(Describe() + ": SetTree while the tree is ticking; ignored");
+    ProgrammerError(Describe() + ": SetTree while the tree is ticking; ignored");
     return;
   }
   asset = std::move(value);

@@ -3,6 +3,7 @@
 #include "engine/bt/BehaviorTree.h"
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace engine {
 
@@ -28,7 +29,7 @@ bool TaskRegistry::NoFields(const Json& node, ReadContext& ctx) {
 bool TaskRegistry::Add(std::unique_ptr<TaskType> type) {
   const std::string& name = type->name;
   if (name.empty() || types.count(name) || IsBuiltInNodeType(name)) {
-    Log::Error("TaskRegistry: task type name \"" + name + "\" is empty, built in or already taken");
+    ProgrammerError("TaskRegistry: task type name \"" + name + "\" is empty, built in or already taken");
     return false;
   }
   types.emplace(name, std::move(type));

@@ -1,4 +1,5 @@
 #include "engine/bt/Variable.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace engine {
 namespace {
@@ -25,7 +26,7 @@ VariableTypeRegistry::VariableTypeRegistry() {
 const VariableType* VariableTypeRegistry::Add(std::string name, std::type_index valueType, std::any defaultValue,
                                               VariableType::Reader reader) {
   if (name.empty() || types.count(name)) {
-    Log::Error("VariableTypeRegistry: variable type name \"" + name + "\" is empty or already taken");
+    ProgrammerError("VariableTypeRegistry: variable type name \"" + name + "\" is empty or already taken");
     return nullptr;
   }
   auto type = std::make_unique<VariableType>();

@@ -16,6 +16,8 @@ class Random {
   float Range(float min, float max);
   // Float in [0, 1].
   float Value();
+  // Where the generator is in its sequence, for state hashes: equal after equal draws from equal seeds.
+  uint64_t Fingerprint() const { return state; }
 
  private:
   uint64_t state = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace engine {
 
@@ -110,8 +111,8 @@ void Scene::Destroy(SceneObject* object) {
 void Scene::Destroy(Component* component) {
   if (!component || component->destroyRequested) return;
   if (dynamic_cast<Transform*>(component)) {
-    Log::Error("Scene::Destroy: the transform of '" + component->GetSceneObject().Name() +
-               "' cannot be destroyed alone; destroy its scene object");
+    ProgrammerError("Scene::Destroy: the transform of '" + component->GetSceneObject().Name() +
+                    "' cannot be destroyed alone; destroy its scene object");
     return;
   }
   component->destroyRequested = true;
@@ -234,7 +235,7 @@ void Scene::CompactTickLists() {
 void Scene::ScheduleTimer(Component& owner, float seconds, std::function<void()> fn) {
   if (owner.destroyRequested || InDestroyedTree(*owner.owner)) return;  // it could never run
   if (!owner.owner->activeInHierarchy) {
-    Log::Error("WaitSeconds: '" + owner.owner->Name() + "' is inactive; the callback will not run");
+    ProgrammerError("WaitSeconds: '" + owner.owner->Name() + "' is inactive; the callback will not run");
     return;
   }
   timers.push(Timer{time.time + static_cast<double>(std::max(seconds, 0.0f)), timerSeq++, time.frameCount,

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace engine {
 
@@ -120,11 +121,12 @@ void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent) return;
   if (GetScene().destroying > 0 && GetSceneObject().IsDestroyRequested()) {
-    Log::Error("Transform::SetParent: '" + GetSceneObject().Name() + "' is being destroyed and cannot move");
+    ProgrammerError("Transform::SetParent: '" + GetSceneObject().Name() + "' is being destroyed and cannot move");
     return;
   }
   if (newParent == this || (newParent && newParent->IsChildOf(this))) {
-    Log::Error("Transform::SetParent: '" + GetSceneObject().Name() + "' cannot become a child of itself or its descendant");
+    ProgrammerError("Transform::SetParent: '" + GetSceneObject().Name() +
+                    "' cannot become a child of itself or its descendant");
     return;
   }
   const Vec3 pos = Position();
@@ -161,7 +163,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Transform* Transform::GetChild(size_t index) const {
   if (index >= children.size()) {
-    Log::Error("Transform::GetChild: '" + GetSceneObject().Name() + "' has no child " + std::to_string(index));
+    ProgrammerError("Transform::GetChild: '" + GetSceneObject().Name() + "' has no child " + std::to_string(index));
     return nullptr;
   }
   return children[index];

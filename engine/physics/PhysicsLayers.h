@@ -31,7 +31,6 @@ struct LayerMask {
 class LayerMatrix {
  public:
   LayerMatrix() { rows.fill(LayerMask::All().bits); }
-  bool Collides(int a, int b) const { return LayerMask{rows[Index(a)]}.Contains(b); }
   void SetCollides(int a, int b, bool collide);
   // Layers that a collider on this layer touches.
   LayerMask MaskOf(int layer) const { return {rows[Index(layer)]}; }

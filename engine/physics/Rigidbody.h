@@ -22,7 +22,6 @@ class Rigidbody final : public Component {
 
   // A force in newtons at a world point, applied over the next physics step (then cleared).
   void AddForceAtPosition(const Vec3& force, const Vec3& position);
-  void AddForce(const Vec3& force) { AddForceAtPosition(force, GetTransform().Position()); }
 
   // Linear velocity of the body as of the last step (zero while not simulated).
   Vec3 Velocity() const;

@@ -31,7 +31,6 @@ class Preferences {
   void SetString(const std::string& key, const std::string& value) { values[key] = value; }
   void SetInt(const std::string& key, int value) { values[key] = value; }
   void SetFloat(const std::string& key, float value) { values[key] = value; }
-  void DeleteKey(const std::string& key) { values.erase(key); }
   size_t Count() const { return values.size(); }
 
   // Writes the store; false (reported) when it cannot.

@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include <stb/stb_image.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -20,6 +21,9 @@ Texture::Texture(int w, int h, std::vector<uint8_t> rgba) : width(w), height(h),
 
 namespace {
 
+// Larger files are refused before decoding; the biggest texture the game ships is far below.
+constexpr size_t kMaxPngBytes = 64u << 20;
+
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -30,6 +34,24 @@ uint32_t GetU32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+// The decoder sizes its buffers by what chunk headers claim; every chunk must lie inside the file.
+bool ChunksFit(const std::vector<uint8_t>& bytes, std::string& error) {
+  for (size_t pos = 8;;) {
+    if (pos + 12 > bytes.size()) {
+      error = "truncated PNG data";
+      return false;
+    }
+    const uint32_t length = GetU32(&bytes[pos]);
+    const std::string type(reinterpret_cast<const char*>(&bytes[pos + 4]), 4);
+    if (length > bytes.size() - pos - 12) {
+      error = "truncated PNG chunk " + type;
+      return false;
+    }
+    if (type == "IEND") return true;
+    pos += 12 + length;
+  }
+}
+
 void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
   PutU32(out, static_cast<uint32_t>(data.size()));
   const size_t start = out.size();
@@ -37,13 +59,6 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
   out.insert(out.end(), data.begin(), data.end());
   const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
   PutU32(out, static_cast<uint32_t>(crc));
-}
-
-uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
 }  // namespace
@@ -78,101 +93,32 @@ std::optional<Texture> DecodePng(const std::vector<uint8_t>& bytes, std::string&
     error = "not a PNG file";
     return std::nullopt;
   }
-  uint32_t width = 0, height = 0;
-  int depth = 0, colorType = -1, interlace = 0;
-  std::vector<uint8_t> packed, palette, paletteAlpha;
-  size_t pos = 8;
-  bool ended = false;
-  while (!ended) {
-    if (pos + 12 > bytes.size()) {
-      error = "truncated PNG data";
-      return std::nullopt;
-    }
-    const uint32_t length = GetU32(&bytes[pos]);
-    const std::string type(reinterpret_cast<const char*>(&bytes[pos + 4]), 4);
-    if (length > bytes.size() - pos - 12) {
-      error = "truncated PNG chunk " + type;
-      return std::nullopt;
-    }
-    const uint8_t* data = &bytes[pos + 8];
-    if (type == "IHDR" && length >= 13) {
-      width = GetU32(data);
-      height = GetU32(data + 4);
-      depth = data[8];
-      colorType = data[9];
-      interlace = data[12];
-    } else if (type == "PLTE") {
-      palette.assign(data, data + length);
-    } else if (type == "tRNS") {
-      paletteAlpha.assign(data, data + length);
-    } else if (type == "IDAT") {
-      packed.insert(packed.end(), data, data + length);
-    } else if (type == "IEND") {
-      ended = true;
-    }
-    pos += 12 + length;
-  }
-  static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
-  if (width == 0 || height == 0 || width > 4096 || height > 4096) {
-    error = "PNG size missing or larger than 4096 x 4096";
+  if (bytes.size() > kMaxPngBytes) {
+    error = "PNG file larger than " + std::to_string(kMaxPngBytes) + " bytes";
     return std::nullopt;
   }
-  if (depth != 8 || colorType < 0 || colorType > 6 || kChannels[colorType] == 0 || interlace != 0) {
-    error = "only 8-bit, non-interlaced grey, RGB, palette or RGBA PNGs are read";
+  if (!ChunksFit(bytes, error)) return std::nullopt;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
+  int width = 0, height = 0, channels = 0;
+  // The header first, so that no size a file claims is allocated before it is checked.
+  if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
+    error = std::string("damaged PNG data (") + stbi_failure_reason() + ")";
     return std::nullopt;
   }
-  const size_t channels = static_cast<size_t>(kChannels[colorType]);
-  const size_t stride = width * channels;
-  std::vector<uint8_t> raw(height * (stride + 1));
-  uLongf rawSize = static_cast<uLongf>(raw.size());
-  if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || rawSize != raw.size()) {
-    error = "damaged PNG image data";
+  if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
+    error = "PNG size missing or larger than " + std::to_string(kMaxTextureSide) + " x " +
+            std::to_string(kMaxTextureSide);
     return std::nullopt;
   }
-  std::vector<uint8_t> rows(height * stride);
-  for (size_t y = 0; y < height; ++y) {
-    const uint8_t filter = raw[y * (stride + 1)];
-    const uint8_t* src = &raw[y * (stride + 1) + 1];
-    uint8_t* dst = &rows[y * stride];
-    const uint8_t* up = y > 0 ? &rows[(y - 1) * stride] : nullptr;
-    for (size_t x = 0; x < stride; ++x) {
-      const int a = x >= channels ? dst[x - channels] : 0;
-      const int b = up ? up[x] : 0;
-      const int c = (up && x >= channels) ? up[x - channels] : 0;
-      int v = src[x];
-      switch (filter) {
-        case 0: break;
-        case 1: v += a; break;
-        case 2: v += b; break;
-        case 3: v += (a + b) / 2; break;
-        case 4: v += Paeth(a, b, c); break;
-        default: error = "unknown PNG row filter"; return std::nullopt;
-      }
-      dst[x] = static_cast<uint8_t>(v);
-    }
+  std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load_from_memory(data, length, &width, &height, &channels, 4),
+                                                   stbi_image_free);
+  if (!decoded) {
+    error = std::string("damaged PNG image data (") + stbi_failure_reason() + ")";
+    return std::nullopt;
   }
-  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-    const uint8_t* s = &rows[i * channels];
-    uint8_t* d = &rgba[i * 4];
-    switch (colorType) {
-      case 0: d[0] = d[1] = d[2] = s[0]; d[3] = 255; break;
-      case 2: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 255; break;
-      case 3: {
-        const size_t index = s[0];
-        if (index * 3 + 2 >= palette.size()) {
-          error = "PNG palette index out of range";
-          return std::nullopt;
-        }
-        d[0] = palette[index * 3]; d[1] = palette[index * 3 + 1]; d[2] = palette[index * 3 + 2];
-        d[3] = index < paletteAlpha.size() ? paletteAlpha[index] : 255;
-        break;
-      }
-      case 4: d[0] = d[1] = d[2] = s[0]; d[3] = s[1]; break;
-      default: std::memcpy(d, s, 4); break;
-    }
-  }
-  return Texture(static_cast<int>(width), static_cast<int>(height), std::move(rgba));
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  return Texture(width, height, std::vector<uint8_t>(decoded.get(), decoded.get() + size));
 }
 
 bool WritePng(const Texture& image, const std::string& file) {

@@ -9,6 +9,9 @@ namespace engine {
 
 class ResourceStore;
 
+// The largest width or height of an image the game reads (what phones can upload as one texture).
+inline constexpr int kMaxTextureSide = 4096;
+
 // An RGBA8 image in memory, rows from the top. The GL backend uploads it; tools and screenshots
 // write it out as PNG.
 class Texture {
@@ -33,8 +36,8 @@ class Texture {
 
 // PNG encoding of an RGBA8 image (8-bit, no interlace).
 std::vector<uint8_t> EncodePng(const Texture& image);
-// Decodes 8-bit grey, grey+alpha, RGB, RGBA or palette PNGs without interlace; none (with the reason in
-// error) for anything else or for damaged data.
+// Decodes any PNG (grey, grey+alpha, RGB, RGBA or palette; 8 or 16 bits; interlaced or not) to RGBA8;
+// none (with the reason in error) for anything else, for damaged data or beyond kMaxTextureSide.
 std::optional<Texture> DecodePng(const std::vector<uint8_t>& bytes, std::string& error);
 // Writes the file atomically (temporary file, then rename). False after logging the reason.
 bool WritePng(const Texture& image, const std::string& file);

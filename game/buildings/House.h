@@ -18,7 +18,6 @@ class House : public Building {
   void Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType) override;
   void StartPlay() override;
 
-  const HouseData& GetHouseData() const { return houseData; }
   ::game::WarriorType WarriorType() const { return warriorType; }
   const WarriorSkinData* GetWarriorSkinData() const { return warriorSkinData; }
   const WarriorParamsConfig* GetWarriorParamsConfig() const { return warriorParamsConfig; }

@@ -13,7 +13,6 @@ class Tower : public Building {
   void StartPlay() override;
   bool IsBlock(const Building&) const override { return false; }
 
-  const TowerData& GetTowerData() const { return towerData; }
   engine::MeshRenderer* ArtMeshRenderer() const { return artMeshRenderer.Get(); }
   engine::Transform* TowerRadiusTf() const { return towerRadiusTf.Get(); }
   engine::Vec3 BulletPos() const { return bulletPos; }

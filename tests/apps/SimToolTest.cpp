@@ -119,6 +119,10 @@ TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
       {"{\"t\":0,\"press\":99}\n", "line 1"},
       {"{\"t\":0,\"press\":0,\"drag\":1}\n", "line 1"},
       {"{\"t\":0,\"tap\":0}\n", "line 1"},
+      {"{\"t\":0,\"press\":0}\n{\"seed\":4}\n", "line 2: \"seed\" must come first"},
+      {"{\"seed\":-4}\n", "line 1: \"seed\" must be an integer"},
+      {"{\"t\":0,\"frameTime\":0.5}\n", "line 1: \"frameTime\" must be above 0"},
+      {"{\"t\":0,\"frameTime\":0}\n", "line 1: \"frameTime\" must be above 0"},
   };
   for (const Case& c : cases) {
     folder.Write("script.jsonl", c.script);
@@ -203,6 +207,61 @@ TEST(SimTool, TheGreedyBotPlaysEveryShippedLevelWithoutErrors) {
   EXPECT_GT(shots, 0);
   EXPECT_GT(aiWays, 0);
   EXPECT_GT(playerWays, 0);
+}
+
+// The same match played twice, each in its own process, ends in the same state to the bit: the
+// state hash covers every object's pose, the buildings, the clock and the random generator. Another
+// seed gives another state, so the hash does see it.
+TEST(SimTool, AMatchPlaysTheSameToTheStateHashInEveryRun) {
+  testutil::TempFolder folder;
+  folder.Write("script.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");
+  const std::string scripted = "play --level 1 --seconds 240 --seed 3 --script " + folder.File("script.jsonl");
+  const std::string bot = "play --level 4 --bot greedy --seconds 40 --seed 1";
+  const std::vector<std::string> commands = {scripted, scripted, bot, bot, "play --level 4 --bot greedy --seconds 40 --seed 2"};
+  std::vector<SimRun> runs(commands.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < commands.size(); ++i) threads.emplace_back([&, i] { runs[i] = Sim(commands[i]); });
+  for (auto& t : threads) t.join();
+  std::vector<nlohmann::json> summaries;
+  for (const SimRun& run : runs) {
+    ASSERT_EQ(run.status, 0) << run.out;
+    summaries.push_back(LastJsonLine(run.out));
+    ASSERT_EQ(summaries.back()["stateHash"].get<std::string>().size(), 16u) << run.out;
+  }
+  EXPECT_EQ(summaries[0]["outcome"], "win");
+  EXPECT_EQ(summaries[0], summaries[1]);
+  EXPECT_EQ(summaries[2], summaries[3]);
+  EXPECT_NE(summaries[2]["stateHash"], summaries[4]["stateHash"]);
+}
+
+// A match recorded through the recorder the windowed game uses replays from the file alone (its
+// seed included) to the same outcome, time and state. Frame times recorded at another rate are
+// replayed as they were: the match at 50 frames a second still plays the same every time.
+TEST(SimTool, ARecordedMatchReplaysToTheSameOutcomeAndState) {
+  testutil::TempFolder folder;
+  folder.Write("script.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");
+  const SimRun recorded = Sim("play --level 1 --seconds 240 --seed 3 --script " + folder.File("script.jsonl") +
+                              " --record " + folder.File("match.jsonl"));
+  ASSERT_EQ(recorded.status, 0) << recorded.out;
+  const std::string recording = folder.Read("match.jsonl");
+  ASSERT_EQ(recording.rfind("{\"seed\":3}\n{\"t\":0.5,\"press\":[", 0), 0u) << recording.substr(0, 200);
+  EXPECT_NE(recording.find("\"drag\":["), std::string::npos);
+  EXPECT_NE(recording.find("\"release\":true"), std::string::npos);
+  const SimRun replayed = Sim("play --level 1 --seconds 240 --script " + folder.File("match.jsonl"));
+  ASSERT_EQ(replayed.status, 0) << replayed.out;
+  const auto original = LastJsonLine(recorded.out), replay = LastJsonLine(replayed.out);
+  EXPECT_EQ(original["outcome"], "win");
+  EXPECT_EQ(replay, original);
+  EXPECT_NE(Sim("play --level 1 --seconds 240 --seed 4 --script " + folder.File("match.jsonl")).status, 0);
+
+  folder.Write("slow.jsonl", "{\"seed\":3}\n{\"t\":0,\"frameTime\":0.02}\n" + recording.substr(recording.find('\n') + 1));
+  const SimRun slow = Sim("play --level 1 --seconds 240 --script " + folder.File("slow.jsonl") + " --record " +
+                          folder.File("slow-again.jsonl"));
+  ASSERT_EQ(slow.status, 0) << slow.out;
+  EXPECT_EQ(LastJsonLine(slow.out)["outcome"], "win");
+  EXPECT_NE(LastJsonLine(slow.out)["stateHash"], original["stateHash"]);
+  const SimRun slowAgain = Sim("play --level 1 --seconds 240 --script " + folder.File("slow-again.jsonl"));
+  EXPECT_EQ(LastJsonLine(slowAgain.out), LastJsonLine(slow.out));
 }
 
 TEST(SimTool, TheGreedyBotWinsLevelOne) {

@@ -4,8 +4,11 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceStore.h"
@@ -261,6 +264,43 @@ TEST_F(SdlPlatformTest, PauseResumeAndQuitReachTheListeners) {
   platform.BeginFrame();
   EXPECT_TRUE(platform.QuitRequested());
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"quit"}));
+}
+
+// Android sends the background notice from its activity thread while the game thread may be in a
+// frame: the save waits until the frame is over (the swap), and still happens before the push returns.
+TEST_F(SdlPlatformTest, ABackgroundNoticeFromAnotherThreadSavesBetweenFrames) {
+  std::atomic<bool> inFrame{true};
+  struct FrameWatcher : LifecycleListener {
+    std::atomic<bool>& inFrame;
+    std::vector<bool> pausedInFrame;
+    std::thread::id thread;
+    explicit FrameWatcher(std::atomic<bool>& f) : inFrame(f) {}
+    void OnApplicationPause(bool paused) override {
+      if (paused) pausedInFrame.push_back(inFrame.load());
+      thread = std::this_thread::get_id();
+    }
+  } watcher(inFrame);
+  platform.AddLifecycleListener(&watcher);
+  platform.BeginFrame();
+  std::atomic<bool> pushed{false};
+  std::thread phone([&] {
+    Push(Simple(SDL_APP_WILLENTERBACKGROUND));
+    pushed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(pushed.load()) << "the notice went ahead while the frame was running";
+  inFrame = false;
+  platform.Present();
+  const std::thread::id phoneThread = phone.get_id();
+  phone.join();
+  EXPECT_TRUE(pushed.load());
+  EXPECT_EQ(watcher.pausedInFrame, std::vector<bool>{false});
+  EXPECT_EQ(watcher.thread, phoneThread);
+  EXPECT_TRUE(platform.Paused());
+  // The notice also sits in the queue: polling it on the game thread pauses nothing twice.
+  platform.BeginFrame();
+  EXPECT_EQ(watcher.pausedInFrame.size(), 1u);
+  platform.RemoveLifecycleListener(&watcher);
 }
 
 TEST(SdlPlatformNoDisplay, FailsWithAClearMessage) {

@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace engine {
 
 SdlPlatform::~SdlPlatform() {
+  // SDL runs watches under its own lock, so none is still running once this returns.
   if (sdlStarted) SDL_DelEventWatch(&SdlPlatform::EventWatch, this);
+  ReleaseState();
   if (context) SDL_GL_DeleteContext(context);
   if (window) SDL_DestroyWindow(window);
   if (sdlStarted) SDL_Quit();
@@ -18,7 +21,7 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Init(const SdlPlatformParams& params) {
   if (sdlStarted) {
-    Log::Error("SdlPlatform: Init called twice; the first window stays");
+    ProgrammerError("SdlPlatform: Init called twice; the first window stays");
     return window != nullptr && error.empty();
   }
   auto fail = [&](std::string message) {
@@ -47,6 +50,8 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
   if (driver && std::strcmp(driver, "offscreen") == 0 && !(wanted && std::strcmp(wanted, "offscreen") == 0))
     return fail("Cannot open a display: no window system answered (set DISPLAY, or run under Xvfb)");
+  gameThread = std::this_thread::get_id();
+  HoldState();
   SDL_AddEventWatch(&SdlPlatform::EventWatch, this);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -142,8 +147,27 @@ void SdlPlatform::BeginFrame() {
   pointer.pressedThisFrame = pointer.releasedThisFrame = false;
   pointer.delta = Vec2(0);
   pointer.scroll = Vec2(0);
+  // Pumping pushes events, which waits on SDL's watch lock; a watch on another thread holds that while
+  // it waits for the state: let go of it meanwhile.
+  ReleaseState();
+  SDL_PumpEvents();
+  HoldState();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+}
+
+void SdlPlatform::HoldState() {
+  std::unique_lock lock(stateMutex);
+  stateChanged.wait(lock, [this] { return noticesWaiting == 0; });
+  stateHeld = true;
+}
+
+void SdlPlatform::ReleaseState() {
+  {
+    std::lock_guard lock(stateMutex);
+    stateHeld = false;
+  }
+  stateChanged.notify_all();
 }
 
 void SdlPlatform::Handle(const SDL_Event& e) {
@@ -224,15 +248,36 @@ void SdlPlatform::Handle(const SDL_Event& e) {
 }
 
 int SdlPlatform::EventWatch(void* self, SDL_Event* event) {
-  // The phone may give no time after these: save (pause) and quit right here, not at the next poll.
+  // The phone may give no time after these: save (pause) and quit before the push returns, not at the
+  // next poll. Android sends them from its activity thread: the save must then wait until the game
+  // thread is between frames, so that it never reads the game while a frame changes it.
+  if (event->type != SDL_APP_WILLENTERBACKGROUND && event->type != SDL_APP_TERMINATING) return 1;
   auto* platform = static_cast<SdlPlatform*>(self);
-  if (event->type == SDL_APP_WILLENTERBACKGROUND) {
-    platform->background = true;
-    platform->SetPaused(true);
-  } else if (event->type == SDL_APP_TERMINATING) {
-    platform->RequestQuit();
+  if (std::this_thread::get_id() == platform->gameThread) {
+    platform->LastNotice(event->type);
+    return 1;
   }
+  {
+    std::unique_lock lock(platform->stateMutex);
+    ++platform->noticesWaiting;
+    // The game thread stays out of the state until the notice is done: the save runs under the lock.
+    if (platform->stateChanged.wait_for(lock, kLastNoticeWait, [platform] { return !platform->stateHeld; }))
+      platform->LastNotice(event->type);
+    else
+      SDL_Log("waybound: the game thread did not leave its frame in time; the progress is not saved");
+    --platform->noticesWaiting;
+  }
+  platform->stateChanged.notify_all();
   return 1;
+}
+
+void SdlPlatform::LastNotice(uint32_t type) {
+  if (type == SDL_APP_WILLENTERBACKGROUND) {
+    background = true;
+    SetPaused(true);
+  } else {
+    RequestQuit();
+  }
 }
 
 void SdlPlatform::SetPaused(bool value) {
@@ -263,11 +308,18 @@ float SdlPlatform::NextFrameTime() {
 
 void SdlPlatform::Present() {
   if (!window) return;
-  SDL_GL_SwapWindow(window);
   const int target = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
   // Vsync paces a display at or below the target; otherwise sleep out the rest of the frame. A hidden
   // window may not wait for vsync at all, so a paused one is always limited.
-  if (vsync && !paused && refreshRate > 0 && refreshRate <= target + 1) return;
+  const bool vsyncPaces = vsync && !paused && refreshRate > 0 && refreshRate <= target + 1;
+  // Swapping may wait on the phone's activity lock, held by a notice that waits for the state.
+  ReleaseState();
+  struct Rehold {
+    SdlPlatform& platform;
+    ~Rehold() { platform.HoldState(); }
+  } rehold{*this};
+  SDL_GL_SwapWindow(window);
+  if (vsyncPaces) return;
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   const uint64_t period = frequency / static_cast<uint64_t>(target);
   uint64_t now = SDL_GetPerformanceCounter();

@@ -1,6 +1,10 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/platform/Platform.h"
 
@@ -48,6 +52,11 @@ class SdlPlatform final : public Platform {
   void BeginFrame() override;
   // Shows the frame and waits out the rest of the frame time when vsync does not pace it.
   void Present();
+
+  // How long a phone's last notice (going to the background, terminating), when it comes on another
+  // thread, waits for the game thread to leave its frame before the save is given up: below the time
+  // an Android activity callback may take.
+  static constexpr std::chrono::milliseconds kLastNoticeWait{2000};
   // Seconds since the previous call (the first call: one target frame), at most 0.1 s so a stall or a
   // debugger break does not make the game jump.
   float NextFrameTime();
@@ -63,6 +72,9 @@ class SdlPlatform final : public Platform {
 
  private:
   static int EventWatch(void* self, SDL_Event* event);
+  void LastNotice(uint32_t type);
+  void HoldState();
+  void ReleaseState();
   void Handle(const SDL_Event& event);
   void UpdateDrawableSize();
   void SetPaused(bool value);
@@ -71,6 +83,15 @@ class SdlPlatform final : public Platform {
   void PointerDown(const Vec2& p);
   void PointerUp(const Vec2& p);
   void PointerMove(const Vec2& p, const Vec2& delta);
+
+  // The game's state is the game thread's while it holds it: from the end of one Present to the swap
+  // of the next, except while SDL pumps events. A notice on another thread runs in between, and the
+  // game thread waits for a waiting notice before it takes the state back.
+  std::mutex stateMutex;
+  std::condition_variable stateChanged;
+  bool stateHeld = false;     // under stateMutex
+  int noticesWaiting = 0;     // under stateMutex
+  std::thread::id gameThread;
 
   SDL_Window* window = nullptr;
   void* context = nullptr;

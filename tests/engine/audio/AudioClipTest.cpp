@@ -60,13 +60,18 @@ TEST(AudioClip, RejectsBrokenFilesWithAReason) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "not a RIFF/WAVE"},
       {std::string("RIFF\x04\x00\x00\x00WAVX", 12), "not a RIFF/WAVE"},
-      {truncated, "runs past the end"},
-      {Riff(Chunk("data", Pcm16({1}))), "before the fmt chunk"},
-      {Riff(Fmt(1, 1, 22050, 16)), "no data chunk"},
-      {Riff(Chunk("LIST", "x")), "no fmt chunk"},
-      {Riff(Fmt(2, 1, 22050, 4) + Chunk("data", "ab")), "unsupported sample format"},
-      {Riff(Fmt(1, 0, 22050, 16) + Chunk("data", "ab")), "inconsistent format"},
-      {badAlign, "inconsistent format"},
+      // Refused before SDL would allocate what the header claims.
+      {truncated, "chunk \"data\" runs past the end"},
+      {Riff(Chunk("LIST", "x")).substr(0, 16) + std::string("\xf0\xff\xff\x7f", 4), "chunk \"LIST\" runs past the end"},
+      {Riff(Chunk("data", Pcm16({1}))), "Missing fmt chunk"},
+      {Riff(Fmt(1, 1, 22050, 16)), "Missing data chunk"},
+      {Riff(Chunk("LIST", "x")), "Missing fmt chunk"},
+      {Riff(Fmt(2, 1, 22050, 4) + Chunk("data", "ab")), "block alignment"},
+      {Riff(Fmt(1, 0, 22050, 16) + Chunk("data", "ab")), "number of channels"},
+      {badAlign, "block alignment"},
+      // Beyond what the mixer is asked to play, though the file itself is sound.
+      {Riff(Fmt(1, 9, 22050, 16) + Chunk("data", Pcm16(std::vector<int16_t>(9)))), "unsupported format (9 channels"},
+      {Riff(Fmt(1, 1, 500, 16) + Chunk("data", Pcm16({1}))), "unsupported format (1 channels, 500 Hz"},
   };
   for (const auto& [bytes, reason] : cases) {
     SCOPED_TRACE(reason);
@@ -124,7 +129,7 @@ TEST_F(AudioClipStore, MissingClipsAreNoneAndSilentBrokenOnesAreReportedOnce) {
   EXPECT_FALSE(store->Load<engine::AudioClip>("ResAudios/Broken"));
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_TRUE(log.Contains("ResAudios/Broken.wav"));
-  EXPECT_TRUE(log.Contains("no fmt chunk"));
+  EXPECT_TRUE(log.Contains("Missing fmt chunk"));
 }
 
 TEST(MissingClipReporter, LogsEachPathOnce) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProgrammerError.h"
 #include "tests/engine/bt/BtTestRig.h"
 
 using bttest::Rig;
@@ -227,9 +228,9 @@ TEST(BehaviorTree, SetTreeWhileTickingIsRefused) {
   Rig rig;
   rig.tasks.Register<Swap>("Swap");
   rig.Load(R"({"root":{"type":"Swap"}})");
-  engine::LogCapture log;
+  engine::ProgrammerErrorTrap trap;
   rig.Tick();
-  EXPECT_TRUE(log.Contains("BehaviorTree \"mem/tree\" on 'AI': SetTree while the tree is ticking; ignored"));
+  EXPECT_TRUE(trap.Caught("BehaviorTree \"mem/tree\" on 'AI': SetTree while the tree is ticking; ignored"));
   EXPECT_TRUE(rig.tree->HasTree());
   rig.tree->SetTree(nullptr);  // from outside a tick it is fine
   EXPECT_FALSE(rig.tree->HasTree());

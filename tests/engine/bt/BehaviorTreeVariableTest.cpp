@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProgrammerError.h"
 #include "tests/engine/bt/BtTestRig.h"
 
 using bttest::Rig;
@@ -96,15 +97,15 @@ TEST(BehaviorTreeVariables, SetTreeStartsAfreshWithDeclaredValues) {
 TEST(BehaviorTreeVariables, RegistriesRefuseTakenNames) {
   engine::VariableTypeRegistry types;
   engine::TaskRegistry tasks;
-  engine::LogCapture log;
+  engine::ProgrammerErrorTrap trap;
   EXPECT_EQ(types.Register<int>("Float"), nullptr);
   EXPECT_EQ(types.Find("Float")->Name(), "Float");
   EXPECT_TRUE(types.Find("Float")->Holds<float>());
   EXPECT_TRUE(tasks.Register<bttest::Count>("Count"));
   EXPECT_FALSE(tasks.Register<bttest::ProbeAction>("Count"));
   EXPECT_FALSE(tasks.Register<bttest::ProbeAction>("Sequence"));
-  EXPECT_EQ(log.Lines().size(), 3u);
-  EXPECT_TRUE(log.Contains("task type name \"Sequence\" is empty, built in or already taken"));
+  EXPECT_EQ(trap.Messages().size(), 3u);
+  EXPECT_TRUE(trap.Caught("task type name \"Sequence\" is empty, built in or already taken"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace {
 
@@ -146,11 +147,11 @@ TEST(SceneLifetime, DestroyHooksCannotTearTheDyingTree) {
   spawny->madeProbe = &madeProbe;
   kid->AddComponent<Rescuer>()->to = &safe->GetTransform();
   Ref<SceneObject> kidRef(kid);
-  engine::LogCapture log;
+  engine::ProgrammerErrorTrap trap;
   scene.Destroy(top);
   scene.RunFrame(kDt);
   EXPECT_FALSE(kidRef);
-  EXPECT_TRUE(log.Contains("is being destroyed"));
+  EXPECT_TRUE(trap.Caught("is being destroyed"));
   EXPECT_EQ(safe->GetTransform().ChildCount(), 0u);
   EXPECT_FALSE(made);
   EXPECT_FALSE(madeProbe);
@@ -173,10 +174,10 @@ TEST(SceneLifetime, AChildMovedAwayBeforeTheFrameEndsSurvivesItsParent) {
 TEST(SceneLifetime, DestroyingTheTransformAloneIsRefused) {
   Scene scene;
   SceneObject* o = scene.CreateObject("A");
-  engine::LogCapture log;
+  engine::ProgrammerErrorTrap trap;
   scene.Destroy(&o->GetTransform());
   scene.RunFrame(kDt);
-  EXPECT_TRUE(log.Contains("cannot be destroyed alone"));
+  EXPECT_TRUE(trap.Caught("cannot be destroyed alone"));
   EXPECT_EQ(scene.FindObject("A"), o);
 }
 
@@ -462,10 +463,10 @@ TEST(SceneTimers, SchedulingOnAnInactiveObjectIsAnErrorAndNeverRuns) {
   SceneObject* o = scene.CreateObject("Sleeper");
   auto* d = o->AddComponent<Driver>();
   o->SetActive(false);
-  engine::LogCapture log;
+  engine::ProgrammerErrorTrap trap;
   int runs = 0;
   d->WaitSeconds(0, [&] { ++runs; });
-  EXPECT_TRUE(log.Contains("Sleeper"));
+  EXPECT_TRUE(trap.Caught("Sleeper"));
   o->SetActive(true);
   scene.RunFrame(kDt);
   EXPECT_EQ(runs, 0);

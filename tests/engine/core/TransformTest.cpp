@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/ProgrammerError.h"
 
 namespace {
 
@@ -174,10 +175,10 @@ TEST(TransformPose, SetParentKeepsWorldPoseOrLocalValues) {
   ExpectNear(c.LocalPosition(), {1, 2, 3});
   ExpectNear(c.Position(), p.TransformPoint({1, 2, 3}));
 
-  // A cycle is refused with an error and changes nothing.
-  engine::LogCapture log;
+  // A cycle is refused (a programmer error) and changes nothing.
+  engine::ProgrammerErrorTrap trap;
   p.SetParent(&c);
-  EXPECT_TRUE(log.Contains("cannot become a child"));
+  EXPECT_TRUE(trap.Caught("cannot become a child"));
   EXPECT_EQ(p.Parent(), nullptr);
   EXPECT_EQ(c.Parent(), &p);
 }
@@ -223,10 +224,11 @@ TEST(TransformTree, FindAndGetChild) {
   EXPECT_TRUE(log.Lines().empty());     // a failed find is an answer, not a fault
   (void)b2;
 
+  engine::ProgrammerErrorTrap trap;  // an index past the children is the caller's mistake
   EXPECT_EQ(r.GetChild(2), nullptr);
   EXPECT_EQ(b.GetChild(0), nullptr);
-  EXPECT_EQ(log.Lines().size(), 2u);
-  EXPECT_TRUE(log.Contains("Root"));
+  EXPECT_EQ(trap.Messages().size(), 2u);
+  EXPECT_TRUE(trap.Caught("Root"));
   // Nothing moved.
   EXPECT_EQ(r.ChildCount(), 2u);
   EXPECT_EQ(a.ChildCount(), 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -196,6 +197,11 @@ TEST(RenderTexture, PngRoundTripAndDamage) {
   error.clear();
   EXPECT_FALSE(DecodePng(corrupt, error));
   EXPECT_FALSE(error.empty());
+  // A chunk claiming more than the file holds is refused before the decoder allocates for it.
+  auto huge = bytes;
+  huge[33] = 0x7f;  // the image data chunk's length, right after the header chunk
+  EXPECT_FALSE(DecodePng(huge, error));
+  EXPECT_EQ(error, "truncated PNG chunk IDAT");
   EXPECT_FALSE(DecodePng({1, 2, 3}, error));
   EXPECT_EQ(error, "not a PNG file");
   // Sizes beyond what a phone can upload are refused before anything is allocated for them.
@@ -203,6 +209,36 @@ TEST(RenderTexture, PngRoundTripAndDamage) {
   EXPECT_EQ(error, "PNG size missing or larger than 4096 x 4096");
   // A pixel buffer that does not match the size gives an empty image rather than reading past it.
   EXPECT_EQ(Texture(4, 4, std::vector<uint8_t>(10)).Width(), 0);
+}
+
+// The kinds of PNG that image editors write, beyond the RGBA8 the game's tools make; the files are
+// the decoder's fuzzing seeds.
+TEST(RenderTexture, DecodesEveryPngKindToRgba) {
+  struct Case {
+    const char* file;
+    int width, height, x, y;
+    std::array<uint8_t, 4> pixel;
+  };
+  const Case cases[] = {
+      {"grey8.png", 3, 2, 1, 0, {0x80, 0x80, 0x80, 255}},
+      {"palette_trns.png", 2, 2, 0, 0, {255, 0, 0, 0x80}},
+      {"palette_trns.png", 2, 2, 1, 0, {0, 255, 0, 255}},
+      {"rgb16.png", 2, 1, 1, 0, {255, 0, 0x12, 255}},
+      {"greyalpha_interlaced.png", 2, 2, 1, 1, {0x50, 0x50, 0x50, 0x60}},
+  };
+  const auto corpus = std::filesystem::path(WB_FUZZ_STORE_DIR).parent_path() / "corpus" / "fuzz_png";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(corpus / c.file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto image = DecodePng(bytes, error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->Width(), c.width);
+    EXPECT_EQ(image->Height(), c.height);
+    const uint8_t* p = image->PixelAt(c.x, c.y);
+    EXPECT_EQ((std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]}), c.pixel);
+  }
 }
 
 }  // namespace

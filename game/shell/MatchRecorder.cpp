@@ -1,0 +1,65 @@
+#include "game/shell/MatchRecorder.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Storage.h"
+#include "engine/render/Camera.h"
+
+namespace game {
+namespace {
+
+// Where the ray through a screen point meets the ground (y = 0); none when it runs parallel or away.
+std::optional<engine::Vec2> GroundPoint(const engine::Camera& camera, const engine::Vec2& screen) {
+  const engine::Ray ray = camera.ScreenPointToRay(screen);
+  if (std::abs(ray.direction.y) < 1e-6f) return std::nullopt;
+  const float along = -ray.origin.y / ray.direction.y;
+  if (along < 0) return std::nullopt;
+  const engine::Vec3 hit = ray.origin + ray.direction * along;
+  return engine::Vec2(hit.x, hit.z);
+}
+
+}  // namespace
+
+MatchRecorder::MatchRecorder(uint64_t seed) { text = nlohmann::json({{"seed", seed}}).dump() + "\n"; }
+
+void MatchRecorder::Line(double now, const char* action, const std::string& value) {
+  text += "{\"t\":" + nlohmann::json(now).dump() + ",\"" + action + "\":" + value + "}\n";
+}
+
+double MatchRecorder::Now() const {
+  return frameTime > 0 ? since + static_cast<double>(framesSince) * static_cast<double>(frameTime)
+                       : since + static_cast<double>(framesSince) / 60.0;
+}
+
+void MatchRecorder::Frame(float length, const engine::PointerState& pointer, const engine::Camera* camera) {
+  const double now = Now();
+  // 1/60 s is what a replay runs at unless told otherwise: a match at that rate writes no frame times.
+  if (length != (frameTime > 0 ? frameTime : kDefaultFrameTime)) {
+    Line(now, "frameTime", nlohmann::json(length).dump());
+    frameTime = length;
+    since = now;
+    framesSince = 0;
+  }
+  ++framesSince;
+  const auto ground = camera ? GroundPoint(*camera, pointer.position) : std::nullopt;
+  if (pointer.held && ground && (!held || *ground != lastGround)) {
+    Line(now, held ? "drag" : "press", nlohmann::json::array({ground->x, ground->y}).dump());
+    held = true;
+    lastGround = *ground;
+  } else if (!pointer.held && held) {
+    Line(now, "release", "true");
+    held = false;
+  }
+}
+
+bool MatchRecorder::Save(const std::string& file) const {
+  std::string error;
+  if (engine::WriteFileAtomic(file, text, &error)) return true;
+  engine::Log::Error(file + ": the match recording cannot be written (" + error + ")");
+  return false;
+}
+
+}  // namespace game
