@@ -20,6 +20,7 @@
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/SaveSvc.h"
 
 namespace sim {
 namespace {
@@ -143,6 +144,8 @@ int Play(const Args& args) {
   if (outcome == "fail") events.Emit({.name = "match_lost"});
   // The run ends as the application does: the save service writes the record on quit.
   session->Platform().NotifyQuit();
+  const game::SaveSvc* save = game::GameRoot::SaveSvc;
+  const bool saved = save && !save->LastSaveFailed();
 
   nlohmann::ordered_json summary;
   summary["outcome"] = outcome;
@@ -182,6 +185,11 @@ int Play(const Args& args) {
     }
   }
   std::printf("%s\n", summary.dump().c_str());
+  if (!saved) {
+    std::fprintf(stderr, "sim play: the progress was not saved%s\n",
+                 save && save->FolderHeldElsewhere() ? " (another copy of the game holds the data folder)" : "");
+    return 1;
+  }
   return 0;
 }
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
-#endif
 
 #include "engine/assets/Reflect.h"
 #include "engine/core/Log.h"
@@ -18,26 +18,55 @@ namespace engine {
 namespace fs = std::filesystem;
 
 bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error) {
-  const std::string temp = file + ".tmp";
+  std::string temp = file + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    if (error) *error = "cannot create a temporary file beside " + file + ": " + std::strerror(errno);
+    return false;
+  }
   auto fail = [&](const std::string& what) {
     if (error) *error = what;
     std::error_code ec;
     fs::remove(temp, ec);
     return false;
   };
-  std::FILE* out = std::fopen(temp.c_str(), "wb");
-  if (!out) return fail(std::string("cannot create ") + temp + ": " + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  bool flushed = std::fflush(out) == 0;
-#if defined(__unix__) || defined(__APPLE__)
-  flushed = flushed && ::fsync(fileno(out)) == 0;
-#endif
-  const bool closed = std::fclose(out) == 0;
+  bool written = true;
+  for (size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  const bool flushed = written && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
   if (!written || !flushed || !closed) return fail("cannot write " + temp);
   std::error_code ec;
   fs::rename(temp, file, ec);
   if (ec) return fail("cannot replace " + file + ": " + ec.message());
   return true;
+}
+
+FolderLock::FolderLock(const std::string& folder, const std::string& lockFileName)
+    : lockFile((fs::path(folder) / lockFileName).string()) {
+  fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    reason = "cannot open " + lockFile + ": " + std::strerror(errno);
+    return;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    state = State::Held;
+    return;
+  }
+  const int lockError = errno;
+  state = lockError == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
+  if (state == State::Unavailable) reason = "cannot lock " + lockFile + ": " + std::strerror(lockError);
+  ::close(fd);
+  fd = -1;
+}
+
+FolderLock::~FolderLock() {
+  // Closing the descriptor releases the lock; the file stays, so a waiting process finds the same one.
+  if (fd >= 0) ::close(fd);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& file) {

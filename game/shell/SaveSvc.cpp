@@ -61,7 +61,20 @@ void SaveSvc::Awake() {
     platform->AddLifecycleListener(this);
     listening = true;
   }
+  LockFolder();
   Load();
+}
+
+void SaveSvc::LockFolder() {
+  if (folder.empty()) return;
+  folderLock = std::make_unique<engine::FolderLock>(folder, LockFileName);
+  // Without a lock (a folder that does not exist yet, a file system without locks) saving goes on:
+  // each write still has its own temporary file, so the save is never torn.
+  heldElsewhere = folderLock->GetState() == engine::FolderLock::State::HeldElsewhere;
+  // Not a fault of the data: commands that never save (dump, validate) run on as usual.
+  if (heldElsewhere)
+    engine::Log::Info(folder + ": another copy of the game is using this data folder (" + LockFileName +
+                       " is locked); this copy plays without saving");
 }
 
 void SaveSvc::OnDestroy() {
@@ -129,6 +142,13 @@ std::string SaveSvc::SetAsideBrokenFile() {
 }
 
 bool SaveSvc::SaveData() {
+  lastSaveFailed = !Write();
+  return !lastSaveFailed;
+}
+
+bool SaveSvc::Write() {
+  // Said once, at creation.
+  if (heldElsewhere) return false;
   const std::string file = SaveFilePath();
   if (file.empty()) {
     engine::Log::Error("SaveSvc: no persistent data folder; progress not saved");

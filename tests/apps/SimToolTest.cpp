@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/Storage.h"
 #include "game/TempFolder.h"
+#include "game/shell/SaveSvc.h"
 
 namespace {
 
@@ -180,6 +182,31 @@ namespace {
 
 // The greedy bot plays every shipped level through the pointer path: no error, and across the levels
 // towers fire and the computer players lay ways. The runs go in parallel, one process each.
+// The save is the point of a played match: when it cannot be written the run fails, and a data
+// folder held by another process (here: this test) keeps the save that is there.
+TEST(SimTool, PlayFailsWhenTheSaveIsNotWrittenAndLeavesAHeldFolderAlone) {
+  testutil::TempFolder folder;
+  folder.Write("win.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");
+  const std::string play = "play --level 1 --seconds 240 --script " + folder.File("win.jsonl") + " --data-dir ";
+  const std::string kept = R"({"CurrentLevelNum":1,"Coin":150})";
+  folder.Write("held/SaveData/GameData.json", kept);
+  folder.Write("blocked/SaveData", "a file where the save folder should be");
+  {
+    engine::FolderLock lock(folder.File("held"), game::SaveSvc::LockFileName);
+    ASSERT_EQ(lock.GetState(), engine::FolderLock::State::Held);
+    for (const char* dir : {"held", "blocked"}) {
+      const SimRun run = Sim(play + folder.File(dir));
+      EXPECT_NE(run.status, 0) << dir << ": " << run.out;
+      EXPECT_NE(run.out.find("not saved"), std::string::npos) << run.out;
+      EXPECT_EQ(LastJsonLine(run.out)["outcome"], "win") << run.out;
+    }
+    EXPECT_EQ(folder.Read("held/SaveData/GameData.json"), kept);
+  }
+  const SimRun run = Sim(play + folder.File("held"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(folder.Read("held/SaveData/GameData.json"), R"({"CurrentLevelNum":2,"Coin":150})");
+}
+
 TEST(SimTool, TheGreedyBotPlaysEveryShippedLevelWithoutErrors) {
   constexpr int kLevels = 10;
   std::vector<SimRun> runs(kLevels);
