@@ -81,6 +81,12 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
     Log::Error(path + ": template includes itself");
     return nullptr;
   }
+  // Not cached: loaded on its own, from less deep, it may be fine.
+  if (templatesLoading.size() >= Template::kMaxIncludeDepth) {
+    Log::Error(path + ": included " + std::to_string(templatesLoading.size()) +
+               " templates deep; at most " + std::to_string(Template::kMaxIncludeDepth));
+    return nullptr;
+  }
   std::shared_ptr<const Template> result;
   if (auto file = FileFor(path, ".json")) {
     if (auto text = ReadFile(*file)) {

@@ -42,24 +42,12 @@ bool Scalar(const Json& object, const char* name, T& out, ReadContext& ctx) {
   return true;
 }
 
-template <class T>
-std::string Text(T value) {
-  if constexpr (std::is_integral_v<T>) {
-    return std::to_string(value);
-  } else {
-    std::string s = std::to_string(value);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') s.pop_back();
-    return s;
-  }
-}
-
 // A scalar member that must lie within [low, high]; the default counts as given.
 template <class T>
 void Bounded(const Json& object, const char* name, T& out, T low, T high, ReadContext& ctx) {
   if (!Scalar(object, name, out, ctx) || (out >= low && out <= high)) return;
   auto scope = ctx.Push(name);
-  ctx.Error(Text(out) + " is outside " + Text(low) + " to " + Text(high));
+  ctx.Error(engine::NumberText(out) + " is outside " + engine::NumberText(low) + " to " + engine::NumberText(high));
 }
 
 bool VectorValue(const Json& value, engine::Vec3& out, ReadContext& ctx) {
@@ -91,7 +79,7 @@ void Position(const Json& object, const char* name, engine::Vec3& out, ReadConte
   const float m = LevelLimits::kMaxCoordinate;
   if (std::fabs(out.x) <= m && std::fabs(out.y) <= m && std::fabs(out.z) <= m) return;
   auto scope = ctx.Push(name);
-  ctx.Error("lies outside the field (each coordinate within " + Text(-m) + " to " + Text(m) + ")");
+  ctx.Error("lies outside the field (each coordinate within " + engine::NumberText(-m) + " to " + engine::NumberText(m) + ")");
 }
 
 // Reads an array member element by element; required arrays report their absence, longer ones
@@ -181,7 +169,7 @@ void ReadPositionElement(const Json& j, engine::Vec3& v, ReadContext& ctx) {
   if (!VectorValue(j, v, ctx)) return;
   const float m = LevelLimits::kMaxCoordinate;
   if (std::fabs(v.x) > m || std::fabs(v.y) > m || std::fabs(v.z) > m)
-    ctx.Error("lies outside the field (each coordinate within " + Text(-m) + " to " + Text(m) + ")");
+    ctx.Error("lies outside the field (each coordinate within " + engine::NumberText(-m) + " to " + engine::NumberText(m) + ")");
 }
 
 void ReadBoolElement(const Json& j, bool& b, ReadContext& ctx) { engine::FieldCodec<bool>::Read(j, b, ctx); }
