@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct Step {
   Target target;  // unused for a release
   int line = 0;   // 1-based, for messages
 };
+
+// A script file: a line a gesture point, an hour of match with a point every frame is about 9 MiB.
+inline constexpr size_t kMaxScriptBytes = 16 << 20;
 
 // Reads a script of JSON lines with non-decreasing times. Nothing, with the fault named by its line
 // number, when a line is not JSON, has unknown or missing members, or goes back in time. Blank lines

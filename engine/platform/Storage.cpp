@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/assets/Reflect.h"
@@ -69,21 +68,49 @@ FolderLock::~FolderLock() {
   if (fd >= 0) ::close(fd);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+std::optional<std::string> ReadWholeFile(const std::string& file, size_t maxBytes, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<std::string> {
+    if (error) *error = file + ": " + why;
+    return std::nullopt;
+  };
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
+  // Folders, devices (/dev/zero never ends) and pipes have no length to size a buffer by.
+  if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file");
+  const auto length = static_cast<uint64_t>(info.st_size);
+  if (length > maxBytes)
+    return fail("is " + std::to_string(length) + " bytes; at most " + std::to_string(maxBytes) + " are read");
+  std::string text(static_cast<size_t>(length), '\0');
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::strerror(errno));
+    if (n == 0) break;  // shrank while being read: what is there is the file
+    done += static_cast<size_t>(n);
+  }
+  text.resize(done);
+  // Grown while being read: the length it was opened with is the one that counts.
+  return text;
 }
 
 Preferences::Preferences(std::string persistentDataPath) : folder(std::move(persistentDataPath)) {
   std::error_code ec;
   if (folder.empty() || !fs::exists(FilePath(), ec)) return;
-  const auto text = ReadWholeFile(FilePath());
-  nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-  if (!text || parsed.is_discarded() || !parsed.is_object()) {
+  std::string why;
+  const auto text = ReadWholeFile(FilePath(), kMaxFileBytes, &why);
+  if (!text) {
+    Log::Error(why + "; preferences read as empty");
+    return;
+  }
+  nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
     Log::Error(FilePath() + ": not a JSON object of preferences; read as empty");
     return;
   }

@@ -40,14 +40,18 @@ class FolderLock {
   int fd = -1;
 };
 
-// The whole content of a file; none when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& file);
+// The whole content of a regular file of at most maxBytes, read into a buffer sized from the file's
+// own length. None, with the reason in error (naming the file), when it is missing, a folder or a
+// device, longer than maxBytes, or unreadable.
+std::optional<std::string> ReadWholeFile(const std::string& file, size_t maxBytes, std::string* error = nullptr);
 
 // The key-value preference store: a JSON object in "prefs.json" of the persistent data folder.
 // Changes stay in memory until Save; Clear empties the store and its file at once.
 class Preferences {
  public:
   static constexpr const char* FileName = "prefs.json";
+  // A few settings of the game; anything near this size is not a store the game wrote.
+  static constexpr size_t kMaxFileBytes = 1 << 20;
 
   // Reads the store of the folder; an unreadable or broken file is reported and read as empty.
   explicit Preferences(std::string persistentDataPath);

@@ -28,6 +28,8 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
   static constexpr const char* FileName = "GameData.json";
   // Beside the save folder in the persistent data folder.
   static constexpr const char* LockFileName = "SaveData.lock";
+  // The record is two numbers (about 40 bytes): a file far larger is not a save the game wrote.
+  static constexpr size_t kMaxFileBytes = 64 << 10;
 
   int32_t CurrentLevelNum() const { return data.CurrentLevelNum; }
   void SetCurrentLevelNum(int32_t value) { data.CurrentLevelNum = value; }
@@ -50,7 +52,13 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
   // Maintenance: deletes the save file of the running game's persistent data folder and empties the
   // preference store. The in-memory record is left as it is.
   static void ClearUserData();
-  static void ClearUserData(const std::string& persistentDataPath);
+  // What clearing a folder did; error (already reported) says why it could not.
+  struct Cleared {
+    bool saveRemoved = false;
+    bool preferencesRemoved = false;
+    std::string error;
+  };
+  static Cleared ClearUserData(const std::string& persistentDataPath);
 
   // Empty when the scene has no platform or the platform no data folder.
   std::string SaveFilePath() const;

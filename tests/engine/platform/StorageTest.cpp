@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +38,7 @@ TEST(Storage, WritersInSeveralProcessesNeverTearTheFile) {
   long torn = 0, reads = 0;
   int running = kWriters;
   while (running > 0) {
-    const auto text = engine::ReadWholeFile(file);
+    const auto text = engine::ReadWholeFile(file, 4096);
     ++reads;
     if (!text || !whole.count(*text)) ++torn;
     int status = 0;
@@ -73,6 +74,41 @@ TEST(Storage, AFolderLockHasOneHolderAtATime) {
   const engine::FolderLock nowhere(folder.File("missing"), "x.lock");
   EXPECT_EQ(nowhere.GetState(), State::Unavailable);
   EXPECT_NE(nowhere.Reason().find("missing"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole-file reads go by the file's own length and bound: folders, devices that never end, pipes
+// and long files are refused with the reason, naming the file.
+TEST(Storage, ReadWholeFileRefusesWhatIsNotABoundedFile) {
+  testutil::TempFolder folder;
+  folder.Write("ten", "0123456789");
+  std::filesystem::create_directories(folder.File("dir"));
+  ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string file;
+    size_t max;
+    const char* reason;  // null: read whole
+  };
+  const Case cases[] = {
+      {folder.File("ten"), 10, nullptr},        {folder.File("ten"), 9, "at most 9"},
+      {folder.File("dir"), 100, "is a folder"}, {"/dev/zero", 100, "not a regular file"},
+      {folder.File("pipe"), 100, "not a regular file"}, {folder.File("none"), 100, "No such file"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto text = engine::ReadWholeFile(c.file, c.max, &error);
+    if (!c.reason) {
+      ASSERT_TRUE(text) << error;
+      EXPECT_EQ(*text, "0123456789");
+      continue;
+    }
+    EXPECT_FALSE(text) << c.file;
+    EXPECT_NE(error.find(c.file + ": "), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
 }
 
 }  // namespace
