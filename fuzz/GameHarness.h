@@ -15,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/Storage.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/level/LevelReader.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameRoot.h"
@@ -94,16 +95,17 @@ inline bool RunSave(std::string_view text) {
 }
 
 // The input as a template read with every type the game registers, over the fuzz store then the
-// shipped assets,
-// instantiated into a scene set up as the game boots one (systems, headless audio, registry), run
-// for a few frames and destroyed. True when the template was read.
+// shipped assets, instantiated into a scene set up as the game boots one (systems, headless audio,
+// registry), every particle system played, run for a few frames and destroyed. Lines of "---" cut
+// the input into templates that may include each other ("FuzzInput/Part1" and on). True when the
+// template was read.
 inline bool RunGameTemplate(std::string_view text) {
   game::GameRoot::ResetRegistry();
   engine::ComponentRegistry components;
   engine::TaskRegistry tasks;
   engine::VariableTypeRegistry variableTypes;
   game::RegisterAllTypes(components, tasks, variableTypes);
-  std::vector<std::string> roots{WriteInput(text), WB_FUZZ_STORE_DIR};
+  std::vector<std::string> roots{WriteInputParts(text), WB_FUZZ_STORE_DIR};
   for (auto& root : engine::ResourceStore::DefaultRoots()) roots.push_back(root);
   engine::ResourceStore store(roots, components);
   engine::HeadlessPlatform platform;
@@ -117,6 +119,7 @@ inline bool RunGameTemplate(std::string_view text) {
       parsed = true;
       engine::SceneObject* root = tree->Instantiate(scene);
       for (auto* res : scene.FindComponents<game::ResSvc>(true)) res->SetStore(store);
+      for (auto* fx : scene.FindComponents<engine::ParticleSystem>(true)) fx->Play();
       for (int i = 0; i < 3; ++i) scene.RunFrame(1 / 60.f);
       scene.Destroy(root);
       scene.RunFrame(1 / 60.f);

@@ -208,15 +208,38 @@ class InputRoot {
     return path.string();
   }
 
+  // Splits text at lines of "---" into the input and up to kParts - 1 more templates, "FuzzInput/Part1"
+  // and on, so that inputs can include each other (chains, fans, cycles); parts not given are removed.
+  static constexpr size_t kParts = 4;
+  std::string WriteParts(std::string_view text) const {
+    constexpr std::string_view kCut = "\n---\n";
+    for (size_t i = 0; i < kParts; ++i) {
+      const size_t cut = i + 1 < kParts ? text.find(kCut) : std::string_view::npos;
+      const std::filesystem::path file = path / "FuzzInput" / (i == 0 ? std::string("Input.json") : "Part" + std::to_string(i) + ".json");
+      if (text.empty() && i > 0) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        continue;
+      }
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << text.substr(0, cut);
+      text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + kCut.size());
+    }
+    return path.string();
+  }
+
  private:
   std::filesystem::path path;
 };
 
-// Leaves text as the input asset; the root folder to put first in a store's roots.
-inline std::string WriteInput(std::string_view text) {
+inline const InputRoot& TheInputRoot() {
   static const InputRoot root;
-  return root.Write(text);
+  return root;
 }
+
+// Leaves text as the input asset; the root folder to put first in a store's roots.
+inline std::string WriteInput(std::string_view text) { return TheInputRoot().Write(text); }
+// Leaves text as the input asset and the parts cut from it (InputRoot::WriteParts).
+inline std::string WriteInputParts(std::string_view text) { return TheInputRoot().WriteParts(text); }
 
 // Registries, store and platform for one input; fresh each time so no input sees another's caches.
 // The store reads the input first, then the fuzz store's assets.

@@ -41,6 +41,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
+#include "game/level/LevelLimits.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameEvents.h"
@@ -438,10 +439,10 @@ int main(int argc, char** argv) {
       // The game root has started (and loaded the saved level); replace it before anything is pressed.
       if (smoke) {
         game::GameRoot::LevelSys->LoadLevel(1);
-      } else if (auto text = engine::ReadWholeFile(options.levelFile)) {
+      } else if (std::string why; auto text = engine::ReadWholeFile(options.levelFile, game::LevelLimits::kMaxFileBytes, &why)) {
         game::GameRoot::LevelSys->LoadLevelFromText(*text, options.levelFile);
       } else {
-        engine::Log::Error(options.levelFile + ": the level file cannot be read");
+        engine::Log::Error(why + "; the level file cannot be read");
       }
       scene.FlushDestroyed();
     }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace sim {
@@ -41,27 +42,42 @@ std::optional<std::string> Args::Get(const std::string& flag) const {
   return it->second;
 }
 
-std::optional<long> Args::GetInt(const std::string& flag, std::string& error) const {
+namespace {
+
+std::string Range(double low, double high) {
+  auto text = [](double v) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.15g", v);
+    return std::string(s);
+  };
+  return "from " + text(low) + " to " + text(high);
+}
+
+}  // namespace
+
+std::optional<long> Args::GetInt(const std::string& flag, long low, long high, std::string& error) const {
   auto text = Get(flag);
   if (!text) return std::nullopt;
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(text->c_str(), &end, 10);
-  if (text->empty() || *end != '\0' || errno != 0) {
-    error = "option " + flag + " needs an integer, not \"" + *text + "\"";
+  if (text->empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    if (error.empty())
+      error = "option " + flag + " needs an integer " + Range(static_cast<double>(low), static_cast<double>(high)) +
+              ", not \"" + *text + "\"";
     return std::nullopt;
   }
   return value;
 }
 
-std::optional<double> Args::GetFloat(const std::string& flag, std::string& error) const {
+std::optional<double> Args::GetFloat(const std::string& flag, double low, double high, std::string& error) const {
   auto text = Get(flag);
   if (!text) return std::nullopt;
   errno = 0;
   char* end = nullptr;
   const double value = std::strtod(text->c_str(), &end);
-  if (text->empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
-    error = "option " + flag + " needs a number, not \"" + *text + "\"";
+  if (text->empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < low || value > high) {
+    if (error.empty()) error = "option " + flag + " needs a number " + Range(low, high) + ", not \"" + *text + "\"";
     return std::nullopt;
   }
   return value;

@@ -17,9 +17,10 @@ class Args {
   const std::string& Command() const { return command; }
   bool Has(const std::string& flag) const { return values.count(flag) != 0; }
   std::optional<std::string> Get(const std::string& flag) const;
-  // Integer and float values; nothing when absent, an error message when malformed.
-  std::optional<long> GetInt(const std::string& flag, std::string& error) const;
-  std::optional<double> GetFloat(const std::string& flag, std::string& error) const;
+  // Integer and float values within [low, high]; nothing when absent, an error message (naming the
+  // range) when malformed or outside it. A value is never cut to fit: 4294967297 is not 1.
+  std::optional<long> GetInt(const std::string& flag, long low, long high, std::string& error) const;
+  std::optional<double> GetFloat(const std::string& flag, double low, double high, std::string& error) const;
 
  private:
   std::string command;

@@ -1,7 +1,17 @@
 #pragma once
+#include <limits>
+
 #include "apps/sim/Args.h"
 
 namespace sim {
+
+// Bounds of the numbers a command line gives: each far above any sensible run, so that a slip is
+// refused with a message instead of running for days or asking for memory by the gigabyte.
+inline constexpr double kMaxMatchSeconds = 24 * 3600.0;  // a day of match time
+inline constexpr double kMaxSoakMinutes = 24 * 60.0;     // per level
+inline constexpr long kMaxSeeds = 10000;                  // every seed is three matches per level
+inline constexpr long kMaxJobs = 256;                     // child processes at once
+inline constexpr long kMaxSeed = std::numeric_limits<long>::max();
 
 // Each command returns the process exit status; JSON goes to standard output, faults to standard error.
 int Validate(const Args& args);

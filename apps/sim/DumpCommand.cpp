@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "apps/sim/Commands.h"
@@ -6,30 +7,32 @@
 #include "apps/sim/SimSession.h"
 #include "engine/platform/Storage.h"
 #include "engine/core/Log.h"
+#include "game/level/LevelLimits.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
 
 namespace sim {
 
 int Dump(const Args& args) {
   std::string error;
-  const auto levelNum = args.GetInt("--level", error);
+  const auto levelNum = args.GetInt("--level", 1, game::Constant::MaxLevel, error);
   const auto levelFile = args.Get("--level-file");
   if (!error.empty() || levelNum.has_value() == levelFile.has_value()) {
     std::fprintf(stderr, "sim dump: %s\n", error.empty() ? "give exactly one of --level N and --level-file F" : error.c_str());
+    return 2;
+  }
+  std::optional<std::string> text;
+  if (levelFile && !(text = engine::ReadWholeFile(*levelFile, game::LevelLimits::kMaxFileBytes, &error))) {
+    std::fprintf(stderr, "sim dump: cannot read the level %s\n", error.c_str());
     return 2;
   }
   const long before = engine::Log::ErrorCount();
   auto session = SimSession::Boot(args.Get("--data-dir"), 1, args.Get("--assets"));
   if (!session || !game::GameRoot::LevelSys) return 1;
   game::LevelSys& levels = *game::GameRoot::LevelSys;
-  if (levelFile) {
-    const auto text = engine::ReadWholeFile(*levelFile);
-    if (!text) {
-      std::fprintf(stderr, "sim dump: cannot read %s\n", levelFile->c_str());
-      return 1;
-    }
+  if (text) {
     levels.LoadLevelFromText(*text, *levelFile);
   } else {
     levels.LoadLevel(static_cast<int>(*levelNum));
@@ -48,8 +51,24 @@ int ClearUserData(const Args& args) {
     std::fprintf(stderr, "sim clear-user-data: give the persistent data folder with --data-dir\n");
     return 2;
   }
-  game::SaveSvc::ClearUserData(*dir);
-  std::printf("{\"cleared\":true}\n");
+  // Not under a running game's feet: it would write its record back at its next pause or quit.
+  std::error_code ec;
+  if (std::filesystem::is_directory(*dir, ec) &&
+      engine::FolderLock(*dir, game::SaveSvc::LockFileName).GetState() == engine::FolderLock::State::HeldElsewhere) {
+    std::fprintf(stderr, "sim clear-user-data: %s is in use by a running copy of the game; nothing cleared\n", dir->c_str());
+    return 1;
+  }
+  const auto cleared = game::SaveSvc::ClearUserData(*dir);
+  if (!cleared.error.empty()) return 1;  // reported
+  if (!cleared.saveRemoved && !cleared.preferencesRemoved) {
+    std::fprintf(stderr, "sim clear-user-data: %s holds no save file and no preferences; nothing cleared\n", dir->c_str());
+    return 1;
+  }
+  nlohmann::ordered_json out;
+  out["cleared"] = true;
+  out["save"] = cleared.saveRemoved;
+  out["preferences"] = cleared.preferencesRemoved;
+  std::printf("%s\n", out.dump().c_str());
   return 0;
 }
 

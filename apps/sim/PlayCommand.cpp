@@ -16,21 +16,24 @@
 #include "engine/render/Camera.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
+#include "game/level/LevelLimits.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/MatchRecorder.h"
 #include "game/shell/StateHash.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/SaveSvc.h"
 
 namespace sim {
 
 int Play(const Args& args) {
   std::string error;
-  const auto levelNum = args.GetInt("--level", error);
+  const auto levelNum = args.GetInt("--level", 1, game::Constant::MaxLevel, error);
   const auto levelFile = args.Get("--level-file");
-  const auto seconds = args.GetFloat("--seconds", error);
-  const auto seed = args.GetInt("--seed", error);
+  const auto seconds = args.GetFloat("--seconds", 0, kMaxMatchSeconds, error);
+  const auto seed = args.GetInt("--seed", 0, kMaxSeed, error);
   if (!error.empty() || levelNum.has_value() == levelFile.has_value() || (seconds && *seconds <= 0)) {
     std::fprintf(stderr, "sim play: %s\n",
                  !error.empty() ? error.c_str() : (seconds && *seconds <= 0) ? "--seconds must be above 0"
@@ -54,9 +57,9 @@ int Play(const Args& args) {
   std::string scriptName;
   if (auto script = args.Get("--script")) {
     scriptName = *script;
-    auto text = engine::ReadWholeFile(*script);
+    auto text = engine::ReadWholeFile(*script, kMaxScriptBytes, &error);
     if (!text) {
-      std::fprintf(stderr, "sim play: cannot read the script %s\n", script->c_str());
+      std::fprintf(stderr, "sim play: cannot read the script %s\n", error.c_str());
       return 2;
     }
     auto read = ReadScript(*text, *script, error);
@@ -78,8 +81,8 @@ int Play(const Args& args) {
     playSeed = recorded;
   }
   std::optional<std::string> levelText;
-  if (levelFile && !(levelText = engine::ReadWholeFile(*levelFile))) {
-    std::fprintf(stderr, "sim play: cannot read %s\n", levelFile->c_str());
+  if (levelFile && !(levelText = engine::ReadWholeFile(*levelFile, game::LevelLimits::kMaxFileBytes, &error))) {
+    std::fprintf(stderr, "sim play: cannot read the level %s\n", error.c_str());
     return 2;
   }
 
@@ -160,6 +163,8 @@ int Play(const Args& args) {
   const std::string stateHash = game::StateHashText(game::StateHash(scene));
   // The run ends as the application does: the save service writes the record on quit.
   session->Platform().NotifyQuit();
+  const game::SaveSvc* save = game::GameRoot::SaveSvc;
+  const bool saved = save && !save->LastSaveFailed();
 
   nlohmann::ordered_json summary;
   summary["outcome"] = outcome;
@@ -201,6 +206,11 @@ int Play(const Args& args) {
     }
   }
   std::printf("%s\n", summary.dump().c_str());
+  if (!saved) {
+    std::fprintf(stderr, "sim play: the progress was not saved%s\n",
+                 save && save->FolderHeldElsewhere() ? " (another copy of the game holds the data folder)" : "");
+    return 1;
+  }
   return 0;
 }
 

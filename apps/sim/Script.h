@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct Step {
   int line = 0;   // 1-based, for messages
   bool MovesPointer() const { return kind == Kind::Press || kind == Kind::Drag || kind == Kind::Release; }
 };
+
+// A script file: a line a gesture point, an hour of match with a point every frame is about 9 MiB.
+inline constexpr size_t kMaxScriptBytes = 16 << 20;
 
 // Reads a script of JSON lines with non-decreasing times. Nothing, with the fault named by its line
 // number, when a line is not JSON, has unknown or missing members, or goes back in time. Blank lines

@@ -45,7 +45,10 @@ bool CheckAsset(engine::ResourceStore& store, game::LevelSys& levels, const std:
     store.Load<engine::Sprite>(path);
   } else if (StartsWith(path, "ResCfgs/level/Levels/")) {
     auto text = store.LoadText(path);
-    if (auto data = text ? game::ReadLevelData(*text, path) : std::nullopt) levels.Validate(*data, path);
+    if (auto data = text ? game::ReadLevelData(*text, path) : std::nullopt) {
+      levels.Validate(*data, path);
+      for (const auto& warning : game::AuditLevel(*data, path).warnings) engine::Log::Info("warning: " + warning);
+    }
   } else if (path == "ResCfgs/level/LevelSetting") {
     store.LoadRecord<game::LevelSetting>(path);
   } else if (path == "ResCfgs/BuildingSettings") {

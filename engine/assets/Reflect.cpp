@@ -1,5 +1,8 @@
 #include "engine/assets/Reflect.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -24,6 +27,24 @@ ReadContext::Scope::Scope(ReadContext& c, size_t index) : ctx(c), previous(c.key
   ctx.key += '[';
   ctx.key += std::to_string(index);
   ctx.key += ']';
+}
+
+std::string NumberText(double value) {
+  char text[32];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+std::string NumberText(float value) {
+  char text[32];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return text;
 }
 
 bool NestsDeeperThan(const Json& j, size_t limit) {

@@ -22,6 +22,14 @@ using Json = nlohmann::json;
 class ResourceStore;
 class SceneObject;
 
+// A number as messages show it: integers in full, others in the shortest form that reads back.
+std::string NumberText(double value);
+std::string NumberText(float value);
+template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
+std::string NumberText(T value) {
+  return std::to_string(value);
+}
+
 // Deepest nesting the readers accept (template children, tree nodes, raw JSON values). They recurse,
 // so deeper input is refused with an error instead of running out of stack.
 inline constexpr size_t kMaxNesting = 100;
@@ -141,6 +149,23 @@ class FieldList {
                          return [member, inner = std::move(inner)](C& obj, const ResolveContext& rc) {
                            inner(static_cast<B&>(obj).*member, rc);
                          };
+                       }});
+    return *this;
+  }
+
+  // A number field that must lie within [low, high]; a value outside is an error naming the field.
+  template <class B, class M>
+  FieldList& AddBounded(std::string name, M B::*member, M low, M high) {
+    static_assert(std::is_base_of_v<B, C>, "field of an unrelated class");
+    static_assert(std::is_arithmetic_v<M>, "bounds are for numbers");
+    entries.push_back({std::move(name), [member, low, high](const Json& j, ReadContext& ctx) -> Setter {
+                         M value{};
+                         if (!FieldCodec<M>::Read(j, value, ctx)) return nullptr;
+                         if (value < low || value > high) {
+                           ctx.Error(NumberText(value) + " is outside " + NumberText(low) + " to " + NumberText(high));
+                           return nullptr;
+                         }
+                         return [member, value](C& obj, const ResolveContext&) { static_cast<B&>(obj).*member = value; };
                        }});
     return *this;
   }

@@ -1,11 +1,10 @@
 #include "engine/assets/ResourceStore.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Storage.h"
 
 namespace engine {
 
@@ -45,13 +44,24 @@ std::optional<std::string> ResourceStore::FileFor(const std::string& path, std::
   return std::nullopt;
 }
 
+size_t ResourceStore::MaxBytesFor(std::string_view file) {
+  auto endsWith = [&](std::string_view ext) {
+    return file.size() >= ext.size() && file.substr(file.size() - ext.size()) == ext;
+  };
+  if (endsWith(".png")) return kMaxImageBytes;
+  if (endsWith(".wav")) return kMaxSoundBytes;
+  return kMaxTextBytes;
+}
+
 std::optional<std::string> ResourceStore::ReadFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  std::string error;
+  auto text = ReadWholeFile(file, MaxBytesFor(file), &error);
+  if (!text) {
+    Log::Error(error);
+    return std::nullopt;
+  }
   ++fileReads;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return text;
 }
 
 std::shared_ptr<const std::string> ResourceStore::LoadText(const std::string& path) {
@@ -79,6 +89,12 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
   }
   if (templatesLoading.count(path)) {
     Log::Error(path + ": template includes itself");
+    return nullptr;
+  }
+  // Not cached: loaded on its own, from less deep, it may be fine.
+  if (templatesLoading.size() >= Template::kMaxIncludeDepth) {
+    Log::Error(path + ": included " + std::to_string(templatesLoading.size()) +
+               " templates deep; at most " + std::to_string(Template::kMaxIncludeDepth));
     return nullptr;
   }
   std::shared_ptr<const Template> result;

@@ -70,7 +70,16 @@ class ResourceStore {
   static bool IsSafePath(std::string_view path);
   // How many times an asset file has been read (tests check that caches are used).
   long FileReads() const { return fileReads; }
-  // Reads a whole file; none when it cannot be read.
+  // Largest file of each kind the store reads; a file past its bound is refused with the reason.
+  // Texts (templates, records, levels, trees): the largest shipped one is a few KiB.
+  static constexpr size_t kMaxTextBytes = 4 << 20;
+  // Images: a 2048 x 2048 RGBA picture compresses to well under this.
+  static constexpr size_t kMaxImageBytes = 16 << 20;
+  // Sounds: about three minutes of 16-bit stereo at 44.1 kHz.
+  static constexpr size_t kMaxSoundBytes = 32 << 20;
+  static size_t MaxBytesFor(std::string_view file);
+  // Reads a whole file within the bound for its kind; none (reported, naming the file) when it
+  // cannot be read or is too long.
   std::optional<std::string> ReadFile(const std::string& file);
 
   std::shared_ptr<const void> LoadErased(std::type_index kind, const std::string& path);

@@ -53,8 +53,24 @@ struct PathUse {
   ReadContext::ChildPath ref;
 };
 
+// What the tree read so far will make per instance, checked before anything is added.
+struct TreeSize {
+  size_t objects = 0;
+  size_t components = 0;
+
+  bool Over() const { return objects > Template::kMaxObjects || components > Template::kMaxComponents; }
+  bool Add(size_t moreObjects, size_t moreComponents, ReadContext& ctx) {
+    objects += moreObjects;
+    components += moreComponents;
+    if (!Over()) return true;
+    ctx.Error("the template grows past " + std::to_string(Template::kMaxObjects) + " objects or " +
+              std::to_string(Template::kMaxComponents) + " components (includes counted in full)");
+    return false;
+  }
+};
+
 bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, ResourceStore& store, bool allowInclude,
-              std::vector<size_t>& where, std::vector<PathUse>& uses) {
+              std::vector<size_t>& where, std::vector<PathUse>& uses, TreeSize& size) {
   if (!json.is_object()) {
     ctx.Error("expected an object");
     return false;
@@ -74,6 +90,7 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
         ctx.Error("no template at \"" + includePath + "\"");
         return false;
       }
+      if (!size.Add(included->ObjectCount(), included->ComponentCount(), ctx)) return false;
       node = included->Root();
     }
     for (auto it = json.begin(); it != json.end(); ++it) {
@@ -97,11 +114,14 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
     }
   }
   ok = ReadPose(json, node, ctx, store) && ok;
+  if (!size.Add(1, 0, ctx)) return false;
   if (auto it = json.find("components"); it != json.end()) {
     auto s = ctx.Push("components");
     if (!it->is_array()) {
       ctx.Error("expected an array");
       ok = false;
+    } else if (!size.Add(0, it->size(), ctx)) {
+      return false;
     } else {
       for (size_t i = 0; i < it->size(); ++i) {
         auto cs = ctx.Push(i);
@@ -140,8 +160,10 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
         auto cs = ctx.Push(i);
         Template::Node child;
         where.push_back(i);
-        ok = ReadNode((*it)[i], child, ctx, store, true, where, uses) && ok;
+        const bool read = ReadNode((*it)[i], child, ctx, store, true, where, uses, size);
         where.pop_back();
+        if (!read && size.Over()) return false;  // said once; stop growing
+        ok = read && ok;
         node.children.push_back(std::move(child));
       }
     }
@@ -190,17 +212,6 @@ bool PathExists(const Template::Node& root, const std::vector<size_t>& at, std::
   return true;
 }
 
-size_t CountNodes(const Template::Node& node) {
-  size_t n = 1;
-  for (const auto& c : node.children) n += CountNodes(c);
-  return n;
-}
-size_t CountComponents(const Template::Node& node) {
-  size_t n = node.components.size();
-  for (const auto& c : node.children) n += CountComponents(c);
-  return n;
-}
-
 // Pass one: objects and components, local poses, no hooks yet.
 SceneObject* Build(Scene& scene, const Template::Node& node, Transform* parent,
                    std::vector<std::pair<const Template::ComponentEntry*, Component*>>& made) {
@@ -231,18 +242,18 @@ std::shared_ptr<const Template> Template::Parse(const Json& json, const std::str
   result->root.name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::vector<size_t> where;
   std::vector<PathUse> uses;
-  bool ok = ReadNode(json, result->root, ctx, store, false, where, uses);
+  TreeSize size;
+  bool ok = ReadNode(json, result->root, ctx, store, false, where, uses, size);
   for (const auto& use : uses) {
     if (PathExists(result->root, use.node, use.ref.path, *use.ref.route)) continue;
     Log::Error(path + ": " + use.ref.key + ": \"" + use.ref.path + "\" names no child of this template");
     ok = false;
   }
   if (!ok || ctx.Failed()) return nullptr;
-  result->componentCount = CountComponents(result->root);
+  result->objectCount = size.objects;
+  result->componentCount = size.components;
   return result;
 }
-
-size_t Template::ObjectCount() const { return CountNodes(root); }
 
 SceneObject* Template::Instantiate(Scene& scene, const InstantiateParams& params) const {
   std::vector<std::pair<const ComponentEntry*, Component*>> made;

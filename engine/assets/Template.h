@@ -33,6 +33,14 @@ struct InstantiateParams {
 // root's name, active flag, layer and pose.
 class Template {
  public:
+  // A template's whole tree, its includes expanded: every instance clones all of it, so a few small
+  // files including each other must not multiply into millions of objects. The largest shipped
+  // template (a level with its buildings' art) holds a few hundred.
+  static constexpr size_t kMaxObjects = 4096;
+  static constexpr size_t kMaxComponents = 16384;
+  // Templates including templates including...: loading recurses once per step.
+  static constexpr size_t kMaxIncludeDepth = 16;
+
   struct ComponentEntry {
     const ComponentType* type = nullptr;
     std::vector<ComponentType::Setter> setters;
@@ -53,7 +61,8 @@ class Template {
 
   const std::string& Path() const { return path; }
   const Node& Root() const { return root; }
-  size_t ObjectCount() const;
+  size_t ObjectCount() const { return objectCount; }
+  size_t ComponentCount() const { return componentCount; }
 
   // Clones the tree into the scene; set-up hooks run once the whole tree and its fields exist.
   SceneObject* Instantiate(Scene& scene, const InstantiateParams& params = {}) const;
@@ -61,6 +70,7 @@ class Template {
  private:
   std::string path;
   Node root;
+  size_t objectCount = 0;
   size_t componentCount = 0;
 };
 

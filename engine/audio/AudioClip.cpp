@@ -112,11 +112,8 @@ void RegisterAudioKinds(ResourceStore& store) {
   store.RegisterKind<AudioClip>([](ResourceStore& s, const std::string& path) -> std::shared_ptr<const AudioClip> {
     const auto file = s.FileFor(path, ".wav");
     if (!file) return nullptr;
-    const auto bytes = s.ReadFile(*file);
-    if (!bytes) {
-      Log::Error(*file + ": cannot be read");
-      return nullptr;
-    }
+    const auto bytes = s.ReadFile(*file);  // reports why it could not
+    if (!bytes) return nullptr;
     std::string error;
     auto clip = DecodeWav(*bytes, ClipNameOf(path), error);
     if (!clip) Log::Error(*file + ": " + error);

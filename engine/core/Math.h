@@ -1,4 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -25,5 +29,11 @@ inline Vec3 Up(const Quat& q) { return q * Vec3(0, 1, 0); }
 inline Vec3 Right(const Quat& q) { return q * Vec3(1, 0, 0); }
 
 bool IsFinite(const Vec3& v);
+
+// A 64-bit value clamped into 32 bits: sums and steps of counts read from files never wrap.
+inline int32_t Saturate32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+inline int32_t SaturatingAdd(int32_t a, int32_t b) { return Saturate32(int64_t{a} + b); }
 
 }  // namespace engine

@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 #include "engine/assets/Reflect.h"
 #include "engine/core/Log.h"
@@ -18,21 +17,27 @@ namespace engine {
 namespace fs = std::filesystem;
 
 bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error) {
-  const std::string temp = file + ".tmp";
+  std::string temp = file + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    if (error) *error = "cannot create a temporary file beside " + file + ": " + std::strerror(errno);
+    return false;
+  }
   auto fail = [&](const std::string& what) {
     if (error) *error = what;
     std::error_code ec;
     fs::remove(temp, ec);
     return false;
   };
-  std::FILE* out = std::fopen(temp.c_str(), "wb");
-  if (!out) return fail(std::string("cannot create ") + temp + ": " + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  bool flushed = std::fflush(out) == 0;
-#if defined(__unix__) || defined(__APPLE__)
-  flushed = flushed && ::fsync(fileno(out)) == 0;
-#endif
-  const bool closed = std::fclose(out) == 0;
+  bool written = true;
+  for (size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  const bool flushed = written && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
   if (!written || !flushed || !closed) return fail("cannot write " + temp);
   std::error_code ec;
   fs::rename(temp, file, ec);
@@ -40,21 +45,72 @@ bool WriteFileAtomic(const std::string& file, std::string_view text, std::string
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+FolderLock::FolderLock(const std::string& folder, const std::string& lockFileName)
+    : lockFile((fs::path(folder) / lockFileName).string()) {
+  fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    reason = "cannot open " + lockFile + ": " + std::strerror(errno);
+    return;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    state = State::Held;
+    return;
+  }
+  const int lockError = errno;
+  state = lockError == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
+  if (state == State::Unavailable) reason = "cannot lock " + lockFile + ": " + std::strerror(lockError);
+  ::close(fd);
+  fd = -1;
+}
+
+FolderLock::~FolderLock() {
+  // Closing the descriptor releases the lock; the file stays, so a waiting process finds the same one.
+  if (fd >= 0) ::close(fd);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& file, size_t maxBytes, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<std::string> {
+    if (error) *error = file + ": " + why;
+    return std::nullopt;
+  };
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
+  // Folders, devices (/dev/zero never ends) and pipes have no length to size a buffer by.
+  if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file");
+  const auto length = static_cast<uint64_t>(info.st_size);
+  if (length > maxBytes)
+    return fail("is " + std::to_string(length) + " bytes; at most " + std::to_string(maxBytes) + " are read");
+  std::string text(static_cast<size_t>(length), '\0');
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::strerror(errno));
+    if (n == 0) break;  // shrank while being read: what is there is the file
+    done += static_cast<size_t>(n);
+  }
+  text.resize(done);
+  // Grown while being read: the length it was opened with is the one that counts.
+  return text;
 }
 
 Preferences::Preferences(std::string persistentDataPath) : folder(std::move(persistentDataPath)) {
   std::error_code ec;
   if (folder.empty() || !fs::exists(FilePath(), ec)) return;
-  const auto text = ReadWholeFile(FilePath());
-  nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-  if (!text || parsed.is_discarded() || !parsed.is_object()) {
+  std::string why;
+  const auto text = ReadWholeFile(FilePath(), kMaxFileBytes, &why);
+  if (!text) {
+    Log::Error(why + "; preferences read as empty");
+    return;
+  }
+  nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
     Log::Error(FilePath() + ": not a JSON object of preferences; read as empty");
     return;
   }

@@ -8,18 +8,50 @@
 namespace engine {
 
 // Replaces file by text atomically: a temporary file beside it is written, flushed to the device and
-// renamed over it, so a crash leaves either the old or the new content. On failure the old file is
-// untouched, the temporary removed, and error (when given) says which step failed.
+// renamed over it, so a crash leaves either the old or the new content. Each write has a temporary of
+// its own ("<file>.tmp-XXXXXX"), so writers in several processes never share one. On failure the old
+// file is untouched, the temporary removed, and error (when given) says which step failed.
 bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error = nullptr);
 
-// The whole content of a file; none when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& file);
+// An advisory lock on a folder (flock on a lock file inside it), held while the object lives. Only one
+// holder at a time, whether in another process or another open in this one.
+class FolderLock {
+ public:
+  enum class State {
+    Held,            // this object holds the folder
+    HeldElsewhere,   // someone else holds it
+    Unavailable,     // no lock could be taken (no folder, no locking): nothing is known
+  };
+
+  FolderLock(const std::string& folder, const std::string& lockFileName);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  State GetState() const { return state; }
+  const std::string& LockFile() const { return lockFile; }
+  // Why the lock is Unavailable.
+  const std::string& Reason() const { return reason; }
+
+ private:
+  std::string lockFile;
+  std::string reason;
+  State state = State::Unavailable;
+  int fd = -1;
+};
+
+// The whole content of a regular file of at most maxBytes, read into a buffer sized from the file's
+// own length. None, with the reason in error (naming the file), when it is missing, a folder or a
+// device, longer than maxBytes, or unreadable.
+std::optional<std::string> ReadWholeFile(const std::string& file, size_t maxBytes, std::string* error = nullptr);
 
 // The key-value preference store: a JSON object in "prefs.json" of the persistent data folder.
 // Changes stay in memory until Save; Clear empties the store and its file at once.
 class Preferences {
  public:
   static constexpr const char* FileName = "prefs.json";
+  // A few settings of the game; anything near this size is not a store the game wrote.
+  static constexpr size_t kMaxFileBytes = 1 << 20;
 
   // Reads the store of the folder; an unreadable or broken file is reported and read as empty.
   explicit Preferences(std::string persistentDataPath);

@@ -22,6 +22,12 @@ class ParticleSystem : public Component {
     Color color{1, 1, 1, 1};
   };
 
+  // A system's own cap, the most any file may ask for: the shipped effects burst 16 and keep at most
+  // the default 1000; every instance of a template holds its systems' particles.
+  static constexpr int kMaxParticles = 2000;
+  // Emission per second: more than the cap per frame at 60 frames a second would only be cut.
+  static constexpr float kMaxRateOverTime = kMaxParticles * 60.0f;
+
   int burstCount = 10;
   float rateOverTime = 0;
   float duration = 1;

@@ -38,8 +38,8 @@ void TrailRenderer::Reflect(FieldList<TrailRenderer>& f) {
 }
 
 void ParticleSystem::Reflect(FieldList<ParticleSystem>& f) {
-  f.Add("burstCount", &ParticleSystem::burstCount)
-      .Add("rateOverTime", &ParticleSystem::rateOverTime)
+  f.AddBounded("burstCount", &ParticleSystem::burstCount, 0, ParticleSystem::kMaxParticles)
+      .AddBounded("rateOverTime", &ParticleSystem::rateOverTime, 0.0f, ParticleSystem::kMaxRateOverTime)
       .Add("duration", &ParticleSystem::duration)
       .Add("looping", &ParticleSystem::looping)
       .Add("playOnAwake", &ParticleSystem::playOnAwake)
@@ -49,7 +49,7 @@ void ParticleSystem::Reflect(FieldList<ParticleSystem>& f) {
       .Add("startColor", &ParticleSystem::startColor)
       .Add("gravityModifier", &ParticleSystem::gravityModifier)
       .Add("spreadAngle", &ParticleSystem::spreadAngle)
-      .Add("maxParticles", &ParticleSystem::maxParticles)
+      .AddBounded("maxParticles", &ParticleSystem::maxParticles, 0, ParticleSystem::kMaxParticles)
       .Add("material", &ParticleSystem::material);
 }
 

@@ -144,11 +144,8 @@ bool WritePng(const Texture& image, const std::string& file) {
 std::shared_ptr<const Texture> LoadTextureAsset(ResourceStore& store, const std::string& path) {
   const auto file = store.FileFor(path, ".png");
   if (!file) return nullptr;
-  const auto text = store.ReadFile(*file);
-  if (!text) {
-    Log::Error(path + ".png: cannot be read");
-    return nullptr;
-  }
+  const auto text = store.ReadFile(*file);  // reports why it could not
+  if (!text) return nullptr;
   std::string error;
   auto image = DecodePng(std::vector<uint8_t>(text->begin(), text->end()), error);
   if (!image) {

@@ -103,7 +103,7 @@ void Building::Damage(int atk, PlayerController* playerController) {
     fx->Play();
   }
   if (level != 0) {
-    level = std::max(level - atk, 0);
+    level = std::max(engine::Saturate32(int64_t{level} - atk), 0);
     GameEvents::Report(GetScene(), {.name = "building_damaged", .building = this, .owner = playerController});
     if (auto* l = CurrentLevel()) l->SetProgress(true);
   } else if (playerController) {
@@ -120,7 +120,7 @@ void Building::Damage(int atk, PlayerController* playerController) {
 
 void Building::AddLevel() {
   if (MatchEnded()) return;
-  ++level;
+  level = engine::SaturatingAdd(level, 1);
   if (level >= maxLevel && GameRoot::AudioSvc) {
     GameRoot::AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseMaxMusic, "HouseMax", 0);
   }

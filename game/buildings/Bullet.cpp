@@ -30,6 +30,11 @@ void Bullet::Init(Building& tower, const engine::Vec4& color, float flightSpeed,
 }
 
 void Bullet::LateUpdate() {
+  flightSeconds += GetScene().GetTime().deltaTime;
+  if (flightSeconds > kMaxFlightSeconds) {
+    GetScene().Destroy(&GetSceneObject());
+    return;
+  }
   if (engine::Transform* target = targetTF.Get()) targetPos = target->Position();
   engine::Transform& t = GetTransform();
   const engine::Vec3 position = t.Position();

@@ -14,6 +14,10 @@ namespace game {
 // warriors by 100, any building but its own tower by one level, never capturing.
 class Bullet : public engine::Component, public ITriggerEnterWarrior, public ITriggerEnterBuilding {
  public:
+  // No bullet outlives this, whatever its speed or target: a shot that cannot arrive must not pile up.
+  // The slowest bullet a level may ask for crosses the widest shipped firing radius well within it.
+  static constexpr float kMaxFlightSeconds = 10.0f;
+
   static void Reflect(engine::FieldList<Bullet>& f) { f.Add("speed", &Bullet::speed); }
 
   void Init(Building& tower, const engine::Vec4& color, float flightSpeed, engine::Transform* target);
@@ -35,6 +39,7 @@ class Bullet : public engine::Component, public ITriggerEnterWarrior, public ITr
   engine::Vec3 targetPos{0, 0, 0};
   engine::Ref<engine::TrailRenderer> trailRenderer;
   engine::Ref<Building> building;
+  float flightSeconds = 0;
 };
 
 }  // namespace game

@@ -99,9 +99,8 @@ void Level::Win() {
   if (isEnd) return;
   isEnd = true;
   if (SaveSvc* save = GameRoot::SaveSvc) {
-    int next = save->CurrentLevelNum() + 1;
-    if (next > Constant::MaxLevel) next = 1;
-    save->SetCurrentLevelNum(next);
+    const int32_t played = save->CurrentLevelNum();
+    save->SetCurrentLevelNum(played >= Constant::MaxLevel ? 1 : played + 1);  // never past the 32-bit range
   }
   if (WindMgr* windows = GameRoot::WindMgr) {
     if (auto* overlay = windows->GetWind<DynamicWind>()) overlay->ClearHouseUI();

@@ -1,9 +1,16 @@
 #include "game/level/LevelReader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "game/config/BuildingSettings.h"
 #include "game/config/PlayerMaterialSettings.h"
+#include "game/level/LevelLimits.h"
 
 namespace game {
 
@@ -25,12 +32,22 @@ const Json* Member(const Json& object, const char* name) {
   return &*it;
 }
 
+// False when the member is given but cannot be read (reported).
 template <class T>
-void Scalar(const Json& object, const char* name, T& out, ReadContext& ctx) {
+bool Scalar(const Json& object, const char* name, T& out, ReadContext& ctx) {
   if (const Json* value = Member(object, name)) {
     auto scope = ctx.Push(name);
-    engine::FieldCodec<T>::Read(*value, out, ctx);
+    return engine::FieldCodec<T>::Read(*value, out, ctx);
   }
+  return true;
+}
+
+// A scalar member that must lie within [low, high]; the default counts as given.
+template <class T>
+void Bounded(const Json& object, const char* name, T& out, T low, T high, ReadContext& ctx) {
+  if (!Scalar(object, name, out, ctx) || (out >= low && out <= high)) return;
+  auto scope = ctx.Push(name);
+  ctx.Error(engine::NumberText(out) + " is outside " + engine::NumberText(low) + " to " + engine::NumberText(high));
 }
 
 bool VectorValue(const Json& value, engine::Vec3& out, ReadContext& ctx) {
@@ -56,10 +73,20 @@ void Vector(const Json& object, const char* name, engine::Vec3& out, ReadContext
   }
 }
 
-// Reads an array member element by element; required arrays report their absence.
+// A position on the field: every component within the world's extent.
+void Position(const Json& object, const char* name, engine::Vec3& out, ReadContext& ctx) {
+  Vector(object, name, out, ctx);
+  const float m = LevelLimits::kMaxCoordinate;
+  if (std::fabs(out.x) <= m && std::fabs(out.y) <= m && std::fabs(out.z) <= m) return;
+  auto scope = ctx.Push(name);
+  ctx.Error("lies outside the field (each coordinate within " + engine::NumberText(-m) + " to " + engine::NumberText(m) + ")");
+}
+
+// Reads an array member element by element; required arrays report their absence, longer ones
+// than maxCount are refused before any element is read.
 template <class T, class ReadElement>
 void Array(const Json& object, const char* name, std::vector<T>& out, ReadContext& ctx, bool required,
-           ReadElement readElement) {
+           size_t maxCount, ReadElement readElement) {
   const Json* value = Member(object, name);
   auto scope = ctx.Push(name);
   if (!value) {
@@ -68,6 +95,10 @@ void Array(const Json& object, const char* name, std::vector<T>& out, ReadContex
   }
   if (!value->is_array()) {
     ctx.Error("expected an array");
+    return;
+  }
+  if (value->size() > maxCount) {
+    ctx.Error("holds " + std::to_string(value->size()) + " elements; at most " + std::to_string(maxCount));
     return;
   }
   out.clear();
@@ -86,9 +117,9 @@ bool ExpectObject(const Json& value, ReadContext& ctx) {
 }
 
 void ReadBuilding(const Json& j, BuildingData& b, ReadContext& ctx) {
-  Vector(j, "P", b.P, ctx);
-  Scalar(j, "L", b.L, ctx);
-  Scalar(j, "ML", b.ML, ctx);
+  Position(j, "P", b.P, ctx);
+  Bounded(j, "L", b.L, 0, LevelLimits::kMaxBuildingLevel, ctx);
+  Bounded(j, "ML", b.ML, 0, LevelLimits::kMaxBuildingLevel, ctx);
   Scalar(j, "CBI", b.CBI, ctx);
 }
 
@@ -96,7 +127,7 @@ void ReadHouse(const Json& j, HouseData& h, ReadContext& ctx) {
   if (!ExpectObject(j, ctx)) return;
   ReadBuilding(j, h, ctx);
   Scalar(j, "WT", h.WT, ctx);
-  Scalar(j, "WS", h.WS, ctx);
+  Bounded(j, "WS", h.WS, -LevelLimits::kMaxProductionSpeed, LevelLimits::kMaxProductionSpeed, ctx);
   Scalar(j, "CWC", h.CWC, ctx);
   Scalar(j, "SC", h.SC, ctx);
   Scalar(j, "GL", h.GL, ctx);
@@ -106,17 +137,18 @@ void ReadTower(const Json& j, TowerData& t, ReadContext& ctx) {
   if (!ExpectObject(j, ctx)) return;
   ReadBuilding(j, t, ctx);
   Scalar(j, "AD", t.AD, ctx);
-  Scalar(j, "AR", t.AR, ctx);
+  Bounded(j, "AR", t.AR, 0.0f, LevelLimits::kMaxTowerRadius, ctx);
   Scalar(j, "SUpL", t.SUpL, ctx);
-  Scalar(j, "RUpL", t.RUpL, ctx);
-  Scalar(j, "BS", t.BS, ctx);
+  Bounded(j, "RUpL", t.RUpL, 0.0f, LevelLimits::kMaxTowerRadius, ctx);
+  // A bullet that does not move would never arrive.
+  Bounded(j, "BS", t.BS, LevelLimits::kMinBulletSpeed, std::numeric_limits<float>::max(), ctx);
 }
 
 void ReadCharacterMembers(const Json& j, CharacterData& c, ReadContext& ctx) {
   Scalar(j, "PT", c.PT, ctx);
   Scalar(j, "PC", c.PC, ctx);
-  Array(j, "H", c.H, ctx, true, ReadHouse);
-  Array(j, "T", c.T, ctx, true, ReadTower);
+  Array(j, "H", c.H, ctx, true, LevelLimits::kMaxBuildings, ReadHouse);
+  Array(j, "T", c.T, ctx, true, LevelLimits::kMaxTowers, ReadTower);
 }
 
 void ReadCharacter(const Json& j, CharacterData& c, ReadContext& ctx) {
@@ -133,22 +165,54 @@ void ReadAI(const Json& j, AIData& a, ReadContext& ctx) {
 
 void ReadVectorElement(const Json& j, engine::Vec3& v, ReadContext& ctx) { VectorValue(j, v, ctx); }
 
+void ReadPositionElement(const Json& j, engine::Vec3& v, ReadContext& ctx) {
+  if (!VectorValue(j, v, ctx)) return;
+  const float m = LevelLimits::kMaxCoordinate;
+  if (std::fabs(v.x) > m || std::fabs(v.y) > m || std::fabs(v.z) > m)
+    ctx.Error("lies outside the field (each coordinate within " + engine::NumberText(-m) + " to " + engine::NumberText(m) + ")");
+}
+
 void ReadBoolElement(const Json& j, bool& b, ReadContext& ctx) { engine::FieldCodec<bool>::Read(j, b, ctx); }
 
 void ReadObstacle(const Json& j, ObstacleData& o, ReadContext& ctx) {
   if (!ExpectObject(j, ctx)) return;
-  Vector(j, "OPP", o.OPP, ctx);
+  Position(j, "OPP", o.OPP, ctx);
   Vector(j, "OPR", o.OPR, ctx);
-  Array(j, "OCP", o.OCP, ctx, false, ReadVectorElement);
-  Array(j, "OCR", o.OCR, ctx, false, ReadVectorElement);
+  Array(j, "OCP", o.OCP, ctx, false, LevelLimits::kMaxObstacleParts, ReadPositionElement);
+  Array(j, "OCR", o.OCR, ctx, false, LevelLimits::kMaxObstacleParts, ReadVectorElement);
   // std::vector<bool> has no bool& elements: read through a plain vector.
   std::vector<char> shown;
-  Array(j, "S", shown, ctx, false, [](const Json& e, char& out, ReadContext& c) {
+  Array(j, "S", shown, ctx, false, LevelLimits::kMaxObstacleParts, [](const Json& e, char& out, ReadContext& c) {
     bool b = false;
     ReadBoolElement(e, b, c);
     out = b;
   });
   o.S.assign(shown.begin(), shown.end());
+}
+
+// Each character entry with its key, in description order.
+using Side = std::pair<std::string, const CharacterData*>;
+
+std::vector<Side> Sides(const LevelData& level) {
+  std::vector<Side> sides = {{"Player", &level.Player}};
+  for (size_t i = 0; i < level.AI.size(); ++i) sides.emplace_back("AI[" + std::to_string(i) + "]", &level.AI[i]);
+  if (level.Nplayer) sides.emplace_back("Nplayer", &*level.Nplayer);
+  return sides;
+}
+
+// The building totals over every side.
+void CheckSides(const LevelData& level, ReadContext& ctx) {
+  const auto sides = Sides(level);
+  size_t buildings = 0, towers = 0;
+  for (const auto& [key, side] : sides) {
+    buildings += side->H.size() + side->T.size();
+    towers += side->T.size();
+  }
+  if (buildings > LevelLimits::kMaxBuildings)
+    ctx.Error("H, T: " + std::to_string(buildings) + " buildings over all sides; at most " +
+              std::to_string(LevelLimits::kMaxBuildings));
+  if (towers > LevelLimits::kMaxTowers)
+    ctx.Error("T: " + std::to_string(towers) + " towers over all sides; at most " + std::to_string(LevelLimits::kMaxTowers));
 }
 
 }  // namespace
@@ -169,13 +233,15 @@ std::optional<LevelData> ReadLevelData(std::string_view text, const std::string&
     else
       ctx.Error("missing; required");
   }
-  Array(root, "AI", level.AI, ctx, true, ReadAI);
+  Array(root, "AI", level.AI, ctx, true, LevelLimits::kMaxAIPlayers, ReadAI);
   if (const Json* neutral = Member(root, "Nplayer")) {
     auto scope = ctx.Push("Nplayer");
     level.Nplayer.emplace();
     ReadCharacter(*neutral, *level.Nplayer, ctx);
   }
-  Array(root, "Obst", level.Obst, ctx, true, ReadObstacle);
+  Array(root, "Obst", level.Obst, ctx, true, LevelLimits::kMaxObstacles, ReadObstacle);
+  if (ctx.Failed()) return std::nullopt;
+  CheckSides(level, ctx);
   if (ctx.Failed()) return std::nullopt;
   return level;
 }
@@ -241,6 +307,53 @@ bool ValidateLevel(const LevelData& level, const std::string& source, const Leve
     }
   }
   return !ctx.Failed();
+}
+
+LevelAudit AuditLevel(const LevelData& level, const std::string& source) {
+  ReadContext ctx(source);
+  LevelAudit audit;
+  auto fault = [&](const std::string& message) {
+    ctx.Error(message);
+    ++audit.faults;
+  };
+  const auto sides = Sides(level);
+  for (const auto& [key, side] : sides) {
+    auto scope = ctx.Push(key);
+    auto check = [&](const char* list, const auto& buildings) {
+      for (size_t i = 0; i < buildings.size(); ++i) {
+        if (buildings[i].L <= buildings[i].ML) continue;
+        auto member = ctx.Push(list);
+        auto index = ctx.Push(i);
+        auto l = ctx.Push("L");
+        fault(std::to_string(buildings[i].L) + " is above the building's maximum level (\"ML\" " +
+              std::to_string(buildings[i].ML) + ")");
+      }
+    };
+    check("H", side->H);
+    check("T", side->T);
+  }
+  for (size_t i = 0; i < sides.size(); ++i) {
+    const int32_t colour = sides[i].second->PC;
+    if (colour < static_cast<int32_t>(PlayersColors::Blue) || colour > static_cast<int32_t>(PlayersColors::Yellow)) continue;
+    for (size_t j = 0; j < i; ++j) {
+      if (sides[j].second->PC != colour) continue;
+      auto scope = ctx.Push(sides[i].first);
+      auto pc = ctx.Push("PC");
+      fault("colour " + std::to_string(colour) + " is already " + sides[j].first + "'s; each side needs its own");
+      break;
+    }
+  }
+
+  // Won when every building that counts is the human's, lost when none is: a side with nothing to
+  // win from or nothing to lose leaves a match that only time ends.
+  size_t own = level.Player.H.size() + level.Player.T.size(), others = 0;
+  for (const auto& [key, side] : sides)
+    if (side != &level.Player) others += side->H.size() + side->T.size();
+  if (own == 0 || others == 0)
+    audit.warnings.push_back(source + ": " +
+                             (own == 0 ? "the human side (\"Player\") has no building" : "no side but the human's has a building") +
+                             "; the match can never end");
+  return audit;
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/level/LevelData.h"
 
@@ -34,5 +35,15 @@ struct LevelRequirements {
 
 // Checks what the reader cannot: every fault is reported naming source and key; true when none.
 bool ValidateLevel(const LevelData& level, const std::string& source, const LevelRequirements& requirements);
+
+// What a level may hold and still be played but is surely its author's mistake; for the tools.
+struct LevelAudit {
+  // Each reported naming source and key: a building that starts above its maximum level, two sides
+  // with one colour of the progress bar.
+  int faults = 0;
+  // Not reported, for the caller to show: a level that can never end.
+  std::vector<std::string> warnings;
+};
+LevelAudit AuditLevel(const LevelData& level, const std::string& source);
 
 }  // namespace game

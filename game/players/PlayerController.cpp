@@ -85,10 +85,10 @@ bool PlayerController::IsOwnBuilding(const Building& building) const {
 }
 
 int32_t PlayerController::AllBuildingHP() const {
-  int32_t sum = 0;
+  int64_t sum = 0;
   for (const auto& b : ownBuildings)
     if (const Building* building = b.Get()) sum += building->HP();
-  return sum;
+  return engine::Saturate32(sum);
 }
 
 }  // namespace game

@@ -61,7 +61,20 @@ void SaveSvc::Awake() {
     platform->AddLifecycleListener(this);
     listening = true;
   }
+  LockFolder();
   Load();
+}
+
+void SaveSvc::LockFolder() {
+  if (folder.empty()) return;
+  folderLock = std::make_unique<engine::FolderLock>(folder, LockFileName);
+  // Without a lock (a folder that does not exist yet, a file system without locks) saving goes on:
+  // each write still has its own temporary file, so the save is never torn.
+  heldElsewhere = folderLock->GetState() == engine::FolderLock::State::HeldElsewhere;
+  // Not a fault of the data: commands that never save (dump, validate) run on as usual.
+  if (heldElsewhere)
+    engine::Log::Info(folder + ": another copy of the game is using this data folder (" + LockFileName +
+                       " is locked); this copy plays without saving");
 }
 
 void SaveSvc::OnDestroy() {
@@ -80,11 +93,12 @@ void SaveSvc::Load() {
   std::error_code ec;
   if (!fs::exists(file, ec)) return;
 
-  const auto text = engine::ReadWholeFile(file);
+  std::string why;
+  const auto text = engine::ReadWholeFile(file, kMaxFileBytes, &why);
   std::string fault;
   ::game::SaveData read;
   if (!text) {
-    fault = "cannot be read";
+    fault = "cannot be read (" + why.substr(why.rfind(": ") + 2) + ")";
   } else {
     const auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
@@ -129,6 +143,13 @@ std::string SaveSvc::SetAsideBrokenFile() {
 }
 
 bool SaveSvc::SaveData() {
+  lastSaveFailed = !Write();
+  return !lastSaveFailed;
+}
+
+bool SaveSvc::Write() {
+  // Said once, at creation.
+  if (heldElsewhere) return false;
   const std::string file = SaveFilePath();
   if (file.empty()) {
     engine::Log::Error("SaveSvc: no persistent data folder; progress not saved");
@@ -182,16 +203,23 @@ void SaveSvc::ClearUserData() {
   ClearUserData(platform->PersistentDataPath());
 }
 
-void SaveSvc::ClearUserData(const std::string& persistentDataPath) {
-  if (persistentDataPath.empty()) {
-    engine::Log::Error("SaveSvc::ClearUserData: no persistent data folder");
-    return;
-  }
-  const fs::path file = fs::path(persistentDataPath) / FolderName / FileName;
+SaveSvc::Cleared SaveSvc::ClearUserData(const std::string& persistentDataPath) {
+  Cleared cleared;
+  auto fail = [&](const std::string& why) {
+    cleared.error = why;
+    engine::Log::Error("SaveSvc::ClearUserData: " + why);
+    return cleared;
+  };
+  if (persistentDataPath.empty()) return fail("no persistent data folder");
   std::error_code ec;
-  fs::remove(file, ec);
-  if (ec) engine::Log::Error(file.string() + ": cannot delete: " + ec.message());
-  engine::Preferences(persistentDataPath).Clear();
+  if (!fs::is_directory(persistentDataPath, ec)) return fail(persistentDataPath + " is not a folder");
+  const fs::path file = fs::path(persistentDataPath) / FolderName / FileName;
+  cleared.saveRemoved = fs::remove(file, ec);
+  if (ec) return fail(file.string() + ": cannot delete: " + ec.message());
+  engine::Preferences prefs(persistentDataPath);
+  cleared.preferencesRemoved = fs::exists(prefs.FilePath(), ec) || prefs.Count() > 0;
+  if (!prefs.Clear()) return fail(prefs.FilePath() + ": cannot delete");
+  return cleared;
 }
 
 }  // namespace game

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Storage.h"
 
 namespace game {
 
@@ -17,11 +19,17 @@ struct SaveData {
 // data folder when the component is created, written when the application enters pause, when it
 // quits, and on the frame after RequestSave. A file that cannot be read as a save record is set
 // aside (GameData.json.broken-<n>) and play starts from the defaults; a failed write is reported
-// and the next pause or quit tries again.
+// and the next pause or quit tries again. The service holds a lock on the data folder while it lives:
+// a second copy of the game on the same folder says so once and plays without saving, so neither
+// copy's save is written over by the other's older record.
 class SaveSvc : public engine::Component, public engine::LifecycleListener {
  public:
   static constexpr const char* FolderName = "SaveData";
   static constexpr const char* FileName = "GameData.json";
+  // Beside the save folder in the persistent data folder.
+  static constexpr const char* LockFileName = "SaveData.lock";
+  // The record is two numbers (about 40 bytes): a file far larger is not a save the game wrote.
+  static constexpr size_t kMaxFileBytes = 64 << 10;
 
   int32_t CurrentLevelNum() const { return data.CurrentLevelNum; }
   void SetCurrentLevelNum(int32_t value) { data.CurrentLevelNum = value; }
@@ -36,11 +44,21 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
   // Asks for a write on the next frame tick.
   void RequestSave() { needSave = true; }
   bool NeedSave() const { return needSave; }
+  // True when the last write did not reach the file (also when another copy of the game holds the folder).
+  bool LastSaveFailed() const { return lastSaveFailed; }
+  // True when another copy of the game holds the data folder: this one never writes.
+  bool FolderHeldElsewhere() const { return heldElsewhere; }
 
   // Maintenance: deletes the save file of the running game's persistent data folder and empties the
   // preference store. The in-memory record is left as it is.
   static void ClearUserData();
-  static void ClearUserData(const std::string& persistentDataPath);
+  // What clearing a folder did; error (already reported) says why it could not.
+  struct Cleared {
+    bool saveRemoved = false;
+    bool preferencesRemoved = false;
+    std::string error;
+  };
+  static Cleared ClearUserData(const std::string& persistentDataPath);
 
   // Empty when the scene has no platform or the platform no data folder.
   std::string SaveFilePath() const;
@@ -56,6 +74,8 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
 
  private:
   void Load();
+  void LockFolder();
+  bool Write();
   // Renames a broken save file out of the way; the new path, or empty when it could not be moved.
   std::string SetAsideBrokenFile();
 
@@ -64,6 +84,9 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
   bool paused = false;
   bool listening = false;
   bool brokenFileInPlace = false;  // a broken file could not be moved yet: never write over it
+  bool heldElsewhere = false;
+  bool lastSaveFailed = false;
+  std::unique_ptr<engine::FolderLock> folderLock;
   std::string folder;
 };
 

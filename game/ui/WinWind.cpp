@@ -22,7 +22,7 @@ void WinWind::ClickBtnNext() {
   if (!IsOpen()) return;
   PlayUIClickAudio();
   SetWindState(false, false);
-  if (SaveSvc* save = saveSvc()) save->SetCoin(save->Coin() + kCoinReward);
+  if (SaveSvc* save = saveSvc()) save->SetCoin(engine::SaturatingAdd(save->Coin(), kCoinReward));
   if (WindMgr* mgr = windMgr()) mgr->OpenWind<StartWind>(false);
   FlyRewardCoins();  // the coins fly to the counter that already shows the new count
   if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());

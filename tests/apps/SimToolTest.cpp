@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/Storage.h"
 #include "game/TempFolder.h"
+#include "game/shell/SaveSvc.h"
 
 namespace {
 
@@ -184,6 +186,80 @@ namespace {
 
 // The greedy bot plays every shipped level through the pointer path: no error, and across the levels
 // towers fire and the computer players lay ways. The runs go in parallel, one process each.
+// The save is the point of a played match: when it cannot be written the run fails, and a data
+// folder held by another process (here: this test) keeps the save that is there.
+TEST(SimTool, PlayFailsWhenTheSaveIsNotWrittenAndLeavesAHeldFolderAlone) {
+  testutil::TempFolder folder;
+  folder.Write("win.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");
+  const std::string play = "play --level 1 --seconds 240 --script " + folder.File("win.jsonl") + " --data-dir ";
+  const std::string kept = R"({"CurrentLevelNum":1,"Coin":150})";
+  folder.Write("held/SaveData/GameData.json", kept);
+  folder.Write("blocked/SaveData", "a file where the save folder should be");
+  {
+    engine::FolderLock lock(folder.File("held"), game::SaveSvc::LockFileName);
+    ASSERT_EQ(lock.GetState(), engine::FolderLock::State::Held);
+    for (const char* dir : {"held", "blocked"}) {
+      const SimRun run = Sim(play + folder.File(dir));
+      EXPECT_NE(run.status, 0) << dir << ": " << run.out;
+      EXPECT_NE(run.out.find("not saved"), std::string::npos) << run.out;
+      EXPECT_EQ(LastJsonLine(run.out)["outcome"], "win") << run.out;
+    }
+    EXPECT_EQ(folder.Read("held/SaveData/GameData.json"), kept);
+  }
+  const SimRun run = Sim(play + folder.File("held"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(folder.Read("held/SaveData/GameData.json"), R"({"CurrentLevelNum":2,"Coin":150})");
+}
+
+// A command that cannot do its job says why once and fails, printing no result: folders and devices
+// where a file is wanted, files past their size, numbers past their range (never cut to fit), a
+// clear that finds nothing to clear.
+TEST(SimTool, CommandsThatCannotDoTheirJobFailWithOneMessage) {
+  testutil::TempFolder folder;
+  folder.Write("empty/.keep", "");
+  std::filesystem::remove(folder.File("empty/.keep"));
+  folder.Write("plain", "a file");
+  folder.Write("big.json", std::string(2 << 20, ' ') + "{}");
+  folder.Write("script/.keep", "");
+  folder.Write("held/prefs.json", "{}");
+  struct Case {
+    std::string args, fragment;
+  };
+  const Case cases[] = {
+      {"clear-user-data --data-dir " + folder.File("empty"), "nothing cleared"},
+      {"clear-user-data --data-dir " + folder.File("plain"), "not a folder"},
+      {"clear-user-data --data-dir " + folder.File("held"), "in use"},
+      {"play --level 1 --script " + folder.File("script"), "is a folder"},
+      {"play --level 1 --script /dev/zero", "not a regular file"},
+      {"play --level-file /dev/zero", "not a regular file"},
+      {"dump --level-file /dev/zero", "not a regular file"},
+      {"dump --level-file " + folder.File("big.json"), "at most"},
+      {"balance --seeds 200000000", "--seeds"},
+      {"balance --seeds 4294967297", "--seeds"},
+      {"balance --jobs 100000", "--jobs"},
+      {"play --level 4294967297", "--level"},
+      {"dump --level 11", "--level"},
+      {"play --level 1 --seconds 1e12", "--seconds"},
+      {"play --level 1 --seed -1", "--seed"},
+  };
+  engine::FolderLock lock(folder.File("held"), game::SaveSvc::LockFileName);
+  ASSERT_EQ(lock.GetState(), engine::FolderLock::State::Held);
+  for (const Case& c : cases) {
+    const SimRun run = Sim(c.args);
+    EXPECT_NE(run.status, 0) << c.args;
+    EXPECT_EQ(run.out.find('{'), std::string::npos) << c.args << ": " << run.out;
+    EXPECT_NE(run.out.find(c.fragment), std::string::npos) << c.args << ": " << run.out;
+  }
+  EXPECT_TRUE(folder.Exists("held/prefs.json"));
+
+  // What there is to clear is cleared, and said.
+  folder.Write("data/SaveData/GameData.json", R"({"CurrentLevelNum":4,"Coin":10})");
+  const SimRun run = Sim("clear-user-data --data-dir " + folder.File("data"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(LastJsonLine(run.out), nlohmann::json::parse(R"({"cleared":true,"save":true,"preferences":false})"));
+  EXPECT_FALSE(folder.Exists("data/SaveData/GameData.json"));
+}
+
 TEST(SimTool, TheGreedyBotPlaysEveryShippedLevelWithoutErrors) {
   constexpr int kLevels = 10;
   std::vector<SimRun> runs(kLevels);

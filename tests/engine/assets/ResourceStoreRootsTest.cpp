@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/assets/ResourceStore.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -43,6 +44,26 @@ TEST(ResourceStoreRoots, EarlierRootWinsAndLaterRootsFillGaps) {
   auto text = single.LoadText("Config/Both");
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, "\"from b\"");
+  fs::remove_all(base);
+}
+
+// Every file the store reads has a bound for its kind: a longer one is refused, naming the file,
+// and is nothing to its caller.
+TEST(ResourceStoreRoots, FilesPastTheBoundOfTheirKindAreRefused) {
+  const fs::path base = fs::temp_directory_path() / ("wb_bounds_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  WriteFile(base / "Config/Huge.json", "\"" + std::string(engine::ResourceStore::kMaxTextBytes, 'x') + "\"");
+  WriteFile(base / "Config/Fits.json", "\"" + std::string(1000, 'x') + "\"");
+  engine::ComponentRegistry registry;
+  engine::ResourceStore store(base.string(), registry);
+  engine::LogCapture log;
+  EXPECT_FALSE(store.LoadText("Config/Huge"));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.Contains((base / "Config/Huge.json").string() + ": is ")) << log.Lines()[0];
+  EXPECT_TRUE(log.Contains(std::to_string(engine::ResourceStore::kMaxTextBytes))) << log.Lines()[0];
+  EXPECT_TRUE(store.LoadText("Config/Fits"));
+  EXPECT_EQ(engine::ResourceStore::MaxBytesFor("a/b.png"), engine::ResourceStore::kMaxImageBytes);
+  EXPECT_EQ(engine::ResourceStore::MaxBytesFor("a/b.wav"), engine::ResourceStore::kMaxSoundBytes);
   fs::remove_all(base);
 }
 

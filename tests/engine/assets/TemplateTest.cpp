@@ -177,6 +177,44 @@ TEST_F(TemplateTest, InstantiateAtWorldPoseUnderAParent) {
   EXPECT_EQ(lp, Vec3(5, 5, 5));
 }
 
+// A few small files including each other four times over would multiply into 4^n objects: the
+// includer is refused with one message once the expanded tree passes the bound.
+TEST_F(TemplateTest, IncludesThatMultiplyAreRefusedBeforeTheyGrow) {
+  constexpr int kLevels = 8;  // 4^7 objects at the top: four times the bound
+  Write("ResTemplates/Chain" + std::to_string(kLevels - 1) + ".json", R"({"components":[{"type":"Plain"}]})");
+  for (int i = kLevels - 2; i >= 0; --i) {
+    const std::string next = R"({"template":"ResTemplates/Chain)" + std::to_string(i + 1) + R"("})";
+    Write("ResTemplates/Chain" + std::to_string(i) + ".json",
+          R"({"children":[)" + next + "," + next + "," + next + "," + next + "]}");
+  }
+  LogCapture log;
+  EXPECT_FALSE(store->LoadTemplate("ResTemplates/Chain0"));
+  ASSERT_FALSE(log.Lines().empty());
+  // Said where the tree passed the bound (the fourth copy of Chain2 in Chain1); its includer then has nothing to include.
+  EXPECT_TRUE(log.Contains("ResTemplates/Chain1: children[3].template: the template grows past " +
+                           std::to_string(Template::kMaxObjects)))
+      << log.Lines()[0];
+  // Below the bound the same chain reads, counted with its includes.
+  auto small = store->LoadTemplate("ResTemplates/Chain3");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->ObjectCount(), 1u + 4 + 16 + 64 + 256);
+  EXPECT_EQ(small->ComponentCount(), 256u);
+}
+
+// Templates including templates, one each, deeper than the loader recurses.
+TEST_F(TemplateTest, IncludeChainsDeeperThanTheBoundAreRefused) {
+  const int deep = static_cast<int>(Template::kMaxIncludeDepth) + 4;
+  Write("ResTemplates/Deep" + std::to_string(deep) + ".json", "{}");
+  for (int i = deep - 1; i >= 0; --i)
+    Write("ResTemplates/Deep" + std::to_string(i) + ".json",
+          R"({"children":[{"template":"ResTemplates/Deep)" + std::to_string(i + 1) + R"("}]})");
+  LogCapture log;
+  EXPECT_FALSE(store->LoadTemplate("ResTemplates/Deep0"));
+  EXPECT_TRUE(log.Contains("templates deep")) << (log.Lines().empty() ? "" : log.Lines()[0]);
+  // Loaded on its own, a template from the end of the chain is fine.
+  EXPECT_TRUE(store->LoadTemplate("ResTemplates/Deep" + std::to_string(deep - 3)));
+}
+
 TEST_F(TemplateTest, NestedTemplateChildren) {
   Write("ResTemplates/Part.json",
         R"({"name":"PartRoot","layer":"Ground","components":[{"type":"Stats","hp":3,"art":"Art"}],

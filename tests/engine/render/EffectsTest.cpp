@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/ResourceStore.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace {
@@ -88,6 +91,45 @@ TEST(RenderParticles, GravityRateCapAndStop) {
   for (int i = 0; i < 10; ++i) fx->Simulate(0.021f);  // two cycles completed
   EXPECT_EQ(fx->Particles().size(), 15u);
   EXPECT_TRUE(fx->IsEmitting());
+}
+
+// A template cannot ask one system for more particles than its cap, nor for a rate that would
+// overflow the count: the template is refused naming the field, before anything is allocated.
+TEST(RenderParticles, TemplateCountsAndRatesPastTheCapsAreRefused) {
+  ComponentRegistry registry;
+  RegisterRenderComponents(registry);
+  ResourceStore store(std::string("/nonexistent"), registry);
+  auto parse = [&](const std::string& field, const std::string& value) {
+    return Template::Parse(Json::parse(R"({"components":[{"type":"ParticleSystem",")" + field + "\":" + value + "}]}"),
+                           "Fx/Burst", store);
+  };
+  const std::string cap = std::to_string(ParticleSystem::kMaxParticles);
+  struct Case {
+    const char* field;
+    std::string value;
+  };
+  const Case refused[] = {{"burstCount", "1000000000"}, {"burstCount", "-1"}, {"maxParticles", "2147483647"},
+                          {"maxParticles", std::to_string(ParticleSystem::kMaxParticles + 1)},
+                          {"rateOverTime", "1e30"}, {"rateOverTime", "-5"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    LogCapture log;
+    EXPECT_FALSE(parse(c.field, c.value));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(std::string("Fx/Burst: components[0].") + c.field)) << log.Lines()[0];
+  }
+  LogCapture log;
+  for (const Case& c : {Case{"burstCount", cap}, Case{"maxParticles", cap}, Case{"rateOverTime", "120000"}}) {
+    auto t = parse(c.field, c.value);
+    ASSERT_TRUE(t) << c.field;
+    Scene scene;
+    auto* fx = t->Instantiate(scene)->GetComponent<ParticleSystem>();
+    fx->maxParticles = ParticleSystem::kMaxParticles;
+    fx->Play();
+    fx->Simulate(kFrame);
+    EXPECT_LE(fx->Particles().size(), static_cast<size_t>(ParticleSystem::kMaxParticles));
+  }
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(RenderParticles, SameSeedSameRunAndSpreadIsBounded) {

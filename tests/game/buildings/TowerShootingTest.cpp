@@ -187,6 +187,18 @@ TEST(Bullet, LooksHomesAndVanishesOnArrival) {
   EXPECT_FALSE(b);
 }
 
+// A shot that cannot arrive (no speed, flying backwards, crawling) ends within its flight time.
+TEST(Bullet, AShotThatCannotArriveEndsWithinItsFlightTime) {
+  Range r(Data(5, 99, 0));
+  for (float speed : {0.0f, -5.0f, 0.001f}) r.Shoot({0, 1, 0}, {0, 1, 30}, speed);
+  ASSERT_EQ(r.Bullets(), 3u);
+  const int frames = static_cast<int>(game::Bullet::kMaxFlightSeconds * 60);
+  for (int i = 0; i < frames - 30; ++i) r.w.Scene().RunFrame(1.0f / 60);
+  EXPECT_EQ(r.Bullets(), 3u);  // until then they fly on
+  for (int i = 0; i < 60; ++i) r.w.Scene().RunFrame(1.0f / 60);
+  EXPECT_EQ(r.Bullets(), 0u);
+}
+
 TEST(Bullet, HurtsEveryBuildingButItsTowerByOneLevelWithoutCapture) {
   Range r(Data(5, 1.5f, 1), {MakeHouse({-20, 0, 20}, 5, 30)}, {MakeHouse({0, 0, 6}, 3, 30), MakeHouse({0, 0, 12}, 0, 30)});
   game::House& own = r.AiHouse(0);

@@ -20,7 +20,7 @@ TEST(LevelReader, FullDescription) {
              "WT": 2, "WS": 0.5, "CWC": 0.2, "SC": 1, "GL": 2}],
       "T": [{"P": {"x": -1}, "L": 8, "ML": 20, "AD": 1.5, "AR": 2, "SUpL": 1, "RUpL": 0.5, "BS": 6}]},
     "AI": [{"PT": 1, "PC": 2, "H": [{"L": 3}], "T": [], "AD": 4, "MinRD": 1.5, "MaxRD": 3, "BT": 9}],
-    "Nplayer": {"PT": 2, "PC": 4, "H": [], "T": [{"L": 1}]},
+    "Nplayer": {"PT": 2, "PC": 4, "H": [], "T": [{"L": 1, "BS": 6}]},
     "Obst": [{"OPP": {"x": 1, "z": 2}, "OPR": {"y": 90},
               "OCP": [{"x": 1}, {"z": 1}], "OCR": [{"y": 45}, {}], "S": [true, false]}]})";
   engine::LogCapture log;
@@ -141,7 +141,7 @@ TEST(LevelReader, InvalidDescriptionsYieldNothingAndNameTheKey) {
       {R"({"Player":{"H":[null],"T":[]},"AI":[],"Obst":[]})", "Player.H[0]"},
       {R"({"Player":{"H":[],"T":[]},"AI":{},"Obst":[]})", "AI: expected an array"},
       {R"({"Player":{"H":[],"T":[]},"AI":[3],"Obst":[]})", "AI[0]"},
-      {R"({"Player":{"H":[],"T":[{"AR":true}]},"AI":[],"Obst":[]})", "Player.T[0].AR"},
+      {R"({"Player":{"H":[],"T":[{"AR":true,"BS":6}]},"AI":[],"Obst":[]})", "Player.T[0].AR"},
       {R"({"Player":{"H":[],"T":[]},"AI":[{"H":[],"T":[],"MinRD":"1"}],"Obst":[]})", "AI[0].MinRD"},
       {R"({"Player":{"H":[],"T":[]},"AI":[],"Obst":[{"S":[true,1]}]})", "Obst[0].S[1]"},
       {R"({"Player":{"H":[],"T":[]},"AI":[],"Obst":[{"OCP":[{"x":1},5]}]})", "Obst[0].OCP[1]"},
@@ -163,6 +163,98 @@ TEST(LevelReader, EveryFaultOfADescriptionIsReported) {
   engine::LogCapture log;
   EXPECT_FALSE(game::ReadLevelData(R"({"Player":{"H":[{"L":1.5}]},"Obst":[]})", "level 2"));
   EXPECT_EQ(log.Lines().size(), 3u);  // H[0].L, T missing, AI missing
+}
+
+std::string Repeat(const std::string& element, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + element;
+  return out;
+}
+
+// Every count, level, position and speed that a description can ask for has a bound, and a value past
+// it is refused naming the key, before anything is built from it.
+TEST(LevelReader, ValuesPastTheirLimitsAreRefusedNamingTheKey) {
+  const std::string house = R"({"L":1,"ML":10})", tower = R"({"BS":6})";
+  auto level = [](const std::string& playerH, const std::string& playerT, const std::string& rest = R"("AI":[],"Obst":[])") {
+    return R"({"Player":{"H":[)" + playerH + R"(],"T":[)" + playerT + "]}," + rest + "}";
+  };
+  const std::string aiSide = R"({"PC":2,"H":[)" + Repeat(house, 150) + R"(],"T":[]})";
+  struct Case {
+    std::string text;
+    const char* key;
+  };
+  const Case cases[] = {
+      {level(R"({"L":-1})", ""), "Player.H[0].L"},
+      {level(R"({"L":2147483647,"ML":60})", ""), "Player.H[0].L"},
+      {level(R"({"ML":10000})", ""), "Player.H[0].ML"},
+      {level(R"({"ML":-5})", ""), "Player.H[0].ML"},
+      {level(R"({"P":{"x":1e6}})", ""), "Player.H[0].P"},
+      {level(R"({"WS":1e9})", ""), "Player.H[0].WS"},
+      {level("", "{}"), "Player.T[0].BS"},
+      {level("", R"({"BS":0})"), "Player.T[0].BS"},
+      {level("", R"({"BS":-3})"), "Player.T[0].BS"},
+      {level("", R"({"BS":6,"AR":-1})"), "Player.T[0].AR"},
+      {level("", R"({"BS":6,"AR":1e30})"), "Player.T[0].AR"},
+      {level("", R"({"BS":6,"RUpL":-2})"), "Player.T[0].RUpL"},
+      {level(Repeat(house, 201), ""), "Player.H: holds 201"},
+      {level(Repeat(house, 60), "", R"("AI":[)" + aiSide + R"(],"Obst":[])"), "200"},
+      {level("", Repeat(tower, 101)), "Player.T: holds 101"},
+      {level(house, "", R"("AI":[)" + Repeat(R"({"H":[],"T":[]})", 9) + R"(],"Obst":[])"), "AI: holds 9"},
+      {level(house, "", R"("AI":[],"Obst":[)" + Repeat("{}", 101) + "]"), "Obst: holds 101"},
+      {level(house, "", R"("AI":[],"Obst":[{"OCP":[)" + Repeat("{}", 65) + "]}]"), "Obst[0].OCP: holds 65"},
+      {level(house, "", R"("AI":[],"Obst":[{"S":[)" + Repeat("true", 65) + "]}]"), "Obst[0].S: holds 65"},
+      {level(house, "", R"("AI":[],"Obst":[{"OCP":[{"z":-2000}]}])"), "Obst[0].OCP[0]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 120));
+    engine::LogCapture log;
+    EXPECT_FALSE(game::ReadLevelData(c.text, "big"));
+    ASSERT_EQ(log.Lines().size(), 1u) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    EXPECT_TRUE(log.Contains("big: ")) << log.Lines()[0];
+    EXPECT_TRUE(log.Contains(c.key)) << log.Lines()[0];
+  }
+  // At the bounds themselves everything is read.
+  engine::LogCapture log;
+  EXPECT_TRUE(game::ReadLevelData(level(Repeat(R"({"L":9999,"ML":9999,"P":{"x":-1000,"z":1000}})", 100),
+                                        Repeat(R"({"BS":1,"AR":50})", 100)),
+                                  "full"));
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+}
+
+// What can be played but is surely a mistake is for the tools to report.
+TEST(LevelAudit, FlagsLevelsAboveTheirMaximumSharedColoursAndMatchesThatCannotEnd) {
+  struct Case {
+    const char* text;
+    int faults;
+    const char* key;       // in the one fault
+    const char* warning;   // in the one warning
+  };
+  const Case cases[] = {
+      {R"({"Player":{"PC":0,"H":[{"L":5,"ML":10}],"T":[]},"AI":[{"PC":2,"H":[{"L":10,"ML":10}],"T":[]}],"Obst":[]})", 0, nullptr, nullptr},
+      {R"({"Player":{"PC":0,"H":[{"L":11,"ML":10}],"T":[]},"AI":[{"PC":2,"H":[{}],"T":[]}],"Obst":[]})", 1, "Player.H[0].L", nullptr},
+      {R"({"Player":{"PC":0,"H":[{}],"T":[]},"AI":[{"PC":2,"H":[],"T":[{"L":3,"BS":6}]}],"Obst":[]})", 1, "AI[0].T[0].L", nullptr},
+      {R"({"Player":{"PC":2,"H":[{}],"T":[]},"AI":[{"PC":1,"H":[{}],"T":[]},{"PC":2,"H":[],"T":[]}],"Obst":[]})", 1, "AI[1].PC", nullptr},
+      // Grey is nobody's colour in the progress bar: any number of sides may wear it.
+      {R"({"Player":{"PC":0,"H":[{}],"T":[]},"AI":[{"PC":4,"H":[{}],"T":[]}],"Nplayer":{"PC":4,"H":[],"T":[]},"Obst":[]})", 0, nullptr, nullptr},
+      {R"({"Player":{"PC":0,"H":[],"T":[]},"AI":[{"PC":2,"H":[{}],"T":[]}],"Obst":[]})", 0, nullptr, "human side"},
+      {R"({"Player":{"PC":0,"H":[{}],"T":[]},"AI":[{"PC":2,"H":[],"T":[]}],"Nplayer":{"PC":4,"H":[],"T":[]},"Obst":[]})", 0, nullptr, "no side but"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto level = game::ReadLevelData(c.text, "level 3");
+    ASSERT_TRUE(level);
+    engine::LogCapture log;
+    const game::LevelAudit audit = game::AuditLevel(*level, "level 3");
+    EXPECT_EQ(audit.faults, c.faults);
+    ASSERT_EQ(log.Lines().size(), static_cast<size_t>(c.faults));
+    if (c.key) {
+      EXPECT_TRUE(log.Contains(std::string("level 3: ") + c.key)) << log.Lines()[0];
+    }
+    ASSERT_EQ(audit.warnings.size(), c.warning ? 1u : 0u);
+    if (c.warning) {
+      EXPECT_NE(audit.warnings[0].find(c.warning), std::string::npos) << audit.warnings[0];
+    }
+  }
 }
 
 game::BuildingSettings Buildings() {
@@ -195,7 +287,7 @@ TEST(ValidateLevel, ReportsWhatTheConfigurationCannotServe) {
     const char* key;  // null: valid
   };
   const Case cases[] = {
-      {R"({"Player":{"PC":0,"H":[{"WT":1}],"T":[{}]},"AI":[{"PC":2,"H":[],"T":[]}],"Nplayer":{"PC":4,"H":[],"T":[]},
+      {R"({"Player":{"PC":0,"H":[{"WT":1}],"T":[{"BS":6}]},"AI":[{"PC":2,"H":[],"T":[]}],"Nplayer":{"PC":4,"H":[],"T":[]},
            "Obst":[{"OCP":[{},{},{}],"OCR":[{},{},{}],"S":[true,true,true,false]}]})",
        nullptr},
       {R"({"Player":{"PC":0,"H":[{"WT":1},{"WT":2}],"T":[]},"AI":[],"Obst":[]})", "Player.H[1].WT"},
@@ -226,7 +318,7 @@ TEST(ValidateLevel, ReportsWhatTheConfigurationCannotServe) {
 TEST(ValidateLevel, TowersNeedATowerConfiguration) {
   game::BuildingSettings housesOnly = Buildings();
   housesOnly.buildingConfigs.pop_back();
-  auto level = game::ReadLevelData(R"({"Player":{"H":[],"T":[{}]},"AI":[],"Obst":[]})", "l");
+  auto level = game::ReadLevelData(R"({"Player":{"H":[],"T":[{"BS":6}]},"AI":[],"Obst":[]})", "l");
   ASSERT_TRUE(level);
   engine::LogCapture log;
   EXPECT_FALSE(game::ValidateLevel(*level, "l", {.buildings = &housesOnly, .colours = nullptr, .obstacleParts = std::nullopt}));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/bt/BehaviorTree.h"
 #include "engine/core/Log.h"
 #include "game/buildings/House.h"
@@ -83,6 +85,24 @@ TEST(PlayerController, CaptureMovesTheBuildingToTheEndOfTheNewOwnersList) {
   EXPECT_TRUE(ai->OwnBuildings().empty());
   EXPECT_EQ(human->OwnBuildings().back().Get(), empty);
   EXPECT_EQ(ai->AllBuildingHP(), 0);
+}
+
+// Levels at the edge of 32 bits (the reader bounds them far lower; play must not depend on it): the
+// side's total, a raise and a blow saturate instead of wrapping.
+TEST(PlayerController, LevelSumsAndStepsSaturateInsteadOfWrapping) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  gametest::GameWorld w;
+  auto* side = w.AddController(game::PathDefine::Player,
+                               Side(0, 0, {MakeHouse({-3, 0, 0}, kTop, kTop), MakeHouse({3, 0, 0}, kTop - 1, kTop)}));
+  ASSERT_TRUE(side);
+  EXPECT_EQ(side->AllBuildingHP(), kTop);
+  game::Building& top = *side->OwnBuildings()[0].Get();
+  top.AddLevel();
+  EXPECT_EQ(top.HP(), kTop);
+  top.Damage(std::numeric_limits<int>::min(), nullptr);
+  EXPECT_EQ(top.HP(), kTop);
+  top.Damage(kTop, nullptr);
+  EXPECT_EQ(top.HP(), 0);
 }
 
 TEST(PlayerController, SideWithoutBuildings) {

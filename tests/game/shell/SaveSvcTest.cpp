@@ -38,7 +38,8 @@ TEST_F(SaveSvcTest, FirstRunUsesDefaultsAndPauseWritesThemExactly) {
   platform.NotifyPause(true);
   EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":0})");
   EXPECT_FALSE(save->IsFisrtPlay());
-  EXPECT_FALSE(folder.Exists(std::string(kSave) + ".tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.File("SaveData")))
+    EXPECT_EQ(entry.path().filename(), "GameData.json");  // no temporary left behind
 }
 
 TEST_F(SaveSvcTest, WrittenValuesAreReadBackOnTheNextRun) {
@@ -186,6 +187,29 @@ TEST_F(SaveSvcTest, FailedWriteIsReportedAndRetriedAtTheNextPauseOrQuit) {
   std::filesystem::remove(folder.File("SaveData"));
   platform.NotifyQuit();
   EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":13})");
+}
+
+// A second copy of the game on the same folder must not write its older record over the first's.
+TEST_F(SaveSvcTest, ASecondCopyOnTheSameFolderPlaysWithoutSaving) {
+  folder.Write(kSave, R"({"CurrentLevelNum":5,"Coin":150})");
+  auto* first = Create();
+  engine::HeadlessPlatform otherPlatform{folder.Path()};
+  engine::Scene other(&otherPlatform);
+  auto* second = other.CreateObject("Root")->AddComponent<game::SaveSvc>();
+  EXPECT_FALSE(first->FolderHeldElsewhere());
+  EXPECT_TRUE(second->FolderHeldElsewhere());
+  EXPECT_EQ(second->Coin(), 150);  // it still reads the progress it plays from
+  second->SetCoin(0);
+  otherPlatform.NotifyQuit();
+  EXPECT_TRUE(second->LastSaveFailed());
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":5,"Coin":150})");
+  first->SetCoin(200);
+  platform.NotifyQuit();
+  EXPECT_FALSE(first->LastSaveFailed());
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":5,"Coin":200})");
+  // Once the first copy is gone, the folder is free for the next one.
+  scene.reset();
+  EXPECT_FALSE(Create()->FolderHeldElsewhere());
 }
 
 TEST_F(SaveSvcTest, ClearUserDataRemovesFileAndPreferencesButNotTheRecord) {

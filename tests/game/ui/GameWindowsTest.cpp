@@ -247,6 +247,24 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
   EXPECT_EQ(Layout(game), level2);
 }
 
+// Saved values at the top of 32 bits: the reward and the advance stay in range, never wrapping negative.
+TEST(GameWindows, AWinOnTheLargestSavedValuesSaturatesTheCoinsAndStartsOver) {
+  BootedGame game(1080, 1920, R"({"CurrentLevelNum":2147483647,"Coin":2147483600})");
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  Wind<game::StartWind>().ClickBtnStart();
+  game.Frames(2);
+  HandEverythingTo(game, true);
+  game.Frames(1);
+  ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
+  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
+  Wind<game::WinWind>().ClickBtnNext();
+  game.Frames(3);
+  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 2147483647);
+  game.platform.NotifyQuit();
+  EXPECT_EQ(game.folder.Read("SaveData/GameData.json"), R"({"CurrentLevelNum":1,"Coin":2147483647})");
+}
+
 TEST(GameWindows, TryAgainAndRestartKeepTheLevel) {
   const auto level1 = LayoutOfLevel(1);
   ASSERT_FALSE(level1.empty());
