@@ -72,7 +72,8 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
         step.kind = Step::Kind::Release;
       } else if (key == "frameTime") {
         const nlohmann::json& v = it.value();
-        if (!v.is_number() || !(v.get<double>() > 0 && v.get<double>() <= kMaxScriptFrameTime))
+        // Compared as the float a frame carries: a frame capped at 0.1 s records 0.1f, a little above 0.1.
+        if (!v.is_number() || !(v.get<float>() > 0 && v.get<float>() <= static_cast<float>(kMaxScriptFrameTime)))
           return fail("\"frameTime\" must be above 0 and at most " + std::to_string(kMaxScriptFrameTime) + " seconds");
         step.kind = Step::Kind::FrameTime;
         step.frameTime = v.get<float>();

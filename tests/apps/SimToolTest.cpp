@@ -125,6 +125,7 @@ TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
       {"{\"seed\":-4}\n", "line 1: \"seed\" must be an integer"},
       {"{\"t\":0,\"frameTime\":0.5}\n", "line 1: \"frameTime\" must be above 0"},
       {"{\"t\":0,\"frameTime\":0}\n", "line 1: \"frameTime\" must be above 0"},
+      {"{\"t\":0,\"frameTime\":0.1000001}\n", "line 1: \"frameTime\" must be above 0"},
   };
   for (const Case& c : cases) {
     folder.Write("script.jsonl", c.script);

@@ -267,7 +267,7 @@ TEST_F(SdlPlatformTest, PauseResumeAndQuitReachTheListeners) {
 }
 
 // Android sends the background notice from its activity thread while the game thread may be in a
-// frame: the save waits until the frame is over (the swap), and still happens before the push returns.
+// frame: the game thread saves when its frame is over (at the swap), and before the push returns.
 TEST_F(SdlPlatformTest, ABackgroundNoticeFromAnotherThreadSavesBetweenFrames) {
   std::atomic<bool> inFrame{true};
   struct FrameWatcher : LifecycleListener {
@@ -295,7 +295,8 @@ TEST_F(SdlPlatformTest, ABackgroundNoticeFromAnotherThreadSavesBetweenFrames) {
   phone.join();
   EXPECT_TRUE(pushed.load());
   EXPECT_EQ(watcher.pausedInFrame, std::vector<bool>{false});
-  EXPECT_EQ(watcher.thread, phoneThread);
+  EXPECT_EQ(watcher.thread, std::this_thread::get_id());
+  EXPECT_NE(watcher.thread, phoneThread);
   EXPECT_TRUE(platform.Paused());
   // The notice also sits in the queue: polling it on the game thread pauses nothing twice.
   platform.BeginFrame();

@@ -148,7 +148,8 @@ void SdlPlatform::BeginFrame() {
   pointer.delta = Vec2(0);
   pointer.scroll = Vec2(0);
   // Pumping pushes events, which waits on SDL's watch lock; a watch on another thread holds that while
-  // it waits for the state: let go of it meanwhile.
+  // it waits for the state: serve it, and let go of the state meanwhile.
+  ServeNotice();
   ReleaseState();
   SDL_PumpEvents();
   HoldState();
@@ -160,6 +161,16 @@ void SdlPlatform::HoldState() {
   std::unique_lock lock(stateMutex);
   stateChanged.wait(lock, [this] { return noticesWaiting == 0; });
   stateHeld = true;
+}
+
+void SdlPlatform::ServeNotice() {
+  {
+    std::lock_guard lock(stateMutex);
+    if (!pendingNotice) return;
+    LastNotice(pendingNotice);
+    pendingNotice = 0;
+  }
+  stateChanged.notify_all();
 }
 
 void SdlPlatform::ReleaseState() {
@@ -260,11 +271,23 @@ int SdlPlatform::EventWatch(void* self, SDL_Event* event) {
   {
     std::unique_lock lock(platform->stateMutex);
     ++platform->noticesWaiting;
-    // The game thread stays out of the state until the notice is done: the save runs under the lock.
-    if (platform->stateChanged.wait_for(lock, kLastNoticeWait, [platform] { return !platform->stateHeld; }))
-      platform->LastNotice(event->type);
-    else
+    const auto deadline = std::chrono::steady_clock::now() + kLastNoticeWait;
+    bool served = platform->stateChanged.wait_until(lock, deadline, [platform] { return platform->pendingNotice == 0; });
+    if (served) {
+      platform->pendingNotice = event->type;
+      // The game thread serves it at the end of its frame; if it is between frames already (swapping,
+      // pumping), the save runs here, with the game thread kept out until it is done.
+      served = platform->stateChanged.wait_until(
+          lock, deadline, [platform] { return platform->pendingNotice == 0 || !platform->stateHeld; });
+      if (served && platform->pendingNotice) {
+        platform->LastNotice(platform->pendingNotice);
+        platform->pendingNotice = 0;
+      }
+    }
+    if (!served) {
+      platform->pendingNotice = 0;
       SDL_Log("waybound: the game thread did not leave its frame in time; the progress is not saved");
+    }
     --platform->noticesWaiting;
   }
   platform->stateChanged.notify_all();
@@ -313,6 +336,7 @@ void SdlPlatform::Present() {
   // window may not wait for vsync at all, so a paused one is always limited.
   const bool vsyncPaces = vsync && !paused && refreshRate > 0 && refreshRate <= target + 1;
   // Swapping may wait on the phone's activity lock, held by a notice that waits for the state.
+  ServeNotice();
   ReleaseState();
   struct Rehold {
     SdlPlatform& platform;

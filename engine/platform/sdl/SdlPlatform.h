@@ -75,6 +75,7 @@ class SdlPlatform final : public Platform {
   void LastNotice(uint32_t type);
   void HoldState();
   void ReleaseState();
+  void ServeNotice();
   void Handle(const SDL_Event& event);
   void UpdateDrawableSize();
   void SetPaused(bool value);
@@ -85,12 +86,14 @@ class SdlPlatform final : public Platform {
   void PointerMove(const Vec2& p, const Vec2& delta);
 
   // The game's state is the game thread's while it holds it: from the end of one Present to the swap
-  // of the next, except while SDL pumps events. A notice on another thread runs in between, and the
-  // game thread waits for a waiting notice before it takes the state back.
+  // of the next, except while SDL pumps events. A notice from another thread is served by the game
+  // thread before it lets go of the state; if the game thread has let go already, by the notice's
+  // own thread, and the game thread waits for it before it takes the state back.
   std::mutex stateMutex;
   std::condition_variable stateChanged;
-  bool stateHeld = false;     // under stateMutex
-  int noticesWaiting = 0;     // under stateMutex
+  bool stateHeld = false;       // under stateMutex
+  int noticesWaiting = 0;       // under stateMutex
+  uint32_t pendingNotice = 0;   // under stateMutex; the SDL event type, 0 for none
   std::thread::id gameThread;
 
   SDL_Window* window = nullptr;
