@@ -41,6 +41,7 @@ struct Scenario {
   bool ready = false;
 
   Scenario() {
+    app.GetScene().SetDrawn(true);  // as in the window: animated art is posed every frame
     if (!app.Boot()) return;
     app.RunFrame(kFrame);  // the game root starts and publishes its registry
     if (!game::GameRoot::LevelSys) return;

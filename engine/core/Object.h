@@ -3,39 +3,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/SlotMap.h"
+
 namespace engine {
 
 class Scene;
 class Object;
 
-// A small value handle: slot index plus generation; generation 0 is the null handle.
-struct Handle {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  bool IsNull() const { return generation == 0; }
-  bool operator==(const Handle&) const = default;
-};
-
-// Maps handles to live objects. A slot's generation moves on when its object is destroyed, so every
-// handle that still names the old generation reads as null from then on.
+// Maps handles to live objects (see SlotMap: a destroyed object's handles read as null).
 class HandleTable {
  public:
-  Handle Add(Object* object);
-  void Remove(Handle handle);
-  Object* Get(Handle handle) const {
-    if (handle.index >= slots.size()) return nullptr;
-    const Slot& slot = slots[handle.index];
-    return slot.generation == handle.generation ? slot.object : nullptr;
+  Handle Add(Object* object) {
+    const Handle handle = objects.Add();
+    objects[handle.index] = object;
+    return handle;
   }
-  size_t LiveCount() const { return slots.size() - freeSlots.size(); }
+  void Remove(Handle handle) {
+    if (objects.Remove(handle)) objects[handle.index] = nullptr;
+  }
+  Object* Get(Handle handle) const { return objects.IsLive(handle) ? objects[handle.index] : nullptr; }
+  size_t LiveCount() const { return objects.LiveCount(); }
 
  private:
-  struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-  };
-  std::vector<Slot> slots;
-  std::vector<uint32_t> freeSlots;
+  SlotMap<Object*> objects;
 };
 
 // Base of everything that lives in a scene and can be destroyed: scene objects and components.

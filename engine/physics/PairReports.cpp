@@ -8,11 +8,11 @@
 namespace engine {
 
 void PhysicsWorld::Diff(const std::vector<Pair>& prev, const std::vector<Pair>& cur, bool trigger,
-                        std::vector<Event>& out, const std::vector<Slot>& slotList) {
+                        std::vector<Event>& out, const SlotMap<Slot>& slotList) {
   auto make = [&](const Pair& p, Report r, const btPersistentManifold* m) {
     const auto a = static_cast<uint32_t>(p.key >> 32);
     const auto b = static_cast<uint32_t>(p.key & 0xffffffffu);
-    out.push_back({a, b, slotList[a].generation, slotList[b].generation, slotList[a].occupant, slotList[b].occupant, r,
+    out.push_back({a, b, slotList[a].generation, slotList[b].generation, slotList.Generation(a), slotList.Generation(b), r,
                    trigger, m});
   };
   size_t i = 0, j = 0;
@@ -40,7 +40,7 @@ void PhysicsWorld::EndPairsOf(uint32_t index, bool deliver) {
       const auto a = static_cast<uint32_t>(p.key >> 32);
       const auto b = static_cast<uint32_t>(p.key & 0xffffffffu);
       if (a != index && b != index) return false;
-      exits.push_back({a, b, slots[a].generation, slots[b].generation, slots[a].occupant, slots[b].occupant,
+      exits.push_back({a, b, slots[a].generation, slots[b].generation, slots.Generation(a), slots.Generation(b),
                        Report::Exit, kind == 0, nullptr});
       return true;
     });
@@ -59,7 +59,7 @@ void PhysicsWorld::Deliver(const Event& e) {
   if (e.trigger) {
     // A trigger report carries no contact data, so a collider rebuilt since (a warrior that died and
     // became a falling body) still hears of a pair that touched; one that left the world does not.
-    auto same = [&] { return slots[e.a].occupant == e.occA && slots[e.b].occupant == e.occB; };
+    auto same = [&] { return slots.Generation(e.a) == e.occA && slots.Generation(e.b) == e.occB; };
     if (!same()) return;
     DeliverTrigger(*sa.raw, *sb.raw, e.report);
     // The first side's handlers may have removed either collider.

@@ -32,7 +32,7 @@ bool PhysicsWorld::SlotInWorld(int32_t index) const {
   return index >= 0 && static_cast<size_t>(index) < slots.size() && slots[static_cast<size_t>(index)].inWorld;
 }
 
-size_t PhysicsWorld::ColliderCount() const { return slots.size() - freeSlots.size(); }
+size_t PhysicsWorld::ColliderCount() const { return slots.LiveCount(); }
 
 void PhysicsWorld::SetGravity(const Vec3& value) {
   gravity = value;
@@ -42,14 +42,7 @@ void PhysicsWorld::SetGravity(const Vec3& value) {
 }
 
 void PhysicsWorld::Add(Collider& collider) {
-  uint32_t index;
-  if (!freeSlots.empty()) {
-    index = freeSlots.back();
-    freeSlots.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots.size());
-    slots.emplace_back();
-  }
+  const uint32_t index = slots.Add().index;
   Slot& s = slots[index];
   s.collider = Ref<Collider>(&collider);
   s.raw = &collider;
@@ -78,10 +71,9 @@ void PhysicsWorld::Remove(Collider& collider) {
   s.group.reset();
   s.groupId = 0;
   ++s.generation;
-  ++s.occupant;
+  slots.Remove(Handle{index, slots.Generation(index)});
   collider.world = nullptr;
   collider.slot = -1;
-  freeSlots.push_back(index);
 }
 
 void PhysicsWorld::ReportGroupChanged(Collider& collider) {

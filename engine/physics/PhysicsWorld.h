@@ -124,14 +124,14 @@ class PhysicsWorld final : public SceneSystem {
   void DeliverCollision(Collider& self, Collider& other, Report report, const btPersistentManifold* manifold,
                         bool selfIsBody0, const Vec3& relativeVelocity);
   static void Diff(const std::vector<Pair>& prev, const std::vector<Pair>& cur, bool trigger, std::vector<Event>& out,
-                   const std::vector<Slot>& slots);
+                   const SlotMap<Slot>& slots);
 
   Scene& scene;
   PhysicsSettings settings;
   Vec3 gravity{0, -9.81f, 0};
   std::unique_ptr<Impl> impl;
-  std::vector<Slot> slots;
-  std::vector<uint32_t> freeSlots;
+  // A slot's generation is its occupant: it moves only when the collider leaves.
+  SlotMap<Slot> slots;
   std::vector<Pair> triggerPairs, collisionPairs;      // touching now, sorted by key
   std::vector<Pair> nextTriggerPairs, nextCollisionPairs;
   std::vector<Event> events;

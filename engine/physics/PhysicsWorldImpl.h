@@ -130,7 +130,6 @@ struct PhysicsWorld::Slot {
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it has a Rigidbody
   Rigidbody* body = nullptr;                  // the enabled Rigidbody on the object, if any
   uint32_t generation = 1;  // moves when the Bullet object is rebuilt or the slot is freed
-  uint32_t occupant = 1;    // moves only when the slot is freed: same collider while it stays
   Vec3 scale{1};
   Vec3 offset{0};  // scaled center in the object's rotated frame
   Vec3 preStepVelocity{0};  // what contacts of the step report: the solver has cancelled it afterwards
