@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/Camera.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -77,5 +78,17 @@ void BM_TweenStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TweenStep)->Arg(200);
+
+// Labels ask for the main camera each time they move: the lookup over a scene of N labels' objects,
+// by search (no directory) and through the camera directory the runtime installs.
+void BM_MainCameraLookup(benchmark::State& state) {
+  engine::HeadlessPlatform platform("", 1080, 2400);
+  engine::Scene scene(&platform);
+  if (state.range(1)) scene.AddSystem<engine::CameraDirectory>();
+  BuildLabels(scene, static_cast<int>(state.range(0)));
+  scene.CreateObject("Main")->AddComponent<engine::Camera>()->isMain = true;
+  for (auto _ : state) benchmark::DoNotOptimize(engine::Camera::Main(scene));
+}
+BENCHMARK(BM_MainCameraLookup)->Args({200, 0})->Args({200, 1})->Args({10000, 0})->Args({10000, 1});
 
 }  // namespace

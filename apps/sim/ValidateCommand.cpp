@@ -1,11 +1,14 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "apps/sim/AssetChecks.h"
 #include "apps/sim/Commands.h"
 #include "apps/sim/SimSession.h"
 #include "engine/assets/Template.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -29,6 +32,26 @@ namespace fs = std::filesystem;
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// Reads, checks and audits one level description; its warnings go to the information channel.
+void CheckLevel(engine::ResourceStore& store, game::LevelSys& levels, const std::string& path) {
+  auto data = game::LoadLevelData(store, path);
+  if (!data) return;
+  levels.Validate(*data, path);
+  for (const auto& warning : game::AuditLevel(*data, path).warnings) engine::Log::Info("warning: " + warning);
+}
+
+// Decodes an image or a sound by its extension; false for any other file.
+bool CheckMedia(engine::ResourceStore& store, const std::string& path, const std::string& extension) {
+  if (extension == ".png") {
+    store.Load<engine::Texture>(path);
+  } else if (extension == ".wav") {
+    store.Load<engine::AudioClip>(path);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Loads one asset file by the kind its folder holds; false when the folder holds no known kind.
 bool CheckAsset(engine::ResourceStore& store, game::LevelSys& levels, const std::string& path) {
   if (StartsWith(path, "Scenes/") || StartsWith(path, "ResTemplates/")) {
@@ -42,13 +65,10 @@ bool CheckAsset(engine::ResourceStore& store, game::LevelSys& levels, const std:
   } else if (StartsWith(path, "ResTextures/")) {
     store.Load<engine::Texture>(path);
   } else if (StartsWith(path, "ResSprites/")) {
-    store.Load<engine::Sprite>(path);
+    CheckSpriteTexture(store, path);
   } else if (StartsWith(path, "ResCfgs/level/Levels/")) {
     auto text = store.LoadText(path);
-    if (auto data = text ? game::ReadLevelData(*text, path) : std::nullopt) {
-      levels.Validate(*data, path);
-      for (const auto& warning : game::AuditLevel(*data, path).warnings) engine::Log::Info("warning: " + warning);
-    }
+    CheckLevel(store, levels, path);
   } else if (path == "ResCfgs/level/LevelSetting") {
     store.LoadRecord<game::LevelSetting>(path);
   } else if (path == "ResCfgs/BuildingSettings") {
@@ -80,15 +100,20 @@ int Validate(const Args& args) {
     return 1;
   }
   int checked = 0;
+  std::set<std::string> levelsChecked;
   for (const std::string& root : store.Roots()) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
     for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+      if (!it->is_regular_file()) continue;
+      const std::string extension = it->path().extension().string();
       std::string path = fs::relative(it->path(), root).replace_extension().generic_string();
-      if (!CheckAsset(store, *levels, path)) {
-        engine::Log::Error(path + ": no asset kind is known for this folder");
+      if (extension == ".json") {
+        if (!CheckAsset(store, *levels, path)) engine::Log::Error(path + ": no asset kind is known for this folder");
+        if (StartsWith(path, "ResCfgs/level/Levels/")) levelsChecked.insert(path);
+      } else if (!CheckMedia(store, path, extension)) {
+        continue;
       }
       ++checked;
     }
@@ -100,10 +125,12 @@ int Validate(const Args& args) {
       engine::Log::Error("ResCfgs/level/LevelSetting: levelConfigs: " + std::to_string(entries.size()) +
                          " entries; the game plays " + std::to_string(game::Constant::MaxLevel) + " levels");
     for (size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].LevelTemplate) continue;
-      if (auto data = game::LoadLevelData(store, entries[i].LevelCfg)) levels->Validate(*data, entries[i].LevelCfg);
+      if (entries[i].LevelTemplate || levelsChecked.count(entries[i].LevelCfg)) continue;
+      CheckLevel(store, *levels, entries[i].LevelCfg);
     }
   }
+  CheckTemplateKinds(store);
+  CheckMaterialPaths(store);
   const long faults = engine::Log::ErrorCount() - before;
   nlohmann::ordered_json out;
   out["valid"] = faults == 0;

@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "                                   kind. Prints a table and per-level medians (the bot's over its\n"
     "                                   wins), or JSON with --json; J matches run at once in child\n"
     "                                   processes (default 1); each match has its own fresh data folder\n"
-    "  clear-user-data                  delete the save file and the preference store\n"
+    "  clear-user-data                  delete the save file and the preference store; fails when there\n"
+    "                                   is neither, or a running game holds the folder\n"
     "options: --data-dir D (persistent data folder; default: a fresh temporary folder)\n"
     "         --assets A   (use another copy of the authored assets folder)\n";
 

@@ -15,9 +15,29 @@ void Camera::Reflect(FieldList<Camera>& f) {
 }
 
 Camera* Camera::Main(const Scene& scene) {
+  if (const auto* directory = scene.GetSystem<CameraDirectory>()) {
+    Camera* only = nullptr;
+    int mains = 0;
+    for (Camera* camera : directory->enabled)
+      if (camera->isMain && camera->IsActiveAndEnabled()) {
+        only = camera;
+        ++mains;
+      }
+    // With several main cameras the first in scene order wins: that takes the search below.
+    if (mains == 1) return only;
+  }
   for (Camera* camera : scene.FindComponents<Camera>())
     if (camera->isMain && camera->IsActiveAndEnabled()) return camera;
   return nullptr;
+}
+
+void Camera::OnEnable() {
+  if (auto* directory = GetScene().GetSystem<CameraDirectory>()) directory->enabled.push_back(this);
+}
+
+void Camera::OnDisable() {
+  if (auto* directory = GetScene().GetSystem<CameraDirectory>())
+    std::erase(directory->enabled, this);
 }
 
 Vec2 Camera::ScreenSize() const {

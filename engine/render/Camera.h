@@ -1,12 +1,23 @@
 #pragma once
+#include <vector>
+
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
-class Scene;
+class Camera;
+
+// The scene's enabled cameras, kept as they are enabled and disabled, so that asking for the main one
+// does not walk the whole scene (every building label asks as it moves). Installed with the runtime;
+// in a scene without it, Camera::Main searches the scene.
+class CameraDirectory : public SceneSystem {
+ public:
+  std::vector<Camera*> enabled;
+};
 
 // A perspective camera looking along its object's +z (left-handed, y up). Screen points are pixels
 // of the scene's Platform screen with the origin at the bottom-left corner.
@@ -34,6 +45,9 @@ class Camera final : public Component {
   Mat4 ProjectionMatrix() const;
 
   static void Reflect(FieldList<Camera>& f);
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/render/Camera.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RegisterPhysics.h"
 #include "engine/render/RenderComponents.h"
@@ -45,6 +46,7 @@ void InstallRuntime(engine::Scene& scene, engine::ResourceStore& store, const en
   engine::AddPhysics(scene, engine::LoadPhysicsSettings(store));
   scene.AddSystem<engine::UiInput>(scene);
   scene.AddSystem<engine::TweenRunner>(scene);
+  scene.AddSystem<engine::CameraDirectory>();
 }
 
 GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(platformIn), options(std::move(opts)) {

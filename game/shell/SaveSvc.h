@@ -28,8 +28,9 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
   static constexpr const char* FileName = "GameData.json";
   // Beside the save folder in the persistent data folder.
   static constexpr const char* LockFileName = "SaveData.lock";
-  // The record is two numbers (about 40 bytes): a file far larger is not a save the game wrote.
-  static constexpr size_t kMaxFileBytes = 64 << 10;
+  // The record is two numbers (about 40 bytes); a hand-edited file may carry more members, but past
+  // this it is not a save: it is set aside like any unreadable one.
+  static constexpr size_t kMaxFileBytes = 1 << 20;
 
   int32_t CurrentLevelNum() const { return data.CurrentLevelNum; }
   void SetCurrentLevelNum(int32_t value) { data.CurrentLevelNum = value; }

@@ -81,6 +81,62 @@ TEST(SimTool, ValidateNamesTheFileAndKeyOfABrokenCopy) {
   }
 }
 
+// Faults that play would only meet later: every image and sound is decoded, every sprite's texture
+// and every colour record's material resolved, every template checked against the kind its user
+// needs, every level's levels and colours compared. Each names its file and key; a level that
+// cannot end is a warning that does not fail.
+TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
+  testutil::TempFolder folder;
+  const std::filesystem::path copy = folder.File("assets");
+  std::filesystem::copy(WB_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+  struct Case {
+    std::string file;
+    std::string from, to;  // from empty: the whole file becomes to; to "-": the file is deleted
+    std::vector<std::string> expect;
+    bool fails = true;
+  };
+  const Case cases[] = {
+      {"ResTextures/ui/Coin.png", "", "-", {"ResSprites/ui/Coin: texture: no image at \"ResTextures/ui/Coin\""}},
+      {"ResTextures/ui/Coin.png", "", "", {"ResTextures/ui/Coin.png"}},
+      {"ResTextures/ui/Coin.png", "", "not a picture at all", {"ResTextures/ui/Coin.png"}},
+      {"ResAudios/Junk.wav", "", "RIFF....WAVEjunk", {"Junk.wav"}},
+      {"ResSprites/ui/Coin.json", "ResTextures/ui/Coin", "../../../etc/passwd", {"ResSprites/ui/Coin: texture", "leaves"}},
+      {"ResCfgs/BuildingSettings.json", "\"ResTemplates/level/Game/Way\"", "\"ResTemplates/level/Houses/Tower\"",
+       {"ResCfgs/BuildingSettings: buildingConfigs[0].wayTemplate", "WayStandard"}},
+      {"ResTemplates/level/Game/Way.json", "\"PathOpposite\"", "\"PathOther\"",
+       {"buildingConfigs[0].wayTemplate", "PathOpposite"}},
+      {"ResCfgs/PlayerMaterialSettings.json", "ResMaterials/Players/Blue/House", "ResMaterials/Players/Blue/Nowhere",
+       {"ResCfgs/PlayerMaterialSettings: playerMaterials[0].defaultHouse", "ResMaterials/Players/Blue/Nowhere"}},
+      {"ResCfgs/level/Levels/Level1.json", "\"L\": 10,", "\"L\": 31,", {"ResCfgs/level/Levels/Level1: Player.H[0].L"}},
+      {"ResCfgs/level/Levels/Level1.json", "\"PC\": 2", "\"PC\": 0", {"ResCfgs/level/Levels/Level1: AI[0].PC"}},
+      {"ResCfgs/level/Levels/Level1.json", "\"T\": []\n  },\n  \"AI\"", "\"T\": []\n  },\n  \"AI\": [], \"unused\"",
+       {"warning: ResCfgs/level/Levels/Level1", "can never end"}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string relative = "assets/" + c.file;
+    const bool existed = folder.Exists(relative);
+    const std::string original = existed ? folder.Read(relative) : "";
+    if (c.to == "-") {
+      std::filesystem::remove(copy / c.file);
+    } else if (c.from.empty()) {
+      folder.Write(relative, c.to);
+    } else {
+      std::string text = original;
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.file << ": " << c.from;
+      folder.Write(relative, text.replace(at, c.from.size(), c.to));
+    }
+    const SimRun run = Sim("validate --assets " + copy.string());
+    EXPECT_EQ(run.status != 0, c.fails) << c.file << " " << c.to << ": " << run.out;
+    for (const auto& e : c.expect) EXPECT_NE(run.out.find(e), std::string::npos) << c.file << " " << c.to << ": " << run.out;
+    if (existed) {
+      folder.Write(relative, original);
+    } else {
+      std::filesystem::remove(copy / c.file);
+    }
+  }
+}
+
 TEST(SimTool, DumpPrintsTheLevelInTheMatchStateOrder) {
   const SimRun run = Sim("dump --level 1");
   ASSERT_EQ(run.status, 0) << run.out;

@@ -169,6 +169,35 @@ TEST(Camera, ScreenRayAndWorldPointRoundTrip) {
   EXPECT_NEAR(top.y, 1920.0f, 0.5f);
 }
 
+// With the directory installed the main camera is found among the enabled cameras, not by walking
+// the scene, and the answer is the one a search gives: disabled or destroyed cameras drop out, and
+// with two main cameras the first in scene order wins.
+TEST(CameraDirectory, MainFollowsEnablingDisablingAndSceneOrder) {
+  for (const bool withDirectory : {false, true}) {
+    SCOPED_TRACE(withDirectory ? "directory" : "search");
+    Scene scene;
+    if (withDirectory) scene.AddSystem<CameraDirectory>();
+    for (int i = 0; i < 50; ++i) scene.CreateObject("Filler");
+    auto* first = scene.CreateObject("First")->AddComponent<Camera>();
+    auto* second = scene.CreateObject("Second")->AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(scene), nullptr);
+    second->isMain = true;
+    EXPECT_EQ(Camera::Main(scene), second);
+    first->isMain = true;
+    EXPECT_EQ(Camera::Main(scene), first);
+    first->GetSceneObject().SetActive(false);
+    EXPECT_EQ(Camera::Main(scene), second);
+    if (withDirectory) {
+      EXPECT_EQ(scene.GetSystem<CameraDirectory>()->enabled, (std::vector<Camera*>{second}));
+    }
+    scene.Destroy(&second->GetSceneObject());
+    scene.RunFrame(1 / 60.f);
+    EXPECT_EQ(Camera::Main(scene), nullptr);
+    first->GetSceneObject().SetActive(true);
+    EXPECT_EQ(Camera::Main(scene), first);
+  }
+}
+
 TEST(PhysicsRegistration, TemplatesReadColliderAndBodyFields) {
   ComponentRegistry reg;
   RegisterPhysicsComponents(reg);

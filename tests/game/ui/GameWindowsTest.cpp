@@ -223,11 +223,8 @@ TEST(GameWindows, WinAndFailWindowsPlayTheirSoundAndOneDefaultVibration) {
   }
 }
 
-// A won level pays 50 coins once: a second press of next on the closed window pays nothing.
-TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
-  const auto level2 = LayoutOfLevel(2);
-  ASSERT_FALSE(level2.empty());
-  BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":100})");
+// Boots the game on its save, starts the saved level and hands every building to the human.
+void StartAndWin(BootedGame& game) {
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   Wind<game::StartWind>().ClickBtnStart();
@@ -235,6 +232,14 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
   HandEverythingTo(game, true);
   game.Frames(1);
   ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
+}
+
+// A won level pays 50 coins once: a second press of next on the closed window pays nothing.
+TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
+  const auto level2 = LayoutOfLevel(2);
+  ASSERT_FALSE(level2.empty());
+  BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":100})");
+  ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
   EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 2);
   EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 100) << "the reward is not paid at the win";
 
@@ -250,13 +255,7 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
 // Saved values at the top of 32 bits: the reward and the advance stay in range, never wrapping negative.
 TEST(GameWindows, AWinOnTheLargestSavedValuesSaturatesTheCoinsAndStartsOver) {
   BootedGame game(1080, 1920, R"({"CurrentLevelNum":2147483647,"Coin":2147483600})");
-  ASSERT_TRUE(game.Boot());
-  game.Frames(1);
-  Wind<game::StartWind>().ClickBtnStart();
-  game.Frames(2);
-  HandEverythingTo(game, true);
-  game.Frames(1);
-  ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
+  ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
   EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
   Wind<game::WinWind>().ClickBtnNext();
   game.Frames(3);

@@ -1,0 +1,193 @@
+#include "apps/sim/AssetChecks.h"
+
+#include <string_view>
+
+#include "engine/assets/ResourceStore.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Sprite.h"
+#include "game/buildings/Bullet.h"
+#include "game/buildings/House.h"
+#include "game/buildings/Tower.h"
+#include "game/config/BuildingSettings.h"
+#include "game/config/PlayerMaterialSettings.h"
+#include "game/config/WarriorSkinSettings.h"
+#include "game/level/Obstacle.h"
+#include "game/players/AIPlayerController.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/TriggerEvent.h"
+#include "game/ui/HouseUI.h"
+#include "game/ways/DefaultWarrior.h"
+#include "game/ways/WayStandard.h"
+
+namespace sim {
+namespace {
+
+using Node = engine::Template::Node;
+
+// Whether a node carries a component of class T (or one derived from it). Each entry is made bare
+// to ask: no scene, no set-up.
+template <class T>
+bool Carries(const Node& node) {
+  for (const auto& entry : node.components)
+    if (auto made = entry.type->Create(); dynamic_cast<T*>(made.get())) return true;
+  return false;
+}
+
+template <class T>
+bool CarriesInTree(const Node& node) {
+  if (Carries<T>(node)) return true;
+  for (const auto& child : node.children)
+    if (CarriesInTree<T>(child)) return true;
+  return false;
+}
+
+const Node* Child(const Node& node, std::string_view name) {
+  for (const auto& child : node.children)
+    if (child.name == name) return &child;
+  return nullptr;
+}
+
+// What a way needs of its template: the way itself, and for each direction a line and a trigger.
+std::string WayFault(const Node& root) {
+  if (!Carries<game::WayStandard>(root)) return "its root has no WayStandard";
+  for (const char* path : {"PathNormal", "PathOpposite"}) {
+    const Node* side = Child(root, path);
+    if (!side) return std::string("it has no child \"") + path + "\"";
+    if (!CarriesInTree<engine::LineRenderer>(*side)) return std::string("\"") + path + "\" has no LineRenderer";
+    const Node* physics = Child(*side, "Path Physics");
+    if (!physics || !Carries<game::TriggerEvent>(*physics))
+      return std::string("\"") + path + "\" has no child \"Path Physics\" with a TriggerEvent";
+  }
+  return {};
+}
+
+template <class T>
+std::string RootFault(const Node& root, const char* component) {
+  return Carries<T>(root) ? std::string() : std::string("its root has no ") + component;
+}
+
+void Report(const std::string& where, const engine::Template* t, const std::string& fault) {
+  if (!fault.empty()) engine::Log::Error(where + ": \"" + t->Path() + "\" cannot serve here: " + fault);
+}
+
+std::string BuildingFault(const Node& root, game::BuildingsType type) {
+  if (type == game::BuildingsType::House) return RootFault<game::House>(root, "House");
+  if (type == game::BuildingsType::Tower) return RootFault<game::Tower>(root, "Tower");
+  return RootFault<game::Building>(root, "Building");
+}
+
+// A reference to an asset of kind T: a safe path to a file that exists, loaded so that what is wrong
+// inside it (an image that does not decode) is reported by its loader.
+template <class T>
+void CheckReference(engine::ResourceStore& store, const std::string& where, const std::string& path,
+                    const char* extension, const char* kind) {
+  if (!engine::ResourceStore::IsSafePath(path)) {
+    engine::Log::Error(where + ": \"" + path + "\" leaves the resource store");
+  } else if (!store.FileFor(path, extension)) {
+    engine::Log::Error(where + ": no " + kind + " at \"" + path + "\"");
+  } else {
+    store.Load<T>(path);
+  }
+}
+
+void CheckMaterial(engine::ResourceStore& store, const std::string& where, const std::string& path) {
+  if (!path.empty()) CheckReference<engine::Material>(store, where, path, ".json", "material");
+}
+
+// Every skin of the warrior skin settings, with its key.
+template <class Fn>
+void ForEachSkin(const game::WarriorSkinSettings& skins, const std::string& file, Fn fn) {
+  for (size_t i = 0; i < skins.defaultSkinsByGameType.size(); ++i)
+    for (size_t j = 0; j < skins.defaultSkinsByGameType[i].defaultSkins.size(); ++j)
+      fn(file + ": defaultSkinsByGameType[" + std::to_string(i) + "].defaultSkins[" + std::to_string(j) + "]",
+         skins.defaultSkinsByGameType[i].defaultSkins[j]);
+  for (size_t i = 0; i < skins.warriorSkinsData.size(); ++i)
+    fn(file + ": warriorSkinsData[" + std::to_string(i) + "]", skins.warriorSkinsData[i]);
+}
+
+}  // namespace
+
+void CheckTemplateKinds(engine::ResourceStore& store) {
+  const std::string buildingsPath = "ResCfgs/BuildingSettings";
+  if (auto buildings = store.LoadRecord<game::BuildingSettings>(buildingsPath)) {
+    for (size_t i = 0; i < buildings->buildingConfigs.size(); ++i) {
+      const auto& config = buildings->buildingConfigs[i];
+      const std::string where = buildingsPath + ": buildingConfigs[" + std::to_string(i) + "].";
+      if (const auto* t = config.buildTemplate.get()) Report(where + "buildTemplate", t, BuildingFault(t->Root(), config.buildingsType));
+      if (const auto* t = config.wayTemplate.get()) Report(where + "wayTemplate", t, WayFault(t->Root()));
+    }
+  }
+  const std::string skinsPath = "ResCfgs/WarriorSkinSettings";
+  if (auto skins = store.LoadRecord<game::WarriorSkinSettings>(skinsPath)) {
+    ForEachSkin(*skins, skinsPath, [](const std::string& where, const game::WarriorSkinData& skin) {
+      if (const auto* t = skin.warriorSkinTemplate.get())
+        Report(where + ".warriorSkinTemplate", t, RootFault<game::DefaultWarrior>(t->Root(), "DefaultWarrior"));
+    });
+  }
+  // The game's fixed template paths and what each is instantiated for.
+  struct Fixed {
+    const char* path;
+    std::string (*fault)(const Node&);
+  };
+  const Fixed fixed[] = {
+      {game::PathDefine::House, [](const Node& n) { return RootFault<game::House>(n, "House"); }},
+      {game::PathDefine::Tower, [](const Node& n) { return RootFault<game::Tower>(n, "Tower"); }},
+      {game::PathDefine::Bullet, [](const Node& n) { return RootFault<game::Bullet>(n, "Bullet"); }},
+      {game::PathDefine::Obstacle, [](const Node& n) { return RootFault<game::Obstacle>(n, "Obstacle"); }},
+      {game::PathDefine::HouseUI, [](const Node& n) { return RootFault<game::HouseUI>(n, "HouseUI"); }},
+      {game::PathDefine::Player, [](const Node& n) { return RootFault<game::HumanPlayerController>(n, "HumanPlayerController"); }},
+      {game::PathDefine::AI, [](const Node& n) { return RootFault<game::AIPlayerController>(n, "AIPlayerController"); }},
+      {game::PathDefine::Neutral, [](const Node& n) { return RootFault<game::PlayerController>(n, "PlayerController"); }},
+  };
+  for (const Fixed& f : fixed) {
+    auto t = store.LoadTemplate(f.path);
+    if (!t) {
+      if (!store.FileFor(f.path, ".json")) engine::Log::Error(std::string(f.path) + ": the game needs this template; there is none");
+      continue;  // a broken one has been reported
+    }
+    Report("the game's template path", t.get(), f.fault(t->Root()));
+  }
+}
+
+void CheckSpriteTexture(engine::ResourceStore& store, const std::string& spritePath) {
+  auto sprite = store.Load<engine::Sprite>(spritePath);
+  if (!sprite) return;  // reported by the loader
+  const std::string where = spritePath + ": texture";
+  if (sprite->texture.empty()) {
+    engine::Log::Error(where + ": no texture named");
+  } else {
+    CheckReference<engine::Texture>(store, where, sprite->texture, ".png", "image");
+  }
+}
+
+void CheckMaterialPaths(engine::ResourceStore& store) {
+  const std::string coloursPath = "ResCfgs/PlayerMaterialSettings";
+  if (auto colours = store.LoadRecord<game::PlayerMaterialSettings>(coloursPath)) {
+    for (size_t i = 0; i < colours->playerMaterials.size(); ++i) {
+      const auto& r = colours->playerMaterials[i];
+      const std::string where = coloursPath + ": playerMaterials[" + std::to_string(i) + "].";
+      const std::pair<const char*, const std::string*> members[] = {
+          {"defaultHouse", &r.defaultHouse},       {"attackHouse", &r.attackHouse},
+          {"towerHouse", &r.towerHouse},           {"rocketTowerMaterial", &r.rocketTowerMaterial},
+          {"rocketMaterial", &r.rocketMaterial},   {"fortessMaterial", &r.fortessMaterial},
+          {"fortessFlagMaterial", &r.fortessFlagMaterial}, {"speedTowerMaterial", &r.speedTowerMaterial},
+          {"parachuteMaterial", &r.parachuteMaterial}};
+      for (const auto& [name, path] : members) CheckMaterial(store, where + name, *path);
+    }
+  }
+  const std::string skinsPath = "ResCfgs/WarriorSkinSettings";
+  if (auto skins = store.LoadRecord<game::WarriorSkinSettings>(skinsPath)) {
+    ForEachSkin(*skins, skinsPath, [&](const std::string& where, const game::WarriorSkinData& skin) {
+      for (size_t k = 0; k < skin.warriorSkinMaterialsData.size(); ++k)
+        CheckMaterial(store, where + ".warriorSkinMaterialsData[" + std::to_string(k) + "].skinMaterial",
+                      skin.warriorSkinMaterialsData[k].skinMaterial);
+    });
+  }
+}
+
+}  // namespace sim
