@@ -66,9 +66,6 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
               const engine::Vec3& endPos, int num, float radius, engine::Action cb);
   static constexpr float kCoinWaitSeconds = 0.5f;
   static constexpr float kCoinFlightSeconds = 1.0f;
-  // What the game's own coin flights use, the table's Coin and CoinMove being empty.
-  static constexpr const char* kRewardCoinTemplate = "ResTemplates/ui/Coin";
-  static constexpr const char* kRewardCoinSound = "CoinFly";
 
   // Services from the global registry, read on every access.
   ::game::ResSvc* resSvc() const;

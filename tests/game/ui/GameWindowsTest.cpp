@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HapticBackend.h"
@@ -237,10 +240,26 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
   ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
   EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 2);
   EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 100) << "the reward is not paid at the win";
+  std::vector<engine::Text*> texts;
+  Wind<game::WinWind>().GetSceneObject().GetComponentsInChildren(texts);
+  for (const engine::Text* t : texts) {
+    std::string lower = t->GetText();
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(lower.find("coin"), std::string::npos) << "the reward is not shown: " << t->GetText();
+    EXPECT_EQ(lower.find("50"), std::string::npos) << "the reward is not shown: " << t->GetText();
+  }
 
+  ClearRecordings(game);
   Wind<game::WinWind>().ClickBtnNext();
   Wind<game::WinWind>().ClickBtnNext();
   game.Frames(3);
+  // Next is heard, and nothing cuts its click short: no coin flight starts.
+  const auto plays = Recording(game).Plays();
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].clip, "ButtonClick");
+  EXPECT_LT(Recording(game).Voice(plays[0].voice)->stoppedAt, 0);
+  for (engine::Transform* t : Wind<game::StartWind>().GetTransform().Children())
+    EXPECT_NE(t->GetSceneObject().Name(), "Coin");
   EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 150);
   EXPECT_EQ(Wind<game::StartWind>().txtCoin->GetText(), "150");
   EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 2");
@@ -338,24 +357,6 @@ TEST(GameWindows, AFullLoopByThePointer) {
   EXPECT_EQ(start.txtLevel->GetText(), "Level 2");
   game.Frames(2);
   EXPECT_EQ(Layout(game), level2);
-
-  // The reward coins fly onto the start window's counter and are gone after the flight.
-  auto coins = [&] {
-    std::vector<engine::Transform*> out;
-    for (engine::Transform* t : start.GetTransform().Children())
-      if (t->GetSceneObject().Name() == "Coin") out.push_back(t);
-    return out;
-  };
-  EXPECT_FALSE(coins().empty());
-  const engine::Vec3 counter = start.txtCoin->GetTransform().Position();
-  engine::Vec3 last(0);
-  ASSERT_TRUE(RunUntil(game, [&] {
-    auto c = coins();
-    if (!c.empty()) last = c[0]->Position();
-    return c.empty();
-  }, 5 * 60));
-  EXPECT_NEAR(last.x, counter.x, 2.0f);
-  EXPECT_NEAR(last.y, counter.y, 2.0f);
 
   ClickButton(game, start, "Content/BtnStart");
   ASSERT_TRUE(Wind<game::LevelWind>().IsOpen());
