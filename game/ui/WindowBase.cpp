@@ -15,10 +15,6 @@
 
 namespace game {
 
-namespace {
-// The resource-path table's ButClickMusic entry; to be read from PathDefine once the shell has it.
-}  // namespace
-
 void WindowBase::SetWindState(bool active, bool doShow) {
   if (GetSceneObject().ActiveSelf() == active) return;
   if (active) {
@@ -29,6 +25,7 @@ void WindowBase::SetWindState(bool active, bool doShow) {
 }
 
 void WindowBase::OpenWind(bool doShow) {
+  openedAt = GetScene().GetTime().time;
   GetSceneObject().SetActive(true);
   if (doShow) OpenAni();
   UpdateWind();
@@ -50,6 +47,8 @@ void WindowBase::FinishClose() {
   WindCloseEvent.Invoke();
   WindCloseEvent.Clear();
 }
+
+bool WindowBase::TakesClicks() const { return GetScene().GetTime().time - openedAt >= kPressGuardSeconds; }
 
 void WindowBase::PlayUIClickAudio() { PlayUiAudio(PathDefine::ButClickMusic); }
 

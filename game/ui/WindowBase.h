@@ -75,7 +75,21 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
 
   std::function<void()> FindClickOperation(std::string_view name) override { return nullptr; }
 
+  // A button that appears where the previous window's button was must not take the click meant for
+  // that one (a double click lands about 0.1 s after the first): buttons of a window that has just
+  // opened do nothing.
+  static constexpr double kPressGuardSeconds = 0.3;
+  bool TakesClicks() const;
+
  protected:
+  // The window's click operations, bound as the engine binds them, but dropped during the press guard.
+  template <class C>
+  static std::function<void()> BindClick(C* self, void (C::*op)()) {
+    return [ref = engine::Ref<C>(self), op] {
+      if (C* s = ref.Get(); s && s->TakesClicks()) (s->*op)();
+    };
+  }
+
   // Plays a user-interface sound by name through the audio service of the registry.
   void PlayUiAudio(const std::string& name);
 
@@ -93,6 +107,7 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
 
  private:
   void FinishClose();
+  double openedAt = -kPressGuardSeconds;
 };
 
 }  // namespace game

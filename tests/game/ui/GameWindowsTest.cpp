@@ -74,22 +74,26 @@ size_t Labels() {
   return labels.size();
 }
 
-// A press and release on the middle of a widget, through the platform's pointer and the UI input.
-void ClickOn(BootedGame& g, engine::SceneObject& widget) {
-  auto* rect = widget.GetComponent<engine::RectTransform>();
-  ASSERT_NE(rect, nullptr) << widget.Name();
+engine::Vec2 MiddleOf(game::WindowBase& wind, const std::string& path) {
+  engine::Transform* t = wind.GetTransform().Find(path);
+  auto* rect = t ? t->GetSceneObject().GetComponent<engine::RectTransform>() : nullptr;
+  EXPECT_NE(rect, nullptr) << path;
+  if (!rect) return engine::Vec2(-1, -1);
   engine::Vec3 c[4];
   rect->GetWorldCorners(c);
-  const engine::Vec2 middle((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
-  g.platform.SetPointer(true, middle);
+  return engine::Vec2((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
+}
+// A press and release at a screen point, through the platform's pointer and the UI input.
+void PressAndRelease(BootedGame& g, engine::Vec2 at) {
+  g.platform.SetPointer(true, at);
   g.Frames(1);
-  g.platform.SetPointer(false, middle);
+  g.platform.SetPointer(false, at);
   g.Frames(1);
 }
+// A player's click on a button of a window that has been open for a moment.
 void ClickButton(BootedGame& g, game::WindowBase& wind, const std::string& path) {
-  engine::Transform* t = wind.GetTransform().Find(path);
-  ASSERT_NE(t, nullptr) << path;
-  ClickOn(g, t->GetSceneObject());
+  g.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / BootedGame::kFrame) + 1);
+  PressAndRelease(g, MiddleOf(wind, path));
 }
 
 engine::Vec2 ScreenOf(const engine::Vec3& world) {
@@ -315,6 +319,30 @@ TEST(GameWindows, StartWindowButtonsAnswerAPointerClick) {
   EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
   EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
   EXPECT_EQ(Labels(), 0u);
+}
+
+// A double click on next: the start button comes up where next was, and the second click is not its.
+TEST(GameWindows, AButtonJustOpenedUnderThePointerIgnoresTheClickMeantForTheOldOne) {
+  BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  ClickButton(game, Wind<game::StartWind>(), "Content/BtnStart");
+  game.Frames(2);
+  HandEverythingTo(game, true);
+  game.Frames(30);
+  ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
+  const engine::Vec2 next = MiddleOf(Wind<game::WinWind>(), "Content/BtnNext");
+  PressAndRelease(game, next);
+  ASSERT_TRUE(Wind<game::StartWind>().IsOpen());
+  game.Frames(4);  // the second click of a double click, about 0.1 s later
+  PressAndRelease(game, next);
+  EXPECT_TRUE(Wind<game::StartWind>().IsOpen()) << "the second click of next did not start the match";
+  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+  // Once the window has settled, the same point is its start button.
+  game.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / BootedGame::kFrame));
+  PressAndRelease(game, next);
+  EXPECT_FALSE(Wind<game::StartWind>().IsOpen());
+  EXPECT_TRUE(Wind<game::LevelWind>().IsOpen());
 }
 
 // As a player goes: start by the pointer, win level 1 by drawing a way, next, then lose level 2 and

@@ -311,7 +311,7 @@ TEST(WindMgr, ButtonsAreBoundToTheirWindowsOperations) {
   WindFixture f;
   ASSERT_TRUE(f.Boot(kStartUi));
   f.mgr->OpenWind<game::StartWind>(false);
-  f.scene.RunFrame(1 / 60.f);
+  f.scene.RunFrame(static_cast<float>(game::WindowBase::kPressGuardSeconds));
   // The settings button sits 600 units below the centre of the start window.
   f.platform.SetPointer(true, {540, 960 - 600});
   f.scene.RunFrame(1 / 60.f);
@@ -319,6 +319,7 @@ TEST(WindMgr, ButtonsAreBoundToTheirWindowsOperations) {
   f.scene.RunFrame(1 / 60.f);
   EXPECT_TRUE(f.Wind<game::SetupWind>().IsOpen());
   EXPECT_TRUE(f.Wind<game::StartWind>().IsOpen()) << "the start window stays open beneath";
+  f.scene.RunFrame(static_cast<float>(game::WindowBase::kPressGuardSeconds));
   // The settings window is drawn after the start window: its close button (at the centre) is on top.
   f.platform.SetPointer(true, {540, 960});
   f.scene.RunFrame(1 / 60.f);
