@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HapticBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
@@ -148,6 +149,25 @@ TEST(GameWindows, StartWindowShowsTheSavedLevelAndCoins) {
   ASSERT_TRUE(start.IsOpen());
   EXPECT_EQ(start.txtLevel->GetText(), "Level 3");
   EXPECT_EQ(start.txtCoin->GetText(), "1250");
+}
+
+// A saved number outside the level list plays level 1, and the record and every caption say so.
+TEST(GameWindows, ASavedLevelOutsideTheListPlaysAndShowsLevelOne) {
+  const auto level1 = LayoutOfLevel(1);
+  ASSERT_FALSE(level1.empty());
+  for (int saved : {11, 0, -3, 1000000}) {
+    SCOPED_TRACE(saved);
+    engine::LogCapture log;
+    BootedGame game(1080, 1920, R"({"CurrentLevelNum":)" + std::to_string(saved) + R"(,"Coin":0})");
+    ASSERT_TRUE(game.Boot());
+    game.Frames(2);
+    EXPECT_TRUE(log.Contains("level " + std::to_string(saved) + " is outside 1 to"));
+    EXPECT_EQ(Layout(game), level1);
+    EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
+    EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 1");
+    Wind<game::StartWind>().ClickBtnStart();
+    EXPECT_EQ(Wind<game::LevelWind>().txtLevel->GetText(), "Level 1");
+  }
 }
 
 TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTheService) {
