@@ -274,7 +274,14 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
   }
 
   ClearRecordings(game);
+  std::vector<engine::Ref<engine::SceneObject>> won;
+  for (const auto& b : game.Level().buildings()) won.emplace_back(&b->GetSceneObject());
   Wind<game::WinWind>().ClickBtnNext();
+  // The won level goes at the end of this frame, but this frame draws only the next one.
+  for (const auto& o : won) {
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->ActiveInHierarchy()) << o->Name();
+  }
   Wind<game::WinWind>().ClickBtnNext();
   game.Frames(3);
   // Next is heard, and nothing cuts its click short: no coin flight starts.
