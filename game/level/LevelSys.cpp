@@ -32,6 +32,7 @@ void LevelSys::LoadLevel(int levelNum) {
     return;
   }
   level->Clear();
+  textSource.clear();
   const size_t count = LevelSetting ? LevelSetting->levelConfigs.size() : 0;
   if (count == 0) {
     engine::Log::Error("LevelSys: the level configuration holds no levels");
@@ -73,6 +74,7 @@ void LevelSys::LoadLevelFromText(std::string_view text, const std::string& sourc
     return;
   }
   level->Clear();
+  textSource = source;
   if (std::optional<LevelData> data = ReadLevelData(text, source)) Build(*data, source);
 }
 

@@ -43,6 +43,8 @@ class LevelSys : public SystemBase {
   // Like LoadLevel, with a description given as text (tools and tests load files from outside the
   // store); source names it in error messages.
   void LoadLevelFromText(std::string_view text, const std::string& source);
+  // The source of the level last loaded by LoadLevelFromText; empty while the level is one of the list.
+  const std::string& TextSource() const { return textSource; }
   // Checks a description against the configuration and templates; faults are reported.
   bool Validate(const LevelData& data, const std::string& source) const;
 
@@ -58,6 +60,7 @@ class LevelSys : public SystemBase {
   void RecordLevelOne(int asked);
 
   engine::ResourceStore* store = nullptr;
+  std::string textSource;
 };
 
 }  // namespace game

@@ -12,7 +12,7 @@ namespace game {
 
 void StartWind::UpdateWind() {
   if (SaveSvc* save = saveSvc()) {
-    SetText(txtLevel, "Level " + std::to_string(save->CurrentLevelNum()));
+    SetText(txtLevel, LevelCaption(save->CurrentLevelNum()));
     SetText(txtCoin, save->Coin());
   }
 }

@@ -1,12 +1,14 @@
 #include "game/ui/WindowBase.h"
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenRunner.h"
+#include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
@@ -49,6 +51,13 @@ void WindowBase::FinishClose() {
 }
 
 bool WindowBase::TakesClicks() const { return GetScene().GetTime().time - openedAt >= kPressGuardSeconds; }
+
+bool WindowBase::PlaysListedLevel() { return !GameRoot::LevelSys || GameRoot::LevelSys->TextSource().empty(); }
+
+std::string WindowBase::LevelCaption(int currentLevelNum) {
+  if (PlaysListedLevel()) return "Level " + std::to_string(currentLevelNum);
+  return std::filesystem::path(GameRoot::LevelSys->TextSource()).stem().string();
+}
 
 void WindowBase::PlayUIClickAudio() { PlayUiAudio(PathDefine::ButClickMusic); }
 
