@@ -445,6 +445,7 @@ int main(int argc, char** argv) {
   if (!options.smokeShot.empty()) smoke.emplace(platform, options.smokeShot);
 
   constexpr long kStartFrame = 30;
+  long startPressedAt = -1;
   Vec2 startPoint{0, 0};
   std::vector<FrameStats> frames;
   double firstFrameMs = 0;
@@ -469,8 +470,13 @@ int main(int argc, char** argv) {
     if (frame == 1 && options.fps != 60) platform.SetTargetFrameRate(options.fps);  // the game root asked for 60
     if (smoke) smoke->BeforeFrame(frame);
     if (options.start && !smoke) {
-      if (frame == kStartFrame && !PressStart(platform, startPoint)) engine::Log::Error("waybound: --start: no start button");
-      if (frame == kStartFrame + 2) PushMouse(platform, SDL_MOUSEBUTTONUP, startPoint, startPoint);
+      // From kStartFrame on, once the start window takes clicks (it ignores them just after opening).
+      auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
+      if (startPressedAt < 0 && frame >= kStartFrame && start && start->TakesClicks()) {
+        startPressedAt = frame;
+        if (!PressStart(platform, startPoint)) engine::Log::Error("waybound: --start: no start button");
+      }
+      if (startPressedAt >= 0 && frame == startPressedAt + 2) PushMouse(platform, SDL_MOUSEBUTTONUP, startPoint, startPoint);
     }
     if (options.layWays && !waysLaid && game::GameRoot::LevelSys && game::GameRoot::LevelSys->Level &&
         wbapp::PlayStarted(*game::GameRoot::LevelSys->Level)) {
