@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -277,11 +278,50 @@ class SmokeTest {
     levelWind->ProgressTF->GetWorldCorners(c);
     Report("progress bar: blue part", CountPixels(image, Vec2(c[0]), Vec2(c[2]), HumanBlue), 30);
     Report("progress bar: red part", CountPixels(image, Vec2(c[0]), Vec2(c[2]), ComputerRed), 30);
+    CheckProgressRow(image, *levelWind->ProgressTF);
   }
 
   int Status() const { return failed ? 1 : 0; }
 
  private:
+  // Along the pixel row through the middle of the track, the four bars in colour order (blue, green,
+  // red, yellow) must lie end to end, each as wide as its rectangle says, filling the track.
+  void CheckProgressRow(const engine::Texture& image, const engine::RectTransform& track) {
+    static constexpr int kBarColours[4][3] = {{38, 97, 242}, {26, 184, 140}, {204, 33, 28}, {255, 230, 51}};
+    auto barOf = [](const uint8_t* p) {
+      for (int i = 0; i < 4; ++i)
+        if (std::abs(p[0] - kBarColours[i][0]) + std::abs(p[1] - kBarColours[i][1]) + std::abs(p[2] - kBarColours[i][2]) < 60)
+          return i;
+      return -1;
+    };
+    Vec3 c[4];
+    track.GetWorldCorners(c);
+    const int row = image.Height() - 1 - static_cast<int>((c[0].y + c[2].y) * 0.5f);
+    const int x0 = static_cast<int>(std::ceil(c[0].x)), x1 = static_cast<int>(c[2].x);
+    std::string seen;  // one letter per run of a colour, in screen order
+    int drawn[4] = {0, 0, 0, 0}, unfilled = 0;
+    for (int x = std::max(0, x0); x < std::min(image.Width(), x1); ++x) {
+      const int bar = barOf(image.PixelAt(x, row));
+      if (bar < 0) {
+        ++unfilled;
+        continue;
+      }
+      ++drawn[bar];
+      if (seen.empty() || seen.back() != "BGRY"[bar]) seen += "BGRY"[bar];
+    }
+    bool ordered = true;
+    for (size_t i = 1; i < seen.size(); ++i) ordered = ordered && std::string("BGRY").find(seen[i]) > std::string("BGRY").find(seen[i - 1]);
+    int worst = 0;
+    for (int i = 0; i < 4; ++i) {
+      Vec3 b[4];
+      engine::RectOf(track.GetTransform().GetChild(static_cast<size_t>(i))->GetSceneObject())->GetWorldCorners(b);
+      worst = std::max(worst, std::abs(drawn[i] - static_cast<int>(std::lround(b[2].x - b[0].x))));
+    }
+    std::printf("waybound: check %-40s runs %s, %d unfilled, widths off by %d px %s\n", "progress bar row", seen.c_str(),
+                unfilled, worst, ordered && unfilled <= 2 && worst <= 2 ? "ok" : "WRONG");
+    if (!ordered || unfilled > 2 || worst > 2) failed = true;
+  }
+
   static constexpr long kPressStart = 30, kWayStart = 70, kDragFrames = 20, kShot = kWayStart + kDragFrames + 180;
 
   void Fail(const std::string& why) {
@@ -425,6 +465,7 @@ int main(int argc, char** argv) {
   if (!options.smokeShot.empty()) smoke.emplace(platform, options.smokeShot);
 
   constexpr long kStartFrame = 30;
+  long startPressedAt = -1;
   Vec2 startPoint{0, 0};
   std::vector<FrameStats> frames;
   double firstFrameMs = 0;
@@ -449,8 +490,13 @@ int main(int argc, char** argv) {
     if (frame == 1 && options.fps != 60) platform.SetTargetFrameRate(options.fps);  // the game root asked for 60
     if (smoke) smoke->BeforeFrame(frame);
     if (options.start && !smoke) {
-      if (frame == kStartFrame && !PressStart(platform, startPoint)) engine::Log::Error("waybound: --start: no start button");
-      if (frame == kStartFrame + 2) PushMouse(platform, SDL_MOUSEBUTTONUP, startPoint, startPoint);
+      // From kStartFrame on, once the start window takes clicks (it ignores them just after opening).
+      auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
+      if (startPressedAt < 0 && frame >= kStartFrame && start && start->TakesClicks()) {
+        startPressedAt = frame;
+        if (!PressStart(platform, startPoint)) engine::Log::Error("waybound: --start: no start button");
+      }
+      if (startPressedAt >= 0 && frame == startPressedAt + 2) PushMouse(platform, SDL_MOUSEBUTTONUP, startPoint, startPoint);
     }
     if (options.layWays && !waysLaid && game::GameRoot::LevelSys && game::GameRoot::LevelSys->Level &&
         wbapp::PlayStarted(*game::GameRoot::LevelSys->Level)) {

@@ -77,6 +77,9 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
     length = static_cast<size_t>(cvt.len_cvt);
   }
   entry.data.resize(length);
+  int peak = 0;
+  for (const int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  entry.peak = static_cast<float>(peak) / 32768.0f;
   entry.chunk = Mix_QuickLoad_RAW(entry.data.data(), static_cast<Uint32>(entry.data.size()));
   Mix_Chunk* chunk = entry.chunk;
   chunks[clip.get()] = std::move(entry);  // moving the vector keeps its buffer where the chunk points
@@ -105,9 +108,19 @@ int MixerAudioBackend::ChooseChannel() {
   return victim;
 }
 
-void MixerAudioBackend::ApplyVolume(int channel) {
-  const Channel& c = channels[static_cast<size_t>(channel)];
-  Mix_Volume(channel, c.muted ? 0 : static_cast<int>(std::lround(c.volume * MIX_MAX_VOLUME)));
+void MixerAudioBackend::Rebalance() {
+  float sum = 0;
+  for (size_t i = 0; i < channels.size(); ++i)
+    if (!channels[i].muted && Mix_Playing(static_cast<int>(i))) sum += channels[i].peak * channels[i].volume;
+  busGain = sum > kBusCeiling ? kBusCeiling / sum : 1.0f;
+  // Channels turned down first, then those turned up: the sum never passes the ceiling in between.
+  for (const bool up : {false, true})
+    for (size_t i = 0; i < channels.size(); ++i) {
+      const int ch = static_cast<int>(i);
+      const Channel& c = channels[i];
+      const int target = c.muted ? 0 : static_cast<int>(std::floor(c.volume * busGain * MIX_MAX_VOLUME));
+      if ((target > Mix_Volume(ch, -1)) == up) Mix_Volume(ch, target);
+    }
 }
 
 VoiceId MixerAudioBackend::Play(const PlayRequest& request, double) {
@@ -121,8 +134,11 @@ VoiceId MixerAudioBackend::Play(const PlayRequest& request, double) {
   c.loop = request.loop;
   c.muted = request.mute;
   c.volume = std::clamp(request.volume, 0.0f, 1.0f);
-  ApplyVolume(ch);  // before the chunk starts, so it never sounds at the old channel's volume
+  c.peak = chunks[request.clip.get()].peak;
+  // The new voice counts before it starts, so the mix is turned down before it can clip.
+  Mix_Volume(ch, 0);
   if (Mix_PlayChannel(ch, chunk, request.loop ? -1 : 0) < 0) return 0;
+  Rebalance();
   c.voice = nextVoice++;
   c.started = ++playCount;
   return c.voice;
@@ -133,20 +149,21 @@ void MixerAudioBackend::Stop(VoiceId voice, double) {
   if (ch < 0) return;
   Mix_HaltChannel(ch);
   channels[static_cast<size_t>(ch)].voice = 0;
+  Rebalance();
 }
 
 void MixerAudioBackend::SetMute(VoiceId voice, bool mute, double) {
   const int ch = ChannelOf(voice);
   if (ch < 0) return;
   channels[static_cast<size_t>(ch)].muted = mute;
-  ApplyVolume(ch);
+  Rebalance();
 }
 
 void MixerAudioBackend::SetVolume(VoiceId voice, float volume, double) {
   const int ch = ChannelOf(voice);
   if (ch < 0) return;
   channels[static_cast<size_t>(ch)].volume = std::clamp(volume, 0.0f, 1.0f);
-  ApplyVolume(ch);
+  Rebalance();
 }
 
 bool MixerAudioBackend::IsPlaying(VoiceId voice, double) const {

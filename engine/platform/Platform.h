@@ -38,6 +38,8 @@ class Platform {
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
   virtual ScreenRect SafeArea() const = 0;
+  // The size the safe area is a part of: the window's drawable (a phone's full-screen window is its
+  // display; a desktop window is not, and its safe area is the window).
   virtual int NativeWidth() const { return ScreenWidth(); }
   virtual int NativeHeight() const { return ScreenHeight(); }
 

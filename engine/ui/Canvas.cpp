@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInput.h"
 
@@ -55,6 +56,9 @@ void Canvas::Refresh() {
 
 namespace {
 void LayoutChildren(Transform& t, const UiRect& parentRect) {
+  for (const auto& c : t.GetSceneObject().Components())  // exact type test: this walk runs on every widget
+    if (const Component& component = *c; typeid(component) == typeid(HorizontalLayoutGroup) && c->IsActiveAndEnabled())
+      static_cast<const HorizontalLayoutGroup&>(component).Arrange(parentRect);
   for (Transform* child : t.Children()) {
     UiRect own;
     if (auto* rect = RectOf(child->GetSceneObject())) {

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 
@@ -17,6 +18,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<Button>("Button");
   registry.Register<InputField>("InputField");
   registry.Register<ScrollRect>("ScrollRect");
+  registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
 }
 
 }  // namespace engine

@@ -124,6 +124,9 @@ void Building::AddLevel() {
   if (level >= maxLevel && GameRoot::AudioSvc) {
     GameRoot::AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseMaxMusic, "HouseMax", 0);
   }
+  // Growth and reinforcement move the shares as much as damage does: a bar set only at start and on
+  // damage shows a lead that is long gone.
+  if (auto* l = CurrentLevel()) l->SetProgress(true);
   SetLevel(level);
   SetHouseUI();
 }

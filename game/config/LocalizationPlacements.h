@@ -49,14 +49,20 @@ struct SkinLocalizationPlacements {
 
 namespace game {
 
-// A localisation key drawn from the key table KeyTable. There is no localisation here, so the
-// key is only carried.
+// A localisation key drawn from the key table KeyTable. The game ships no translations, so the
+// lookups answer no text rather than the bare key, which a player should never see.
 template <class KeyTable>
 struct LocalizationPlacement {
   static constexpr const char* SKIN_CUT_OFF_STRING = "garage_name_";
   std::string value;
 
   static void Reflect(engine::FieldList<LocalizationPlacement>& f) { f.Add("value", &LocalizationPlacement::value); }
+
+  // The translated text of the key; the skin name without SKIN_CUT_OFF_STRING; the text to show.
+  // No translation table ships, so each answers no text.
+  std::string GetValue() const { return {}; }
+  std::string GetSkinValueAfterCutOff() const { return {}; }
+  std::string ToString() const { return {}; }
 };
 
 }  // namespace game

@@ -34,7 +34,11 @@ void Level::Clear() {
   controllerList.clear();
   engine::Transform* root = LevelTF.Get();
   if (!root) return;
-  for (engine::Transform* child : root->Children()) GetScene().Destroy(&child->GetSceneObject());
+  // Destruction waits for the end of the frame; hidden now, the old level is not drawn beside the new one.
+  for (engine::Transform* child : root->Children()) {
+    child->GetSceneObject().SetActive(false);
+    GetScene().Destroy(&child->GetSceneObject());
+  }
 }
 
 void Level::StartPlay() {

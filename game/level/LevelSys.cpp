@@ -5,12 +5,14 @@
 #include "game/level/Level.h"
 #include "game/level/LevelGenerator.h"
 #include "game/level/LevelReader.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
+#include "game/shell/SaveSvc.h"
 #include "game/shell/Tools.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
 
 namespace game {
 
@@ -30,6 +32,7 @@ void LevelSys::LoadLevel(int levelNum) {
     return;
   }
   level->Clear();
+  textSource.clear();
   const size_t count = LevelSetting ? LevelSetting->levelConfigs.size() : 0;
   if (count == 0) {
     engine::Log::Error("LevelSys: the level configuration holds no levels");
@@ -39,6 +42,7 @@ void LevelSys::LoadLevel(int levelNum) {
     // A save can hold any number; playing on beats refusing to start.
     engine::Log::Error("LevelSys: level " + std::to_string(levelNum) + " is outside 1 to " + std::to_string(count) +
                        "; loading level 1");
+    RecordLevelOne(levelNum);
     levelNum = 1;
   }
   const LevelConfig& entry = LevelSetting->levelConfigs[static_cast<size_t>(levelNum - 1)];
@@ -52,6 +56,17 @@ void LevelSys::LoadLevel(int levelNum) {
   Build(*data, entry.LevelCfg);
 }
 
+void LevelSys::RecordLevelOne(int asked) {
+  // Only the saved number is mended: a level asked for by number alone (a tool, a test) is not the save's.
+  SaveSvc* save = GameRoot::SaveSvc;
+  if (!save || save->CurrentLevelNum() != asked) return;
+  save->SetCurrentLevelNum(1);
+  save->RequestSave();
+  // The start window may already show the old number.
+  if (GameRoot::WindMgr)
+    if (auto* start = GameRoot::WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
+}
+
 void LevelSys::LoadLevelFromText(std::string_view text, const std::string& source) {
   ::game::Level* level = Level.Get();
   if (!level) {
@@ -59,6 +74,7 @@ void LevelSys::LoadLevelFromText(std::string_view text, const std::string& sourc
     return;
   }
   level->Clear();
+  textSource = source;
   if (std::optional<LevelData> data = ReadLevelData(text, source)) Build(*data, source);
 }
 

@@ -35,7 +35,7 @@ class LevelSys : public SystemBase {
 
   void InitSys() override {}
   // Clears the current level, generates level levelNum, and collects it on a later frame. A number
-  // outside the level list loads level 1 instead (reported); an entry with a level template set
+  // outside the level list loads level 1 instead (reported; a saved number is mended to 1); an entry with a level template set
   // yields an empty level; a description that cannot be read yields an empty level (reported).
   void LoadLevel(int levelNum);
   // Starts the match.
@@ -43,6 +43,8 @@ class LevelSys : public SystemBase {
   // Like LoadLevel, with a description given as text (tools and tests load files from outside the
   // store); source names it in error messages.
   void LoadLevelFromText(std::string_view text, const std::string& source);
+  // The source of the level last loaded by LoadLevelFromText; empty while the level is one of the list.
+  const std::string& TextSource() const { return textSource; }
   // Checks a description against the configuration and templates; faults are reported.
   bool Validate(const LevelData& data, const std::string& source) const;
 
@@ -54,8 +56,11 @@ class LevelSys : public SystemBase {
   void Build(const LevelData& data, const std::string& source);
   // Parts of the obstacle template, which every obstacle description must cover.
   std::optional<size_t> ObstaclePartCount() const;
+  // The save's current level becomes 1 when it was the number asked for, and the captions follow.
+  void RecordLevelOne(int asked);
 
   engine::ResourceStore* store = nullptr;
+  std::string textSource;
 };
 
 }  // namespace game

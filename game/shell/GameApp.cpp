@@ -49,6 +49,25 @@ void InstallRuntime(engine::Scene& scene, engine::ResourceStore& store, const en
   scene.AddSystem<engine::CameraDirectory>();
 }
 
+// Carries out a requested scene load at the first phase of the frame after the request, when the old
+// scene's objects are gone.
+class SceneSwitch : public engine::SceneSystem {
+ public:
+  explicit SceneSwitch(GameApp& app) : app(app) {}
+  void OnFrame(engine::FramePhase phase) override {
+    if (phase != engine::FramePhase::Input || !app.pendingScene) return;
+    const auto next = std::move(app.pendingScene);
+    app.pendingScene = nullptr;
+    // The registry still names the destroyed services; the new game root fills it at its start.
+    GameRoot::ResetRegistry();
+    GameRoot::Scene = app.scene.get();
+    app.Instantiate(*next);
+  }
+
+ private:
+  GameApp& app;
+};
+
 GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(platformIn), options(std::move(opts)) {
   GameRoot::ResetRegistry();
   RegisterAllTypes(registry, tasks, variableTypes);
@@ -57,6 +76,8 @@ GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(plat
   scene->GetRandom().Seed(options.seed);
   GameRoot::Scene = scene.get();
   InstallRuntime(*scene, *store, tasks, variableTypes);
+  scene->AddSystem<SceneSwitch>(*this);
+  platform.AddLifecycleListener(this);
   if (options.deviceAudio) {
     engine::InstallDeviceAudio(*scene);
   } else {
@@ -65,6 +86,7 @@ GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(plat
 }
 
 GameApp::~GameApp() {
+  platform.RemoveLifecycleListener(this);
   scene.reset();
   GameRoot::ResetRegistry();
 }
@@ -75,15 +97,34 @@ bool GameApp::Boot() {
     engine::Log::Error(options.startScene + ": the start scene cannot be loaded");
     return false;
   }
-  root = start->Instantiate(*scene);
-  // The services reach the store through the object the boot code hands them.
-  for (auto* res : scene->FindComponents<ResSvc>(true)) res->SetStore(*store);
-  for (auto* levels : scene->FindComponents<LevelSys>(true)) levels->SetStore(*store);
+  Instantiate(*start);
   return true;
 }
 
+void GameApp::Instantiate(const engine::Template& sceneTemplate) {
+  root = sceneTemplate.Instantiate(*scene);
+  // The services reach the store and the scene loader through the object the boot code hands them.
+  for (auto* res : scene->FindComponents<ResSvc>(true)) {
+    res->SetStore(*store);
+    res->SetSceneLoader([this](const std::string& name) { LoadScene(name); });
+  }
+  for (auto* levels : scene->FindComponents<LevelSys>(true)) levels->SetStore(*store);
+}
+
+void GameApp::LoadScene(const std::string& name) {
+  const std::string path = "Scenes/" + name;
+  auto next = store->LoadTemplate(path);
+  if (!next) {
+    engine::Log::Error(path + ": the scene cannot be loaded; the current scene stays");
+    return;
+  }
+  const std::vector<engine::Transform*> roots = scene->Roots();
+  for (engine::Transform* t : roots) scene->Destroy(&t->GetSceneObject());
+  pendingScene = std::move(next);
+}
+
 void GameApp::RunFrames(int count, float deltaTime) {
-  for (int i = 0; i < count; ++i) scene->RunFrame(deltaTime);
+  for (int i = 0; i < count; ++i) RunFrame(deltaTime);
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceStore.h"
+#include "engine/assets/Template.h"
 #include "engine/bt/TaskRegistry.h"
 #include "engine/bt/Variable.h"
 #include "engine/core/Scene.h"
@@ -28,7 +29,7 @@ struct GameOptions {
 // Builds what the game runs on — the component types, the resource store, the scene and its systems —
 // and instantiates the start scene. The windowed game, the command-line tool and the tests all boot
 // through it, so they run the same game.
-class GameApp {
+class GameApp : public engine::LifecycleListener {
  public:
   explicit GameApp(engine::Platform& platform, GameOptions options = {});
   ~GameApp();
@@ -37,7 +38,13 @@ class GameApp {
 
   // Instantiates the start scene; false (with the fault logged) when it cannot be loaded.
   bool Boot();
-  void RunFrame(float deltaTime) { scene->RunFrame(deltaTime); }
+  // The scene loader of the resource service: the scene "Scenes/<name>" replaces every object of the
+  // running one. The old objects go at the end of this frame and the new scene is instantiated at the
+  // start of the next, so no frame runs two game roots. An unknown name is reported and changes nothing.
+  void LoadScene(const std::string& name);
+  // While the platform is paused (minimised, in the background, without focus) frames run with no
+  // game time, so the match holds where it stood; drawing and the window go on.
+  void RunFrame(float deltaTime) { scene->RunFrame(paused ? 0.0f : deltaTime); }
   void RunFrames(int count, float deltaTime = 1.0f / 60.0f);
 
   engine::Scene& GetScene() { return *scene; }
@@ -46,6 +53,9 @@ class GameApp {
   // For tools and tests that add their own component types before Boot.
   engine::ComponentRegistry& MutableRegistry() { return registry; }
   engine::Platform& GetPlatform() { return platform; }
+  bool Paused() const { return paused; }
+
+  void OnApplicationPause(bool nowPaused) override { paused = nowPaused; }
   engine::SceneObject* Root() const { return root.Get(); }
 
  private:
@@ -57,6 +67,11 @@ class GameApp {
   std::unique_ptr<engine::ResourceStore> store;
   std::unique_ptr<engine::Scene> scene;  // after the store: destroyed first
   engine::Ref<engine::SceneObject> root;
+  std::shared_ptr<const engine::Template> pendingScene;
+  bool paused = false;
+
+  void Instantiate(const engine::Template& sceneTemplate);
+  friend class SceneSwitch;
 };
 
 // Every component type, task type and variable type the game's templates may name.

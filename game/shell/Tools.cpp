@@ -28,15 +28,15 @@ bool ScreenSize(const char* op, float& width, float& height) {
   return true;
 }
 
-engine::Random* SharedRandom(const char* op) {
+}  // namespace
+
+engine::Random* Tools::SharedRandom(const char* op) {
   if (!GameRoot::Scene) {
-    engine::Log::Error(std::string("Tools.") + op + ": no scene is bound; answering min");
+    engine::Log::Error(std::string("Tools.") + op + ": no scene is bound to draw from");
     return nullptr;
   }
   return &GameRoot::Scene->GetRandom();
 }
-
-}  // namespace
 
 float Tools::WidthDPI() {
   float w, h;

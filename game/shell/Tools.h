@@ -56,18 +56,17 @@ class Tools {
     return count;
   }
 
-  // A new generator with this fixed seed on every call stands in for a default-seeded one.
-  static constexpr uint64_t RandomSortSeed = 0x853c49e6748fea9bULL;
-
   // Each element in turn goes to a random position i with 0 <= i < current length (0 when empty), so
-  // the first element always ends up last and two elements always come back reversed.
+  // the first element always ends up last and two elements always come back reversed. Draws from the
+  // bound scene's shared generator, so a seeded scene repeats its orders; without a scene it reports an
+  // error and puts every element at the front.
   template <class T>
   static std::vector<T> RandomSort(const std::vector<T>& list) {
-    engine::Random random(RandomSortSeed);
+    engine::Random* random = SharedRandom("RandomSort");
     std::vector<T> result;
     result.reserve(list.size());
     for (const T& item : list) {
-      const int i = random.Range(0, static_cast<int>(result.size()));
+      const int i = random ? random->Range(0, static_cast<int>(result.size())) : 0;
       result.insert(result.begin() + i, item);
     }
     return result;
@@ -76,6 +75,10 @@ class Tools {
   // 999 and below (negatives included) as a plain integer; above, thousands with one decimal and a
   // "k" ("1.5k"). The separator is always '.' (invariant culture); halves round away from zero.
   static std::string NumToMoney(int num);
+
+ private:
+  // The bound scene's generator; null, with an error naming the caller, when there is none.
+  static engine::Random* SharedRandom(const char* caller);
 };
 
 }  // namespace game

@@ -17,8 +17,9 @@ namespace game {
 
 void LevelWind::UpdateWind() {
   SaveSvc* save = saveSvc();
-  if (save) SetText(txtLevel, "Level " + std::to_string(save->CurrentLevelNum()));
-  if (engine::Text* hint = txtHint.Get()) hint->GetSceneObject().SetActive(save && save->CurrentLevelNum() == kHintLevel);
+  if (save) SetText(txtLevel, LevelCaption(save->CurrentLevelNum()));
+  if (engine::Text* hint = txtHint.Get())
+    hint->GetSceneObject().SetActive(save && PlaysListedLevel() && save->CurrentLevelNum() == kHintLevel);
 }
 
 bool LevelWind::IsHintShown() const {

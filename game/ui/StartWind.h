@@ -19,11 +19,6 @@ class StartWind : public WindowBase {
   void ClickBtnStart();
   // Click sound, then the settings window over this one.
   void ClickBtnSetup();
-  // Coins fly on this window from startPos (screen point) to the coin count; cb runs when they land.
-  // The window must be open: a closed window runs no flight.
-  void CoinFlyToCounter(const engine::Vec3& startPos, int num, engine::Action cb);
-  // Scatter half-width in canvas units.
-  static constexpr float kCoinScatter = 120;
 
   std::function<void()> FindClickOperation(std::string_view name) override;
 };

@@ -1,6 +1,5 @@
 #include "game/ui/WinWind.h"
 
-#include "engine/core/Log.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
@@ -24,23 +23,12 @@ void WinWind::ClickBtnNext() {
   SetWindState(false, false);
   if (SaveSvc* save = saveSvc()) save->SetCoin(engine::SaturatingAdd(save->Coin(), kCoinReward));
   if (WindMgr* mgr = windMgr()) mgr->OpenWind<StartWind>(false);
-  FlyRewardCoins();  // the coins fly to the counter that already shows the new count
   if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
 }
 
 std::function<void()> WinWind::FindClickOperation(std::string_view name) {
   if (name == "ClickBtnNext") return BindClick(this, &WinWind::ClickBtnNext);
   return WindowBase::FindClickOperation(name);
-}
-
-void WinWind::FlyRewardCoins(int num, engine::Action cb) {
-  WindMgr* mgr = windMgr();
-  StartWind* start = mgr ? mgr->GetWind<StartWind>() : nullptr;
-  if (!start) {
-    engine::Log::Error("WinWind.FlyRewardCoins: no StartWind registered; no coins fly");
-    return;
-  }
-  start->CoinFlyToCounter(GetTransform().Position(), num, std::move(cb));
 }
 
 }  // namespace game

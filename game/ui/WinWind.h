@@ -15,11 +15,8 @@ class WinWind : public WindowBase {
 
   std::function<void()> FindClickOperation(std::string_view name) override;
 
+  // The whole reward of a won level; it is not shown on this window.
   static constexpr int kCoinReward = 50;
-  static constexpr int kRewardCoinCount = 10;
-  // The reward's coins fly from the middle of this window to the start window's coin count. The
-  // flight runs on the start window, so call it once the start window is open (this one may close).
-  void FlyRewardCoins(int num = kRewardCoinCount, engine::Action cb = nullptr);
 };
 
 }  // namespace game

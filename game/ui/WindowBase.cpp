@@ -1,12 +1,14 @@
 #include "game/ui/WindowBase.h"
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenRunner.h"
+#include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
@@ -14,10 +16,6 @@
 #include "game/shell/Tools.h"
 
 namespace game {
-
-namespace {
-// The resource-path table's ButClickMusic entry; to be read from PathDefine once the shell has it.
-}  // namespace
 
 void WindowBase::SetWindState(bool active, bool doShow) {
   if (GetSceneObject().ActiveSelf() == active) return;
@@ -29,6 +27,7 @@ void WindowBase::SetWindState(bool active, bool doShow) {
 }
 
 void WindowBase::OpenWind(bool doShow) {
+  openedAt = GetScene().GetTime().time;
   GetSceneObject().SetActive(true);
   if (doShow) OpenAni();
   UpdateWind();
@@ -49,6 +48,15 @@ void WindowBase::FinishClose() {
   // Emptied after the callbacks ran: one added by a callback is lost, so each runs at most once.
   WindCloseEvent.Invoke();
   WindCloseEvent.Clear();
+}
+
+bool WindowBase::TakesClicks() const { return GetScene().GetTime().time - openedAt >= kPressGuardSeconds; }
+
+bool WindowBase::PlaysListedLevel() { return !GameRoot::LevelSys || GameRoot::LevelSys->TextSource().empty(); }
+
+std::string WindowBase::LevelCaption(int currentLevelNum) {
+  if (PlaysListedLevel()) return "Level " + std::to_string(currentLevelNum);
+  return std::filesystem::path(GameRoot::LevelSys->TextSource()).stem().string();
 }
 
 void WindowBase::PlayUIClickAudio() { PlayUiAudio(PathDefine::ButClickMusic); }

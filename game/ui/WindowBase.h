@@ -66,9 +66,6 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
               const engine::Vec3& endPos, int num, float radius, engine::Action cb);
   static constexpr float kCoinWaitSeconds = 0.5f;
   static constexpr float kCoinFlightSeconds = 1.0f;
-  // What the game's own coin flights use, the table's Coin and CoinMove being empty.
-  static constexpr const char* kRewardCoinTemplate = "ResTemplates/ui/Coin";
-  static constexpr const char* kRewardCoinSound = "CoinFly";
 
   // Services from the global registry, read on every access.
   ::game::ResSvc* resSvc() const;
@@ -78,7 +75,27 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
 
   std::function<void()> FindClickOperation(std::string_view name) override { return nullptr; }
 
+  // A button that appears where the previous window's button was must not take the click meant for
+  // that one (a double click lands about 0.1 s after the first): buttons of a window that has just
+  // opened do nothing.
+  static constexpr double kPressGuardSeconds = 0.3;
+  bool TakesClicks() const;
+
  protected:
+  // "Level {0}" with the save's current level; a level loaded from a file is captioned with the
+  // file's name instead, since it is no level of the list.
+  static std::string LevelCaption(int currentLevelNum);
+  // Whether the level being played is one of the list (not one loaded from a file).
+  static bool PlaysListedLevel();
+
+  // The window's click operations, bound as the engine binds them, but dropped during the press guard.
+  template <class C>
+  static std::function<void()> BindClick(C* self, void (C::*op)()) {
+    return [ref = engine::Ref<C>(self), op] {
+      if (C* s = ref.Get(); s && s->TakesClicks()) (s->*op)();
+    };
+  }
+
   // Plays a user-interface sound by name through the audio service of the registry.
   void PlayUiAudio(const std::string& name);
 
@@ -96,6 +113,7 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
 
  private:
   void FinishClose();
+  double openedAt = -kPressGuardSeconds;
 };
 
 }  // namespace game

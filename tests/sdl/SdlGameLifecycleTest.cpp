@@ -81,9 +81,11 @@ TEST_F(SdlGameLifecycleTest, FocusLossBackgroundAndCloseSaveTheGame) {
   Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN);
   Frame();
   EXPECT_EQ(Saved(), R"({"CurrentLevelNum":4,"Coin":72})");
+  EXPECT_TRUE(app->Paused()) << "the match holds while minimised";
   Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN);
   Frame();
   EXPECT_FALSE(platform.Paused());
+  EXPECT_FALSE(app->Paused());
   save.SetCoin(73);
   Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE);
   Frame();

@@ -18,6 +18,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiInput.h"
+#include "game/ui/UiAdaptScreenSafeArea.h"
 
 namespace {
 
@@ -100,6 +101,18 @@ TEST_F(SdlPlatformTest, WindowSizeAndPersistentFolder) {
   EXPECT_NE(path.back(), '/');
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_EQ(path.rfind(dataHome.string(), 0), 0u) << path;
+}
+
+// A desktop window has no cut-outs: the safe-area rectangle is the whole window, anchors (0,0)-(1,1).
+TEST_F(SdlPlatformTest, SafeAreaOfAWindowIsTheWholeWindow) {
+  Scene scene(&platform);
+  SceneObject* object = scene.CreateObject("Safe");
+  object->AddComponent<RectTransform>();
+  auto* fit = object->AddComponent<game::UiAdaptScreenSafeArea>();
+  scene.RunFrame(1.0f / 60.0f);
+  ASSERT_TRUE(fit->_rectTrans);
+  EXPECT_EQ(fit->_rectTrans->AnchorMin(), Vec2(0, 0));
+  EXPECT_EQ(fit->_rectTrans->AnchorMax(), Vec2(1, 1));
 }
 
 TEST_F(SdlPlatformTest, MouseIsThePrimaryPointerInPixelsFromTheBottomLeft) {

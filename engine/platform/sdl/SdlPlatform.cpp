@@ -97,18 +97,6 @@ ScreenRect SdlPlatform::SafeArea() const {
   return {0, 0, static_cast<float>(drawableWidth), static_cast<float>(drawableHeight)};
 }
 
-int SdlPlatform::NativeWidth() const {
-  SDL_DisplayMode mode;
-  if (!window || SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return ScreenWidth();
-  return mode.w * drawableWidth / std::max(1, windowWidth);
-}
-
-int SdlPlatform::NativeHeight() const {
-  SDL_DisplayMode mode;
-  if (!window || SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return ScreenHeight();
-  return mode.h * drawableHeight / std::max(1, windowHeight);
-}
-
 void SdlPlatform::UpdateDrawableSize() {
   if (!window) return;
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);

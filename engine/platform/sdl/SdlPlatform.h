@@ -43,8 +43,6 @@ class SdlPlatform final : public Platform {
   int ScreenWidth() const override { return drawableWidth; }
   int ScreenHeight() const override { return drawableHeight; }
   ScreenRect SafeArea() const override;
-  int NativeWidth() const override;
-  int NativeHeight() const override;
   const PointerState& Pointer() const override { return pointer; }
   std::string PersistentDataPath() const override { return dataPath; }
 

@@ -170,6 +170,25 @@ TEST(TowerTargets, DeadTargetDroppedWithoutAShotThenAnotherTaken) {
   EXPECT_EQ(r.Tower().TargetTF(), &second->BodyCollider()->GetTransform());
 }
 
+TEST(TowerTargets, RadiusVolumesDoNotReportEachOther) {
+  // Two towers of range 4, six apart: their radii overlap, yet each body lies outside the other's radius.
+  gametest::GameWorld w;
+  auto* human = w.AddController(game::PathDefine::Player, Side(0, 0, {MakeHouse({-20, 0, 20}, 5, 30)}, {Data(5, 1.5f, 1, 4)}));
+  game::TowerData far = Data(5, 1.5f, 1, 4);
+  far.P = {6, 0, 0};
+  auto* ai = w.AddController(game::PathDefine::Neutral, Side(1, 2, {MakeHouse({20, 0, 20}, 5, 30)}, {far}));
+  w.level->Init();
+  w.level->StartPlay();
+  for (int i = 0; i < 60 * 10; ++i) w.Scene().RunFrame(1.0f / 60);
+  for (auto* side : {human, ai})
+    for (const auto& b : side->OwnBuildings())
+      if (auto* t = dynamic_cast<game::Tower*>(b.Get())) {
+        EXPECT_FALSE(t->TargetTF());
+        EXPECT_EQ(t->NextAttackTime(), 0.0f);  // never fired
+      }
+  EXPECT_TRUE(w.Scene().FindComponents<game::Bullet>().empty());
+}
+
 TEST(Bullet, LooksHomesAndVanishesOnArrival) {
   Range r(Data(5, 1.5f, 1));
   engine::Ref<game::Bullet> b = r.Shoot({0, 1, 3}, {0, 1, 6}, 6);

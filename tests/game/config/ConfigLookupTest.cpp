@@ -181,4 +181,20 @@ TEST_F(ShippedConfig, ColoursWarriorsAndSkins) {
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
+// No translations ship: a skin's name key reads as no text through every lookup, never as the bare key,
+// and the key itself is kept.
+TEST_F(ShippedConfig, SkinNameKeysAnswerNoTextAndKeepTheKey) {
+  auto skins = store.LoadRecord<game::WarriorSkinSettings>("ResCfgs/WarriorSkinSettings");
+  ASSERT_TRUE(skins);
+  const auto* skin = skins->GetDefaultSkin(game::GameVisualType::Military, static_cast<WarriorType>(1));
+  ASSERT_NE(skin, nullptr);
+  for (const std::string& key : {skin->Name().value, std::string("garage_name_tank3"), std::string("settings")}) {
+    game::LocalizationPlacement<game::Constants::SkinLocalizationPlacements> name{key};
+    EXPECT_EQ(name.GetValue(), "") << key;
+    EXPECT_EQ(name.GetSkinValueAfterCutOff(), "") << key;
+    EXPECT_EQ(name.ToString(), "") << key;
+    EXPECT_EQ(name.value, key);
+  }
+}
+
 }  // namespace

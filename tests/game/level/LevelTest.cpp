@@ -12,6 +12,7 @@
 #include "game/ui/StartWind.h"
 #include "game/ui/WinWind.h"
 #include "game/ui/WindMgr.h"
+#include "tests/game/ui/ProgressBars.h"
 
 namespace {
 
@@ -98,6 +99,18 @@ TEST_F(MatchTest, ALossKeepsTheLevelAndLaterCapturesChangeNothing) {
 TEST_F(MatchTest, ProgressSharesCountColouredSidesOnly) {
   Load(Side(0, 0, House(-2, -5, 10) + "," + House(2, -5, 20)), Side(1, 2, House(2, 5, 30)), Side(2, 4, House(0, 0, 50)));
   EXPECT_EQ(game.Level().ProgressShares(), (std::vector<float>{0.5f, 0, 0.5f, 0}));
+}
+
+// The drawn bar follows every change of level, growth and reinforcement included, not only damage.
+TEST_F(MatchTest, ProgressBarFollowsGrowthAndLiesEndToEnd) {
+  Load(Side(0, 0, House(-2, -5, 40)), Side(1, 2, House(2, 5, 10)));
+  const game::LevelWind& wind = *Windows().GetWind<game::LevelWind>();
+  ASSERT_TRUE(wind.IsOpen());
+  progresstest::ExpectEndToEnd(*wind.ProgressTF, {0.8f, 0, 0.2f, 0});
+  for (int i = 0; i < 20; ++i) B(1).AddLevel();  // 40 against 30
+  game.Frames(40);                              // the bar's tween has run its course
+  EXPECT_EQ(game.Level().ProgressShares(), (std::vector<float>{40.0f / 70, 0, 30.0f / 70, 0}));
+  progresstest::ExpectEndToEnd(*wind.ProgressTF, {40.0f / 70, 0, 30.0f / 70, 0});
 }
 
 TEST_F(MatchTest, TwoSidesOfOneColourShareTheTotalAndTheLaterOneShows) {

@@ -7,7 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/TempFolder.h"
+#include "game/BootedGame.h"
 #include "game/shell/ResSvc.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
 
 namespace {
 
@@ -125,6 +128,33 @@ TEST(ResSvc, LoadSceneGoesToTheSceneLoader) {
   service->SetSceneLoader([&](const std::string& name) { asked = name; });
   service->LoadScene("Start");
   EXPECT_EQ(asked, "Start");
+}
+
+// The booted game connects the loader: the named scene replaces the running one, never two at once.
+TEST(ResSvc, LoadSceneReplacesTheRunningGame) {
+  testutil::BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  game.Frames(2);
+  engine::Ref<engine::SceneObject> oldRoot(game.app->Root());
+  ASSERT_TRUE(oldRoot);
+  {
+    engine::LogCapture log;
+    game::GameRoot::ResSvc->LoadScene("NoSuchScene");
+    game.Frames(1);
+    EXPECT_TRUE(log.Contains("Scenes/NoSuchScene")) << "an unknown scene is named";
+    EXPECT_TRUE(oldRoot) << "and the running one stays";
+  }
+  engine::LogCapture log;
+  game::GameRoot::ResSvc->LoadScene("Start");
+  game.Frames(1);  // the old scene goes at the end of this frame, the new one comes at the next
+  EXPECT_FALSE(oldRoot);
+  game.Frames(2);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+  ASSERT_TRUE(game.app->Root());
+  EXPECT_EQ(game.Scene().FindComponents<game::ResSvc>().size(), 1u);
+  ASSERT_TRUE(game::GameRoot::WindMgr);
+  EXPECT_TRUE(game::GameRoot::WindMgr->GetWind<game::StartWind>()->IsOpen());
+  EXPECT_FALSE(game.Level().buildings().empty()) << "the new game loaded its level";
 }
 
 // The per-kind caches share one rule set; checked here on a plain kind.

@@ -210,12 +210,16 @@ TEST_F(ToolsTest, RandomSortInsertionRule) {
     anyNotReversed = anyNotReversed || !std::equal(out.begin(), out.end(), in.rbegin());
   }
   EXPECT_TRUE(anyNotReversed);
-  // The shared generator is not used.
+  // It draws from the shared generator: calls in a row give different orders, and the same seed the same ones.
+  const std::vector<int> six{1, 2, 3, 4, 5, 6};
+  std::set<std::vector<int>> orders;
   scene.GetRandom().Seed(5);
-  const int before = Tools::RandInt(0, 1 << 30);
+  std::vector<std::vector<int>> firstRun;
+  for (int i = 0; i < 50; ++i) firstRun.push_back(Tools::RandomSort(six));
+  orders.insert(firstRun.begin(), firstRun.end());
+  EXPECT_GT(orders.size(), 10u);
   scene.GetRandom().Seed(5);
-  (void)Tools::RandomSort(std::vector<int>{1, 2, 3, 4});
-  EXPECT_EQ(Tools::RandInt(0, 1 << 30), before);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Tools::RandomSort(six), firstRun[static_cast<size_t>(i)]) << i;
 }
 
 TEST_F(ToolsTest, NumToMoney) {

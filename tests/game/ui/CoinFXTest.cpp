@@ -2,10 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "game/ui/StartWind.h"
-#include "game/ui/WinWind.h"
-#include "game/ui/WindMgr.h"
+#include "game/ui/WindowBase.h"
 #include "game/ui/OverlayRig.h"
 
 namespace {
@@ -138,50 +135,6 @@ TEST(CoinFX, TableEntriesAreEmptySoTheGivenFormShowsNothing) {
   rig.Run(2);
   EXPECT_TRUE(rig.Coins().empty());
   EXPECT_EQ(calls, 0);
-}
-
-// The win window's reward flight runs on the start window, which stays open, and lands on its coin count.
-TEST(CoinFX, RewardCoinsFlyFromTheWinWindowToTheStartWindowCoinCount) {
-  OverlayRig rig;
-  engine::SceneObject* root = rig.Spawn(R"({"name":"Root","components":[{"type":"WindMgr","UIParent":"UIRoot"}],"children":[
-    {"name":"UIRoot","components":[{"type":"Canvas"}],"children":[
-      {"name":"StartWind","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]},
-                                        {"type":"StartWind","txtCoin":"txtCoin"}],
-       "children":[{"name":"txtCoin","components":[{"type":"RectTransform","anchorMin":[1,1],"anchorMax":[1,1],
-                                                    "anchoredPosition":[-150,-100],"sizeDelta":[200,80]},{"type":"Text"}]}]},
-      {"name":"WinWind","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]},{"type":"WinWind"}]}]}]})");
-  auto* mgr = root->GetComponent<game::WindMgr>();
-  game::GameRoot::WindMgr = mgr;
-  mgr->InitMgr();
-  auto* win = mgr->GetWind<game::WinWind>();
-  auto* start = mgr->GetWind<game::StartWind>();
-
-  {
-    engine::LogCapture log;  // the start window is still closed
-    win->FlyRewardCoins(5, nullptr);
-    EXPECT_TRUE(log.Contains("StartWind.CoinFlyToCounter"));
-  }
-  mgr->OpenWind<game::WinWind>(false);
-  rig.Run(1.0f / 60.0f);
-  mgr->CloseWind<game::WinWind>(false);
-  mgr->OpenWind<game::StartWind>(false);
-  const engine::Vec3 counter = start->txtCoin->GetTransform().Position();
-  int calls = 0;
-  engine::Vec3 landed{0};
-  win->FlyRewardCoins(game::WinWind::kRewardCoinCount, [&] {
-    ++calls;
-    landed = start->txtCoin->GetTransform().Position();
-    for (engine::Transform* t : start->GetTransform().Children())
-      if (t->GetSceneObject().Name() == "Coin") landed = t->Position();
-  });
-  size_t coins = 0;
-  for (engine::Transform* t : start->GetTransform().Children()) coins += t->GetSceneObject().Name() == "Coin";
-  EXPECT_EQ(coins, static_cast<size_t>(game::WinWind::kRewardCoinCount));
-  rig.Run(1.6f);
-  EXPECT_EQ(calls, 1);
-  EXPECT_NEAR(landed.x, counter.x, 1e-2f);
-  EXPECT_NEAR(landed.y, counter.y, 1e-2f);
-  EXPECT_EQ(start->GetTransform().Children().size(), 1u) << "only the coin count is left";
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HapticBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
@@ -71,22 +75,26 @@ size_t Labels() {
   return labels.size();
 }
 
-// A press and release on the middle of a widget, through the platform's pointer and the UI input.
-void ClickOn(BootedGame& g, engine::SceneObject& widget) {
-  auto* rect = widget.GetComponent<engine::RectTransform>();
-  ASSERT_NE(rect, nullptr) << widget.Name();
+engine::Vec2 MiddleOf(game::WindowBase& wind, const std::string& path) {
+  engine::Transform* t = wind.GetTransform().Find(path);
+  auto* rect = t ? t->GetSceneObject().GetComponent<engine::RectTransform>() : nullptr;
+  EXPECT_NE(rect, nullptr) << path;
+  if (!rect) return engine::Vec2(-1, -1);
   engine::Vec3 c[4];
   rect->GetWorldCorners(c);
-  const engine::Vec2 middle((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
-  g.platform.SetPointer(true, middle);
+  return engine::Vec2((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
+}
+// A press and release at a screen point, through the platform's pointer and the UI input.
+void PressAndRelease(BootedGame& g, engine::Vec2 at) {
+  g.platform.SetPointer(true, at);
   g.Frames(1);
-  g.platform.SetPointer(false, middle);
+  g.platform.SetPointer(false, at);
   g.Frames(1);
 }
+// A player's click on a button of a window that has been open for a moment.
 void ClickButton(BootedGame& g, game::WindowBase& wind, const std::string& path) {
-  engine::Transform* t = wind.GetTransform().Find(path);
-  ASSERT_NE(t, nullptr) << path;
-  ClickOn(g, t->GetSceneObject());
+  g.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / BootedGame::kFrame) + 1);
+  PressAndRelease(g, MiddleOf(wind, path));
 }
 
 engine::Vec2 ScreenOf(const engine::Vec3& world) {
@@ -141,6 +149,25 @@ TEST(GameWindows, StartWindowShowsTheSavedLevelAndCoins) {
   ASSERT_TRUE(start.IsOpen());
   EXPECT_EQ(start.txtLevel->GetText(), "Level 3");
   EXPECT_EQ(start.txtCoin->GetText(), "1250");
+}
+
+// A saved number outside the level list plays level 1, and the record and every caption say so.
+TEST(GameWindows, ASavedLevelOutsideTheListPlaysAndShowsLevelOne) {
+  const auto level1 = LayoutOfLevel(1);
+  ASSERT_FALSE(level1.empty());
+  for (int saved : {11, 0, -3, 1000000}) {
+    SCOPED_TRACE(saved);
+    engine::LogCapture log;
+    BootedGame game(1080, 1920, R"({"CurrentLevelNum":)" + std::to_string(saved) + R"(,"Coin":0})");
+    ASSERT_TRUE(game.Boot());
+    game.Frames(2);
+    EXPECT_TRUE(log.Contains("level " + std::to_string(saved) + " is outside 1 to"));
+    EXPECT_EQ(Layout(game), level1);
+    EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
+    EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 1");
+    Wind<game::StartWind>().ClickBtnStart();
+    EXPECT_EQ(Wind<game::LevelWind>().txtLevel->GetText(), "Level 1");
+  }
 }
 
 TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTheService) {
@@ -242,10 +269,33 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
   ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
   EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 2);
   EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 100) << "the reward is not paid at the win";
+  std::vector<engine::Text*> texts;
+  Wind<game::WinWind>().GetSceneObject().GetComponentsInChildren(texts);
+  for (const engine::Text* t : texts) {
+    std::string lower = t->GetText();
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(lower.find("coin"), std::string::npos) << "the reward is not shown: " << t->GetText();
+    EXPECT_EQ(lower.find("50"), std::string::npos) << "the reward is not shown: " << t->GetText();
+  }
 
+  ClearRecordings(game);
+  std::vector<engine::Ref<engine::SceneObject>> won;
+  for (const auto& b : game.Level().buildings()) won.emplace_back(&b->GetSceneObject());
   Wind<game::WinWind>().ClickBtnNext();
+  // The won level goes at the end of this frame, but this frame draws only the next one.
+  for (const auto& o : won) {
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->ActiveInHierarchy()) << o->Name();
+  }
   Wind<game::WinWind>().ClickBtnNext();
   game.Frames(3);
+  // Next is heard, and nothing cuts its click short: no coin flight starts.
+  const auto plays = Recording(game).Plays();
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].clip, "ButtonClick");
+  EXPECT_LT(Recording(game).Voice(plays[0].voice)->stoppedAt, 0);
+  for (engine::Transform* t : Wind<game::StartWind>().GetTransform().Children())
+    EXPECT_NE(t->GetSceneObject().Name(), "Coin");
   EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 150);
   EXPECT_EQ(Wind<game::StartWind>().txtCoin->GetText(), "150");
   EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 2");
@@ -315,6 +365,30 @@ TEST(GameWindows, StartWindowButtonsAnswerAPointerClick) {
   EXPECT_EQ(Labels(), 0u);
 }
 
+// A double click on next: the start button comes up where next was, and the second click is not its.
+TEST(GameWindows, AButtonJustOpenedUnderThePointerIgnoresTheClickMeantForTheOldOne) {
+  BootedGame game;
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  ClickButton(game, Wind<game::StartWind>(), "Content/BtnStart");
+  game.Frames(2);
+  HandEverythingTo(game, true);
+  game.Frames(30);
+  ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
+  const engine::Vec2 next = MiddleOf(Wind<game::WinWind>(), "Content/BtnNext");
+  PressAndRelease(game, next);
+  ASSERT_TRUE(Wind<game::StartWind>().IsOpen());
+  game.Frames(4);  // the second click of a double click, about 0.1 s later
+  PressAndRelease(game, next);
+  EXPECT_TRUE(Wind<game::StartWind>().IsOpen()) << "the second click of next did not start the match";
+  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+  // Once the window has settled, the same point is its start button.
+  game.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / BootedGame::kFrame));
+  PressAndRelease(game, next);
+  EXPECT_FALSE(Wind<game::StartWind>().IsOpen());
+  EXPECT_TRUE(Wind<game::LevelWind>().IsOpen());
+}
+
 // As a player goes: start by the pointer, win level 1 by drawing a way, next, then lose level 2 and
 // try again.
 TEST(GameWindows, AFullLoopByThePointer) {
@@ -355,24 +429,6 @@ TEST(GameWindows, AFullLoopByThePointer) {
   EXPECT_EQ(start.txtLevel->GetText(), "Level 2");
   game.Frames(2);
   EXPECT_EQ(Layout(game), level2);
-
-  // The reward coins fly onto the start window's counter and are gone after the flight.
-  auto coins = [&] {
-    std::vector<engine::Transform*> out;
-    for (engine::Transform* t : start.GetTransform().Children())
-      if (t->GetSceneObject().Name() == "Coin") out.push_back(t);
-    return out;
-  };
-  EXPECT_FALSE(coins().empty());
-  const engine::Vec3 counter = start.txtCoin->GetTransform().Position();
-  engine::Vec3 last(0);
-  ASSERT_TRUE(RunUntil(game, [&] {
-    auto c = coins();
-    if (!c.empty()) last = c[0]->Position();
-    return c.empty();
-  }, 5 * 60));
-  EXPECT_NEAR(last.x, counter.x, 2.0f);
-  EXPECT_NEAR(last.y, counter.y, 2.0f);
 
   ClickButton(game, start, "Content/BtnStart");
   ASSERT_TRUE(Wind<game::LevelWind>().IsOpen());

@@ -80,4 +80,28 @@ TEST(LevelHint, OtherLevelsNeverShowIt) {
   }
 }
 
+// A level played from a file is no level of the list: captioned with the file's name, and no hint.
+TEST(LevelHint, ALevelFromAFileShowsItsNameAndNoHint) {
+  BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":0})");
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  const std::string text = R"({"Player":{"PT":0,"PC":0,"H":[{"P":{"x":-2,"z":-5},"L":10,"ML":60,"WT":1,"WS":0.5,"CWC":0.2,"SC":1,"GL":2}],"T":[]},
+    "AI":[{"PT":1,"PC":2,"H":[{"P":{"x":2,"z":5},"L":10,"ML":60,"WT":1,"WS":0.5,"CWC":0.2,"SC":1,"GL":2}],"T":[],"AD":99,"MinRD":99,"MaxRD":99}],"Obst":[]})";
+  game::GameRoot::LevelSys->LoadLevelFromText(text, "some/folder/Showcase.json");
+  game.Frames(1);
+  ASSERT_FALSE(game.Level().buildings().empty());
+  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Frames(1);
+  ASSERT_TRUE(LevelWindow().IsOpen());
+  EXPECT_EQ(LevelWindow().txtLevel->GetText(), "Showcase");
+  EXPECT_FALSE(LevelWindow().IsHintShown());
+  // Back to the list: the caption and the hint of level 1 return.
+  LevelWindow().ClickBtnRestart();
+  game.Frames(2);
+  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Frames(1);
+  EXPECT_EQ(LevelWindow().txtLevel->GetText(), "Level 1");
+  EXPECT_TRUE(LevelWindow().IsHintShown());
+}
+
 }  // namespace

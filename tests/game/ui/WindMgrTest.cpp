@@ -17,6 +17,7 @@
 #include "game/ui/UiWindows.h"
 #include "game/ui/WinWind.h"
 #include "game/ui/WindMgr.h"
+#include "tests/game/ui/ProgressBars.h"
 
 namespace wmtest {
 
@@ -67,7 +68,8 @@ constexpr const char* kStartUi = R"({"name":"GameRoot","components":[{"type":"Wi
     {"name":"LevelWind","active":false,"components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]},
         {"type":"LevelWind","ProgressTF":"Progress","txtLevel":"txtLevel"}],
      "children":[{"name":"txtLevel","components":[{"type":"RectTransform"},{"type":"Text"}]},
-                 {"name":"Progress","components":[{"type":"RectTransform","anchorMin":[0.5,1],"anchorMax":[0.5,1],"sizeDelta":[600,40]}],
+                 {"name":"Progress","components":[{"type":"RectTransform","anchorMin":[0.5,1],"anchorMax":[0.5,1],"sizeDelta":[600,40]},
+                                                   {"type":"HorizontalLayoutGroup"}],
                   "children":[
                     {"name":"Blue","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[0,1],"pivot":[0,0.5],"sizeDelta":[150,0]},{"type":"Image"}]},
                     {"name":"Green","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[0,1],"pivot":[0,0.5],"sizeDelta":[150,0]},{"type":"Image"}]},
@@ -311,7 +313,7 @@ TEST(WindMgr, ButtonsAreBoundToTheirWindowsOperations) {
   WindFixture f;
   ASSERT_TRUE(f.Boot(kStartUi));
   f.mgr->OpenWind<game::StartWind>(false);
-  f.scene.RunFrame(1 / 60.f);
+  f.scene.RunFrame(static_cast<float>(game::WindowBase::kPressGuardSeconds));
   // The settings button sits 600 units below the centre of the start window.
   f.platform.SetPointer(true, {540, 960 - 600});
   f.scene.RunFrame(1 / 60.f);
@@ -319,6 +321,7 @@ TEST(WindMgr, ButtonsAreBoundToTheirWindowsOperations) {
   f.scene.RunFrame(1 / 60.f);
   EXPECT_TRUE(f.Wind<game::SetupWind>().IsOpen());
   EXPECT_TRUE(f.Wind<game::StartWind>().IsOpen()) << "the start window stays open beneath";
+  f.scene.RunFrame(static_cast<float>(game::WindowBase::kPressGuardSeconds));
   // The settings window is drawn after the start window: its close button (at the centre) is on top.
   f.platform.SetPointer(true, {540, 960});
   f.scene.RunFrame(1 / 60.f);
@@ -353,6 +356,14 @@ TEST(WindMgr, ProgressBarWidthsFollowTheShares) {
   EXPECT_FLOAT_EQ(width(1), 300);
   EXPECT_FLOAT_EQ(width(2), 0);
   EXPECT_FLOAT_EQ(width(3), 0);
+  // The bars lie end to end along the track whatever the shares: never blue | red | blue, no gap, no overhang.
+  for (const std::vector<float>& shares : std::vector<std::vector<float>>{
+           {0.5f, 0.5f, 0, 0}, {0.8f, 0, 0.2f, 0}, {0.1f, 0.6f, 0.05f, 0.25f}, {0, 0, 0, 1}, {0.3f, 0, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << shares[0] << " " << shares[1] << " " << shares[2] << " " << shares[3]);
+    level.SetProgress(shares, false);
+    progresstest::ExpectEndToEnd(*level.ProgressTF, shares);
+  }
+  level.SetProgress({0.5f, 0.5f, 0, 0}, false);
 
   // Animated: half-way through the bars are on their way; a new call continues from there.
   level.SetProgress({0.25f, 0.25f, 0.5f, 0}, true);
@@ -360,6 +371,13 @@ TEST(WindMgr, ProgressBarWidthsFollowTheShares) {
   const float midway = width(2);
   EXPECT_GT(midway, 0);
   EXPECT_LT(midway, 300);
+  {
+    // Mid-tween the bars still join: each starts where the one before it ends.
+    progresstest::Span t;
+    const auto bars = progresstest::BarSpans(*level.ProgressTF, t);
+    EXPECT_FLOAT_EQ(bars[0].left, t.left);
+    for (size_t i = 1; i < bars.size(); ++i) EXPECT_NEAR(bars[i].left, bars[i - 1].right, 1e-3f) << i;
+  }
   level.SetProgress({0.25f, 0.25f, 0.25f, 0.25f}, true);
   f.scene.RunFrame(1 / 60.f);
   EXPECT_NEAR(midway, 225, 1e-3f);  // 0.25 s of 0.5 with the default ease: three quarters of 300

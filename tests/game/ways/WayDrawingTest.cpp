@@ -195,6 +195,39 @@ TEST(WayDrawing, OwnTargetWithAWayBackGivesWayWithoutAPulse) {
   EXPECT_EQ(f.Ways().size(), 1u);
 }
 
+// A press on the house an own way leads to, a drag away and back: the own way goes only when the
+// release lands on its start (the way back then takes its place), never on a release elsewhere.
+TEST(WayDrawing, AWayIsReplacedByItsWayBackOnlyOnAReleaseOverItsStart) {
+  struct Case {
+    const char* gesture;
+    std::vector<engine::Vec3 (*)(Field&)> path;
+    bool replaced;
+  };
+  const std::vector<Case> cases = {
+      {"up the field and back", {[](Field&) { return PlayWorld::Ground(2, 6); }, [](Field& f) { return PlayWorld::On(f.T()); }}, false},
+      {"over its start, away and back", {[](Field& f) { return PlayWorld::On(f.S()); }, [](Field&) { return PlayWorld::Ground(0, 8); },
+                                          [](Field& f) { return PlayWorld::On(f.T()); }}, false},
+      {"over its start, then onto the ground", {[](Field& f) { return PlayWorld::On(f.S()); }, [](Field&) { return PlayWorld::Ground(0, 0); }}, false},
+      {"released on its start", {[](Field&) { return PlayWorld::Ground(2, 6); }, [](Field& f) { return PlayWorld::On(f.S()); }}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gesture);
+    Field f;
+    f.Start();
+    f.S().CreateWay(f.T());
+    engine::Ref<game::WayStandard> own = f.S().NewWay();
+    ASSERT_TRUE(own);
+    f.app.RunFrames(1);
+    f.Press(PlayWorld::On(f.T()));
+    for (auto* to : c.path) f.DragTo(to(f));
+    f.Release();
+    f.app.RunFrames(2);
+    EXPECT_EQ(static_cast<bool>(own), !c.replaced);
+    EXPECT_EQ(f.T().GetWay(f.S()) != nullptr, c.replaced);
+    EXPECT_EQ(f.Ways().size(), 1u);
+  }
+}
+
 TEST(WayDrawing, ForeignTargetWithAWayBackIsContestedOnceAndTheDrawnWayGoes) {
   Field f;
   f.Start();
