@@ -152,6 +152,7 @@ void Building::SetHouseUI() {
   label->SetLevelText(LevelText());
   label->SetWayNum(WayNum);
   label->SetUsedWayNum(static_cast<int>(wayMap.size()));
+  if (playerMaterialsData) label->SetSide(playerMaterialsData->color, engine::Color(playerMaterialsData->wayColor));
   label->FollowPos(LabelPos());
 }
 
