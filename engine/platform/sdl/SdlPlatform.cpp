@@ -67,8 +67,11 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
     window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, params.width,
                               params.height, flags);
     context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (context || samples == 0) break;
+    if (samples == 0) break;
+    if (context && (params.msaaOnSoftware || !SoftwareRasteriser())) break;
+    if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
+    context = nullptr;
     window = nullptr;
   }
   if (!window) return fail(std::string("Cannot create the window: ") + SDL_GetError());
@@ -96,6 +99,14 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
             (vsync ? ", vsync" : ", no vsync (frame limiter)") +
             (msaaSamples > 0 ? ", " + std::to_string(msaaSamples) + "x MSAA" : ", no MSAA"));
   return true;
+}
+
+bool SdlPlatform::SoftwareRasteriser() {
+  const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!gpu) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+    if (std::strstr(gpu, name)) return true;
+  return false;
 }
 
 ScreenRect SdlPlatform::SafeArea() const {

@@ -16,8 +16,10 @@ struct SdlPlatformParams {
   bool resizable = true;
   bool vsync = true;
   // Multisample anti-aliasing: samples per pixel asked of the context (0: none). A context that cannot
-  // give them is opened without, so the game always gets a window.
+  // give them is opened without, so the game always gets a window. A software rasteriser (Mesa's
+  // llvmpipe under Xvfb, SwiftShader) pays for every sample on the CPU: it gets none unless asked.
   int msaaSamples = 4;
+  bool msaaOnSoftware = false;
   // SDL_GetPrefPath's organisation and application names.
   std::string organisation = "Waybound";
   std::string application = "Waybound";
@@ -82,6 +84,8 @@ class SdlPlatform final : public Platform {
   bool sdlStarted = false;
   std::string error;
   std::string dataPath;
+  // The current context rasterises on the CPU.
+  static bool SoftwareRasteriser();
   int drawableWidth = 0, drawableHeight = 0;
   int windowWidth = 1, windowHeight = 1;
   PointerState pointer;
