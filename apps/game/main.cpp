@@ -2,7 +2,7 @@
 // 3D frame from the main camera and the canvases drawn over it, at 60 frames a second.
 //   waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE]
 //            [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N]
-//            [--max-draw-calls N] [--frame-time S] [--record F]
+//            [--max-draw-calls N] [--frame-time S] [--record F] [--msaa N]
 // --frames quits after N frames (through the window system's quit, so the game saves as on close);
 // --fps sets the target frame rate (60; higher to measure unpaced frames); --frame-time advances the
 // game by S seconds each frame whatever the clock says (runs that must not depend on the machine's
@@ -12,6 +12,7 @@
 // --screenshot saves the last of --frames; --start presses start; --font replaces DejaVu Sans;
 // --smoke-test plays level 1 with real SDL mouse events (start, a way from building 0 to building 2),
 // writes a screenshot and checks its pixels.
+// --msaa N asks for N samples per pixel (default 4 on a GPU, none on a software rasteriser).
 // Load scenarios: --lay-ways has every house lay ways to its own side's towers once play starts
 // (through the game's CreateWay); --until-warriors quits 60 frames after N warriors first walk
 // and fails when --frames ends before; --max-draw-calls fails when a frame takes more (3D and UI).
@@ -62,6 +63,8 @@ constexpr const char* kHeadlessHint =
     "waybound: the windowed game needs a display with OpenGL ES 3.0. Without one, play headless with\n"
     "  build/release/apps/sim/sim play --level 1 --script FILE   (see README: sim play)\n";
 
+constexpr int kMaxMsaa = 16;
+
 struct Options {
   long frames = 0;  // 0: until the window closes
   int fps = 60;
@@ -76,6 +79,7 @@ struct Options {
   long maxDrawCalls = 0;   // 0: no limit
   double frameTime = 0;    // 0: the clock's
   std::string record;
+  int msaa = -1;           // samples per pixel; -1: 4 on a GPU, none on a software rasteriser
 };
 
 // A longer fixed frame would step the game past what one frame of the clock may (the platform caps it).
@@ -110,10 +114,16 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.record = argv[++i];
     } else if (!std::strcmp(argv[i], "--frame-time") && hasValue) {
       o.frameTime = std::atof(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--msaa") && hasValue) {
+      o.msaa = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N] [--max-draw-calls N] [--frame-time S] [--record F]\n", argv[i]);
+      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N] [--max-draw-calls N] [--frame-time S] [--record F] [--msaa N]\n", argv[i]);
       return false;
     }
+  }
+  if (o.msaa != -1 && (o.msaa < 0 || o.msaa > kMaxMsaa)) {
+    std::fprintf(stderr, "waybound: --msaa must lie in 0..%d\n", kMaxMsaa);
+    return false;
   }
   if (o.frames < 0 || o.fps < 1 || o.untilWarriors < 0 || o.maxDrawCalls < 0) {
     std::fprintf(stderr, "waybound: --frames, --until-warriors and --max-draw-calls must not be negative, --fps at least 1\n");
@@ -419,7 +429,12 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
 
   engine::SdlPlatform platform;
-  if (!platform.Init({.title = "Waybound"})) {
+  engine::SdlPlatformParams windowParams{.title = "Waybound"};
+  if (options.msaa >= 0) {
+    windowParams.msaaSamples = options.msaa;
+    windowParams.msaaOnSoftware = true;
+  }
+  if (!platform.Init(windowParams)) {
     std::fputs(kHeadlessHint, stderr);
     return 1;
   }

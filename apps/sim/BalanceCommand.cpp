@@ -1,5 +1,5 @@
 // sim balance: how the shipped levels play. For each level and seed, three kinds of match from a
-// freshly booted game: the greedy bot on the human side, a human who does nothing, and on symmetric
+// freshly booted game: the greedy bot and the novice bot on the human side, a human who does nothing, and on symmetric
 // levels the computer player's own rule on the human side against the computer player.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,8 +99,10 @@ struct Result {
   long errors = 0;
 };
 
-enum class Kind { Bot, Idle, ComputerRule };
-const char* KindName(Kind k) { return k == Kind::Bot ? "bot" : k == Kind::Idle ? "idle" : "ai"; }
+enum class Kind { Bot, Idle, ComputerRule, Novice };
+const char* KindName(Kind k) {
+  return k == Kind::Bot ? "bot" : k == Kind::Idle ? "idle" : k == Kind::ComputerRule ? "ai" : "novice";
+}
 
 struct Job {
   int level;
@@ -120,7 +122,10 @@ Result PlayOne(const Args& args, const Job& job) {
     r.outcome = "error";
     return r;
   }
-  std::unique_ptr<Bot> bot = job.kind == Kind::Bot ? MakeBot("greedy") : job.kind == Kind::ComputerRule ? MakeBot("ai") : nullptr;
+  std::unique_ptr<Bot> bot = job.kind == Kind::Bot            ? MakeBot("greedy")
+                             : job.kind == Kind::Novice       ? MakeBot("novice")
+                             : job.kind == Kind::ComputerRule ? MakeBot("ai")
+                                                              : nullptr;
   MatchOptions options;
   options.bot = bot.get();
   options.limit = job.limit;
@@ -279,7 +284,7 @@ int Balance(const Args& args) {
   std::vector<Job> jobs;
   for (int n = first; n <= last; ++n)
     for (int seed = 1; seed <= seedCount; ++seed)
-      for (Kind kind : {Kind::Bot, Kind::Idle, Kind::ComputerRule})
+      for (Kind kind : {Kind::Bot, Kind::Idle, Kind::ComputerRule, Kind::Novice})
         if (kind != Kind::ComputerRule || symmetric[static_cast<size_t>(n)])
           jobs.push_back({n, seed, kind, kind == Kind::Idle ? idleLimit : limit, {}});
   const bool ok = RunAll(args, jobs, parallel);
@@ -289,17 +294,18 @@ int Balance(const Args& args) {
   report["idleSeconds"] = idleLimit;
   report["seeds"] = seedCount;
   report["levels"] = nlohmann::ordered_json::array();
-  std::string table = "level seed  bot          idle         ai\n";
-  std::string medians = "level  bot wins  bot median s  idle fails  idle median s  ai (human side) win/fail/none\n";
+  std::string table = "level seed  bot          novice       idle         ai\n";
+  std::string medians =
+      "level  bot wins  bot median s  novice wins  novice median s  idle fails  idle median s  ai (human side) win/fail/none\n";
   for (int n = first; n <= last; ++n) {
     nlohmann::ordered_json level;
     level["level"] = n;
     level["symmetric"] = static_cast<bool>(symmetric[static_cast<size_t>(n)]);
     level["matches"] = nlohmann::ordered_json::array();
-    std::vector<double> botWinTimes, idleTimes;
-    int botWins = 0, idleFails = 0, aiWins = 0, aiFails = 0, aiNone = 0;
+    std::vector<double> botWinTimes, noviceWinTimes, idleTimes;
+    int botWins = 0, noviceWins = 0, idleFails = 0, aiWins = 0, aiFails = 0, aiNone = 0;
     for (int seed = 1; seed <= seedCount; ++seed) {
-      std::string row[3] = {"", "", ""};
+      std::string row[4] = {"", "", "", ""};
       for (const Job& j : jobs) {
         if (j.level != n || j.seed != seed) continue;
         level["matches"].push_back({{"seed", seed}, {"player", KindName(j.kind)}, {"outcome", j.result.outcome},
@@ -310,6 +316,10 @@ int Balance(const Args& args) {
           ++botWins;
           botWinTimes.push_back(j.result.time);
         }
+        if (j.kind == Kind::Novice && win) {
+          ++noviceWins;
+          noviceWinTimes.push_back(j.result.time);
+        }
         if (j.kind == Kind::Idle && j.result.outcome != "error") {
           idleFails += fail;
           idleTimes.push_back(j.result.time);
@@ -317,25 +327,28 @@ int Balance(const Args& args) {
         if (j.kind == Kind::ComputerRule) (win ? aiWins : fail ? aiFails : aiNone)++;
       }
       char line[160];
-      std::snprintf(line, sizeof line, "%5d %4d  %-12s %-12s %s\n", n, seed, row[0].c_str(), row[1].c_str(),
-                    row[2].empty() ? "-" : row[2].c_str());
+      std::snprintf(line, sizeof line, "%5d %4d  %-12s %-12s %-12s %s\n", n, seed, row[0].c_str(), row[3].c_str(),
+                    row[1].c_str(), row[2].empty() ? "-" : row[2].c_str());
       table += line;
     }
-    const double botMedian = Median(botWinTimes), idleMedian = Median(idleTimes);
+    const double botMedian = Median(botWinTimes), noviceMedian = Median(noviceWinTimes), idleMedian = Median(idleTimes);
     nlohmann::ordered_json m;
     m["botWins"] = botWins;
     m["botMedianWinTime"] = std::isnan(botMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(botMedian);
+    m["noviceWins"] = noviceWins;
+    m["noviceMedianWinTime"] = std::isnan(noviceMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(noviceMedian);
     m["idleFails"] = idleFails;
     m["idleMedianTime"] = std::isnan(idleMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(idleMedian);
     if (symmetric[static_cast<size_t>(n)]) m["ai"] = {{"win", aiWins}, {"fail", aiFails}, {"none", aiNone}};
     level["medians"] = m;
     report["levels"].push_back(level);
-    char line[200];
+    char line[260];
     const std::string ai = symmetric[static_cast<size_t>(n)]
                                ? std::to_string(aiWins) + "/" + std::to_string(aiFails) + "/" + std::to_string(aiNone)
                                : "- (not symmetric)";
-    std::snprintf(line, sizeof line, "%5d  %4d/%-3d  %12s  %6d/%-3d  %13s  %s\n", n, botWins, seedCount,
-                  Seconds(botMedian).c_str(), idleFails, seedCount, Seconds(idleMedian).c_str(), ai.c_str());
+    std::snprintf(line, sizeof line, "%5d  %4d/%-3d  %12s  %7d/%-3d  %15s  %6d/%-3d  %13s  %s\n", n, botWins, seedCount,
+                  Seconds(botMedian).c_str(), noviceWins, seedCount, Seconds(noviceMedian).c_str(), idleFails, seedCount,
+                  Seconds(idleMedian).c_str(), ai.c_str());
     medians += line;
   }
   report["complete"] = ok;

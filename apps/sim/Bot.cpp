@@ -33,14 +33,27 @@ int IndexOf(const std::vector<engine::Ref<game::Building>>& list, const game::Bu
 // - a gesture that came to nothing is not repeated for a while.
 class GreedyBot : public Bot {
  public:
+  // How a player of this kind plays: the pause before each decision, the first look at the level,
+  // how often a new target is a poor one (any reachable foreign building rather than the cheapest),
+  // and whether it feeds its attacked buildings and uses the eraser.
+  struct Style {
+    float minReaction = 1.5f, maxReaction = 3.0f;
+    float firstLook = 0;
+    float poorTargetChance = 0;
+    bool reinforces = true;
+    bool cuts = true;
+  };
+  GreedyBot() = default;
+  explicit GreedyBot(const Style& style) : style(style) {}
+
   std::optional<Gesture> Decide(const BotView& view) override {
     const auto& list = view.level.buildings();
     CheckLastGesture(view, list);
-    if (nextDecision < 0) nextDecision = view.now + Reaction(view.random);
+    if (nextDecision < 0) nextDecision = view.now + style.firstLook + Reaction(view.random);
     if (view.now < nextDecision) return std::nullopt;
     nextDecision = view.now + Reaction(view.random);
 
-    std::optional<Gesture> choice = Reinforce(view, list);
+    std::optional<Gesture> choice = style.reinforces ? Reinforce(view, list) : std::nullopt;
     if (!choice) choice = Attack(view, list);
     if (choice) last = *choice;
     return choice;
@@ -53,7 +66,7 @@ class GreedyBot : public Bot {
 
   using List = std::vector<engine::Ref<game::Building>>;
 
-  static double Reaction(engine::Random& random) { return random.Range(1.5f, 3.0f); }
+  double Reaction(engine::Random& random) const { return random.Range(style.minReaction, style.maxReaction); }
   static const game::Building* At(const List& list, size_t i) { return i < list.size() ? list[i].Get() : nullptr; }
   static engine::Vec2 Ground(const engine::Vec3& p) { return engine::Vec2(p.x, p.z); }
 
@@ -160,10 +173,15 @@ class GreedyBot : public Bot {
     const game::Building* current = focus ? At(list, *focus) : nullptr;
     const bool keep = current && std::find(targets.begin(), targets.end(), *focus) != targets.end() &&
                       Cost(view, list, *current) <= Cost(view, list, *At(list, targets.front())) + 8.0f;
-    if (!keep) focus = targets.front();
+    if (!keep) {
+      focus = targets.front();
+      if (style.poorTargetChance > 0 && view.random.Range(0.0f, 1.0f) < style.poorTargetChance)
+        focus = targets[static_cast<size_t>(view.random.Range(0, static_cast<int>(targets.size())))];
+    }
     if (const auto source = BestSource(view, list, *focus, true))
       return Gesture{static_cast<int>(*source), static_cast<int>(*focus), {}, {}};
-    if (auto cut = FreeAWay(view, list)) return cut;
+    if (style.cuts)
+      if (auto cut = FreeAWay(view, list)) return cut;
     for (size_t ti : targets) {
       if (const auto source = BestSource(view, list, ti, true)) {
         if (WaysInto(view, list, *At(list, *focus)) == 0) focus = ti;
@@ -256,6 +274,7 @@ class GreedyBot : public Bot {
                      SegmentPointDistance(c, e, b)}) < d;
   }
 
+  Style style;
   double nextDecision = -1;
   std::optional<size_t> focus;
   std::optional<Gesture> last;
@@ -322,6 +341,12 @@ struct Entry {
 const Entry* Entries(size_t& count) {
   static constexpr Entry kEntries[] = {
       {"greedy", [] { return std::unique_ptr<Bot>(new GreedyBot()); }},
+      // A new player: looks at the level a while first, decides slowly, takes a poor target one time
+      // in three, and knows neither feeding an attacked building nor the eraser.
+      {"novice", [] {
+         return std::unique_ptr<Bot>(new GreedyBot({.minReaction = 3.5f, .maxReaction = 6.5f, .firstLook = 3.0f,
+                                                    .poorTargetChance = 0.35f, .reinforces = false, .cuts = false}));
+       }},
       {"ai", [] { return std::unique_ptr<Bot>(new ComputerRuleBot()); }},
   };
   count = std::size(kEntries);

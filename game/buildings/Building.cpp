@@ -21,6 +21,7 @@
 #include "game/shell/Tools.h"
 #include "game/shell/TriggerEvent.h"
 #include "game/ui/DynamicWind.h"
+#include "game/shell/FeedbackFX.h"
 #include "game/ui/HouseUI.h"
 #include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"
@@ -102,6 +103,7 @@ void Building::Damage(int atk, PlayerController* playerController) {
     fx->GetMaterial().SetMainColor(engine::Color(c.x, c.y, c.z, 1.0f));
     fx->Play();
   }
+  if (playerController) FeedbackFX::Play(GetScene(), FeedbackFX::kHitSparks, GetTransform().Parent(), spawnPos);
   if (level != 0) {
     level = std::max(engine::Saturate32(int64_t{level} - atk), 0);
     GameEvents::Report(GetScene(), {.name = "building_damaged", .building = this, .owner = playerController});
@@ -110,6 +112,10 @@ void Building::Damage(int atk, PlayerController* playerController) {
     PlayerController* previous = owner.Get();
     ClearAllWay();
     ChangeOwner(*playerController);
+    if (const auto* taken = playerController->PlayerMaterialsData()) {
+      const engine::Color colour(taken->wayColor);
+      FeedbackFX::Play(GetScene(), FeedbackFX::kCaptureBurst, GetTransform().Parent(), GetTransform().Position(), &colour);
+    }
     GameEvents::Report(GetScene(),
                        {.name = "building_captured", .building = this, .owner = playerController, .previous = previous});
     if (auto* l = CurrentLevel()) l->CheckWinFail();
@@ -159,6 +165,7 @@ void Building::SetHouseUI() {
   label->SetLevelText(LevelText());
   label->SetWayNum(WayNum);
   label->SetUsedWayNum(static_cast<int>(wayMap.size()));
+  if (playerMaterialsData) label->SetSide(playerMaterialsData->color, engine::Color(playerMaterialsData->wayColor));
   label->FollowPos(LabelPos());
 }
 

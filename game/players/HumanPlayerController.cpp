@@ -13,6 +13,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
+#include "game/shell/FeedbackFX.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/ways/WayStandard.h"
@@ -71,6 +72,10 @@ void HumanPlayerController::LateUpdate() {
       if (building && building->RemainWayNum() >= 1 && IsOwnBuilding(*building)) {
         if (GameRoot::AudioSvc) GameRoot::AudioSvc->ShakeMedium();
         building->CreateWay();
+      } else if (building && IsOwnBuilding(*building)) {
+        // Every way slot of this building is taken (a tower has none): no way starts here.
+        FeedbackFX::Play(scene, FeedbackFX::kRefusedMark, building->GetTransform().Parent(),
+                         FeedbackFX::InFrontOf(scene, building->WayPos()));
       }
       return;
     }

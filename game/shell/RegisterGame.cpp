@@ -15,6 +15,7 @@
 #include "game/players/PlayerController.h"
 #include "game/players/SharedVariables.h"
 #include "game/shell/AudioSvc.h"
+#include "game/shell/FeedbackFX.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/RegisterShellPhysics.h"
 #include "game/shell/StartSys.h"
@@ -38,6 +39,7 @@ void RegisterGameComponents(engine::ComponentRegistry& components, engine::TaskR
   components.Register<AttackHouse>("AttackHouse");
   components.Register<Tower>("Tower");
   components.Register<Bullet>("Bullet");
+  components.Register<TimedEffect>("TimedEffect");
   components.Register<DefaultWarrior>("DefaultWarrior");
   components.Register<WarriorSkinModel>("WarriorSkinModel");
   components.Register<HumanPlayerController>("HumanPlayerController");

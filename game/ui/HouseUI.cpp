@@ -1,10 +1,13 @@
 #include "game/ui/HouseUI.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenRunner.h"
+#include "engine/ui/RectTransform.h"
 
 namespace game {
 
@@ -52,6 +55,14 @@ void HouseUI::SetWayNum(int wayNum) {
   const auto& children = dots->Children();
   int j = 0;
   for (auto it = children.rbegin(); it != children.rend(); ++it, ++j) (*it)->GetSceneObject().SetActive(j < wayNum);
+  const int shown = std::clamp(wayNum, 0, static_cast<int>(children.size()));
+  int k = 0;
+  for (engine::Transform* dot : children) {
+    auto* rect = engine::RectOf(dot->GetSceneObject());
+    if (!rect || !dot->GetSceneObject().ActiveSelf()) continue;
+    rect->SetAnchoredPosition(engine::Vec2((static_cast<float>(k++) - 0.5f * static_cast<float>(shown - 1)) * dotSpacing,
+                                           rect->AnchoredPosition().y));
+  }
 }
 
 void HouseUI::SetUsedWayNum(int usedWayNum) {
@@ -66,6 +77,19 @@ void HouseUI::SetUsedWayNum(int usedWayNum) {
     c.w = j < usedWayNum ? kUsedDotAlpha : 1.0f;
     image->SetColor(c);
   }
+}
+
+void HouseUI::SetSide(PlayersColors side, const engine::Color& colour) {
+  if (engine::Image* edge = Edge.Get()) edge->SetColor(engine::Color(colour.x, colour.y, colour.z, 1));
+  engine::Image* emblem = Emblem.Get();
+  if (!emblem) return;
+  const auto index = static_cast<size_t>(side);
+  const bool has = index < sideEmblems.size() && sideEmblems[index];
+  if (has) {
+    emblem->SetSprite(sideEmblems[index]);
+    emblem->SetColor(engine::Color(colour.x, colour.y, colour.z, 1));
+  }
+  emblem->GetSceneObject().SetActive(has);
 }
 
 void HouseUI::FollowPos(const engine::Vec3& worldPos) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
@@ -22,7 +23,11 @@ class HouseUI : public engine::Component {
         .Add("swordSprite", &HouseUI::swordSprite)
         .Add("Iron", &HouseUI::Iron)
         .Add("txtLevel", &HouseUI::txtLevel)
-        .Add("WayDots", &HouseUI::WayDots);
+        .Add("WayDots", &HouseUI::WayDots)
+        .Add("dotSpacing", &HouseUI::dotSpacing)
+        .Add("sideEmblems", &HouseUI::sideEmblems)
+        .Add("Emblem", &HouseUI::Emblem)
+        .Add("Edge", &HouseUI::Edge);
   }
 
   static constexpr float kPopScale = 1.3f;
@@ -34,17 +39,26 @@ class HouseUI : public engine::Component {
   engine::Ref<engine::Image> Iron;
   engine::Ref<engine::Text> txtLevel;
   engine::Ref<engine::Transform> WayDots;
+  // Centre-to-centre distance of the shown dots, which are laid out centred under the caption.
+  float dotSpacing = 48;
+  // The side's emblem by PlayersColors (a missing or empty entry: no emblem, as for the neutral side),
+  // so sides differ in shape as well as in colour; the plate's edge takes the side's colour.
+  std::vector<std::shared_ptr<const engine::Sprite>> sideEmblems;
+  engine::Ref<engine::Image> Emblem;
+  engine::Ref<engine::Image> Edge;
 
   // Default hides the icon; Shield and Sword show it with their sprite.
   void Init(HouseUIType type);
   // Sets the caption and pops it (up to 1.3 and back), restarting from the current scale.
   void SetLevelText(const std::string& level);
-  // Shows the last wayNum dots, hides the others.
+  // Shows the last wayNum dots, hides the others, and centres the shown ones.
   void SetWayNum(int wayNum);
   // The last usedWayNum dots become half transparent, the others opaque (hidden dots too).
   void SetUsedWayNum(int usedWayNum);
   // Places the label at the main camera's screen point of a world position (z: distance from the camera).
   void FollowPos(const engine::Vec3& worldPos);
+  // Marks the label with its building's side: the emblem of that colour and the plate's edge in it.
+  void SetSide(PlayersColors side, const engine::Color& colour);
 
  private:
   bool noCameraReported = false;

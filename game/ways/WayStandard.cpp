@@ -18,6 +18,7 @@
 #include "game/shell/GameEvents.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
+#include "game/shell/FeedbackFX.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/Interfaces.h"
 #include "game/shell/TriggerEvent.h"
@@ -150,7 +151,14 @@ void WayStandard::Update() {
   Building* start = startBuilding.Get();
   if (lastBuilding.Get() == start) lastBuilding = nullptr;
   Building* target = lastBuilding.Get();
-  if (!target || !start || isBlock) return;
+  if (target && start && isBlock) {
+    // Released over a building the way cannot reach: say so where the finger let go.
+    const engine::Vec3 end = normalLine ? normalLine->GetPosition(1) : target->WayPos();
+    FeedbackFX::Play(GetScene(), FeedbackFX::kRefusedMark, GetTransform().Parent(), FeedbackFX::InFrontOf(GetScene(), end));
+    lastBuilding = nullptr;
+    return;
+  }
+  if (!target || !start) return;
   WayStandard* back = target->GetWay(*start);
   PlayerController* startOwner = start->Owner();
   if (back && startOwner != target->Owner()) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -406,6 +408,37 @@ TEST(SimTool, TheGreedyBotWinsLevelOne) {
   for (const auto& b : summary["buildings"]) EXPECT_EQ(b["owner"], "Player");
 }
 
+// The novice plays like a new person: a first look at the level before its first way, fewer ways in a
+// minute, and no use of the eraser, on the same level and seed as the greedy bot.
+TEST(SimTool, TheNoviceBotIsSlowerThanTheGreedyBotAndNeverErases) {
+  struct Play {
+    double firstWay = 1e9;
+    int ways = 0, cuts = 0;
+  };
+  auto play = [](const std::string& bot) {
+    testutil::TempFolder folder;
+    const SimRun run = Sim("play --level 4 --bot " + bot + " --seconds 60 --seed 3 --trace " + folder.File("t.jsonl"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    Play p;
+    std::istringstream lines(folder.Read("t.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      const auto e = nlohmann::json::parse(line);
+      if (e["event"] == "way_cut") ++p.cuts;  // only the human side erases
+      if (e["event"] == "way_laid" && e.value("owner", "") == "Blue") {
+        p.firstWay = std::min(p.firstWay, e["t"].get<double>());
+        ++p.ways;
+      }
+    }
+    return p;
+  };
+  const Play greedy = play("greedy"), novice = play("novice");
+  ASSERT_GT(greedy.ways, 0);
+  ASSERT_GT(novice.ways, 0);
+  EXPECT_GE(novice.firstWay, greedy.firstWay + 3.0);
+  EXPECT_LT(novice.ways, greedy.ways);
+  EXPECT_EQ(novice.cuts, 0);
+}
+
 TEST(SimTool, PlayRefusesAnUnknownBotOrABotWithAScript) {
   testutil::TempFolder folder;
   folder.Write("script.jsonl", "{\"t\":0.5,\"press\":0}\n");
@@ -472,10 +505,11 @@ TEST(SimTool, BalanceReportsEachMatchAndTheMediansAsJson) {
       EXPECT_DOUBLE_EQ(m["time"].get<double>(), cap);
     }
   }
-  EXPECT_EQ(players, (std::vector<std::string>{"bot", "idle", "ai"}));
+  EXPECT_EQ(players, (std::vector<std::string>{"bot", "idle", "ai", "novice"}));
   const auto& medians = level["medians"];
   EXPECT_EQ(medians["botWins"], level["matches"][0]["outcome"] == "win" ? 1 : 0);
   EXPECT_EQ(medians["idleFails"], level["matches"][1]["outcome"] == "fail" ? 1 : 0);
+  EXPECT_EQ(medians["noviceWins"], level["matches"][3]["outcome"] == "win" ? 1 : 0);
   EXPECT_DOUBLE_EQ(medians["idleMedianTime"].get<double>(), level["matches"][1]["time"].get<double>());
   EXPECT_EQ(medians["ai"]["win"].get<int>() + medians["ai"]["fail"].get<int>() + medians["ai"]["none"].get<int>(), 1);
 

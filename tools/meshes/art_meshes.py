@@ -296,8 +296,26 @@ def unit_kamikaze():
 
 
 def bullet():
-    return [part("sphere", [0.26, 0.26, 0.26], [0, 0, 0], OWNER, segments=8),
-            part("sphere", [0.12, 0.12, 0.12], [0, 0.05, -0.05], [1, 1, 1, 1], segments=4, plain=True)]
+    # Large enough to follow at phone size: an owner-coloured ball with a bright core.
+    return [part("sphere", [0.42, 0.42, 0.42], [0, 0, 0], OWNER, segments=8),
+            part("sphere", [0.2, 0.2, 0.2], [0, 0.08, -0.08], [1, 1, 1, 1], segments=5, plain=True)]
+
+
+# --- Feedback effects: flat pictures on the ground, readable from the steep camera ----------------------
+
+def capture_ring():
+    # Tinted by the new owner's colour; it spreads out from the building as it fades.
+    return [part("disc", [2, 1, 2], [0, 0.03, 0], [1, 1, 1, 0.85], segments=32, inner=0.78)]
+
+
+def refused_mark():
+    # A red cross on a white rim: this way was not laid.
+    red = [0.9, 0.12, 0.1, 0.95]
+    white = [1, 1, 1, 0.9]
+    return [part("disc", [1.3, 1, 1.3], [0, 0.04, 0], white, segments=24, inner=0.8, plain=True),
+            part("disc", [1.08, 1, 1.08], [0, 0.035, 0], [0.15, 0.05, 0.05, 0.45], segments=24, plain=True),
+            box([0.95, 0.04, 0.2], [0, 0.06, 0], red, rot=[0, 45, 0]),
+            box([0.95, 0.04, 0.2], [0, 0.061, 0], red, rot=[0, -45, 0])]
 
 
 # --- Environment ------------------------------------------------------------------------------------
@@ -370,6 +388,8 @@ def main():
     write("Warriors/Unit2", scaled(unit_attack(), 1.3))
     write("Warriors/Unit3", scaled(unit_kamikaze(), 1.3))
     write("Warriors/Bullet", bullet())
+    write("Effects/CaptureRing", capture_ring())
+    write("Effects/RefusedMark", refused_mark())
     write("Environment/Ground", ground())
     write("Environment/Rock", rock())
     write("Environment/Pond", pond())

@@ -235,6 +235,33 @@ def label_back(w, h):
     return c
 
 
+def label_edge(w, h):
+    """The rim of a label's plate, white so that it takes its side's colour (drawn sliced over the backing)."""
+    c = Canvas(w, h)
+    body = rounded_rect(2, 2, w - 2, h - 2, h / 2 - 2)
+    c.paint(subtract(body, grow(body, -7)), (1, 1, 1, 1))
+    return c
+
+
+# Each side's emblem, so that sides differ in shape and not only in colour (PlayersColors order; the
+# neutral side has none).
+EMBLEMS = ("circle", "square", "triangle", "diamond")
+
+
+def emblem(kind, size):
+    c = Canvas(size, size)
+    m = size / 2
+    r = size * 0.3
+    shape = {
+        "circle": circle(m, m, r),
+        "square": rounded_rect(m - r * 0.9, m - r * 0.9, m + r * 0.9, m + r * 0.9, 2),
+        "triangle": polygon([(m, m - r * 1.15), (m + r * 1.1, m + r * 0.8), (m - r * 1.1, m + r * 0.8)]),
+        "diamond": polygon([(m, m - r * 1.2), (m + r * 1.0, m), (m, m + r * 1.2), (m - r * 1.0, m)]),
+    }[kind]
+    outlined(c, shape, (1, 1, 1, 1), size * 0.09, drop=size * 0.04)
+    return c
+
+
 def coin(size):
     c = Canvas(size, size)
     r = size / 2
@@ -358,12 +385,16 @@ def panel(size):
 def main():
     os.makedirs(OUT, exist_ok=True)
     # Label atlas, 256 x 256. Sprite rects count from the bottom: shield [0,0,128,128], sword
-    # [128,0,128,128], dot [0,128,64,64], label backing [0,192,128,64].
+    # [128,0,128,128], dot [0,128,64,64], label backing [0,192,128,64], label edge [128,192,128,64],
+    # side emblems [64 + 48 i,144,48,48].
     atlas = Canvas(256, 256)
     atlas.blit(shield(128), 0, 128)
     atlas.blit(sword(128), 128, 128)
     atlas.blit(way_dot(64), 0, 64)
     atlas.blit(label_back(128, 64), 0, 0)
+    atlas.blit(label_edge(128, 64), 128, 0)
+    for i, kind in enumerate(EMBLEMS):
+        atlas.blit(emblem(kind, 48), 64 + 48 * i, 64)
     atlas.save("HouseUi")
     coin(128).save("Coin")
     for kind in ("Music", "Sound", "Vibra"):

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -64,11 +65,23 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (params.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, params.width,
-                            params.height, flags);
+  // With multisampling first; a display that has no such visual refuses the window or the context.
+  for (const int samples : {std::max(0, params.msaaSamples), 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, params.width,
+                              params.height, flags);
+    context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (samples == 0) break;
+    if (context && (params.msaaOnSoftware || !SoftwareRasteriser())) break;
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    context = nullptr;
+    window = nullptr;
+  }
   if (!window) return fail(std::string("Cannot create the window: ") + SDL_GetError());
-  context = SDL_GL_CreateContext(window);
   if (!context) return fail(std::string("No OpenGL ES 3.0 context: ") + SDL_GetError());
+  if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &msaaSamples) != 0) msaaSamples = 0;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0)
     return fail(std::string("No OpenGL ES 3.0 context: the driver offers ") + (version ? version : "nothing"));
@@ -88,8 +101,17 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + (gpu ? gpu : "?") +
             ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
-            (vsync ? ", vsync" : ", no vsync (frame limiter)"));
+            (vsync ? ", vsync" : ", no vsync (frame limiter)") +
+            (msaaSamples > 0 ? ", " + std::to_string(msaaSamples) + "x MSAA" : ", no MSAA"));
   return true;
+}
+
+bool SdlPlatform::SoftwareRasteriser() {
+  const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!gpu) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+    if (std::strstr(gpu, name)) return true;
+  return false;
 }
 
 ScreenRect SdlPlatform::SafeArea() const {

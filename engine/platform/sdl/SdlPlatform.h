@@ -19,6 +19,11 @@ struct SdlPlatformParams {
   int height = 960;
   bool resizable = true;
   bool vsync = true;
+  // Multisample anti-aliasing: samples per pixel asked of the context (0: none). A context that cannot
+  // give them is opened without, so the game always gets a window. A software rasteriser (Mesa's
+  // llvmpipe under Xvfb, SwiftShader) pays for every sample on the CPU: it gets none unless asked.
+  int msaaSamples = 4;
+  bool msaaOnSoftware = false;
   // SDL_GetPrefPath's organisation and application names.
   std::string organisation = "Waybound";
   std::string application = "Waybound";
@@ -63,6 +68,8 @@ class SdlPlatform final : public Platform {
   // of text), so scroll views move by the same amount on any display density.
   static constexpr float kWheelNotchPoints = 40;
 
+  // Samples per pixel the context gave (0 without multisampling).
+  int MsaaSamples() const { return msaaSamples; }
   bool QuitRequested() const { return quitRequested; }
   bool Paused() const { return paused; }
   bool VsyncActive() const { return vsync; }
@@ -99,6 +106,8 @@ class SdlPlatform final : public Platform {
   bool sdlStarted = false;
   std::string error;
   std::string dataPath;
+  // The current context rasterises on the CPU.
+  static bool SoftwareRasteriser();
   int drawableWidth = 0, drawableHeight = 0;
   int windowWidth = 1, windowHeight = 1;
   PointerState pointer;
@@ -107,6 +116,7 @@ class SdlPlatform final : public Platform {
   bool paused = false;
   bool quitRequested = false, quitNotified = false;
   bool vsync = false;
+  int msaaSamples = 0;
   int refreshRate = 0;
   bool framesTimed = false;
   uint64_t lastFrameCounter = 0;

@@ -2,6 +2,8 @@
 // red from green still tell the sides apart, and every part of a side wears the same colour.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +56,93 @@ TEST(PlayerPalette, EveryPartOfASideWearsItsHouseColour) {
       }
     EXPECT_TRUE(found) << side << " has no entry in PlayerMaterialSettings";
   }
+}
+
+// Colour-vision simulation: Machado, Oliveira and Fernandes (2009), severity 1.0, on linear RGB.
+using Rgb = std::array<double, 3>;
+using Matrix = std::array<Rgb, 3>;
+struct Vision {
+  const char* name;
+  Matrix m;
+};
+const Vision kVisions[] = {
+    {"normal", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia", {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+};
+
+double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+// sRGB colour as seen through a vision, in CIELAB (D65).
+Rgb SeenLab(const std::vector<float>& srgb, const Matrix& m) {
+  const Rgb lin = {Linear(srgb[0]), Linear(srgb[1]), Linear(srgb[2])};
+  Rgb seen{};
+  for (int i = 0; i < 3; ++i)
+    seen[i] = std::clamp(m[i][0] * lin[0] + m[i][1] * lin[1] + m[i][2] * lin[2], 0.0, 1.0);
+  const double x = (0.4124 * seen[0] + 0.3576 * seen[1] + 0.1805 * seen[2]) / 0.95047;
+  const double y = 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
+  const double z = (0.0193 * seen[0] + 0.1192 * seen[1] + 0.9505 * seen[2]) / 1.08883;
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// CIEDE2000 colour difference (Sharma, Wu and Dalal's formulation).
+double DeltaE2000(const Rgb& lab1, const Rgb& lab2) {
+  constexpr double kPi = 3.14159265358979323846;
+  auto rad = [](double deg) { return deg * kPi / 180.0; };
+  auto deg = [](double r) { return r * 180.0 / kPi; };
+  const double c1 = std::hypot(lab1[1], lab1[2]), c2 = std::hypot(lab2[1], lab2[2]);
+  const double cBar7 = std::pow((c1 + c2) / 2, 7);
+  const double g = 0.5 * (1 - std::sqrt(cBar7 / (cBar7 + std::pow(25.0, 7))));
+  const double a1 = (1 + g) * lab1[1], a2 = (1 + g) * lab2[1];
+  const double c1p = std::hypot(a1, lab1[2]), c2p = std::hypot(a2, lab2[2]);
+  auto hue = [&](double b, double a) {
+    const double h = deg(std::atan2(b, a));
+    return h < 0 ? h + 360 : h;
+  };
+  const double h1 = hue(lab1[2], a1), h2 = hue(lab2[2], a2);
+  double dh = 0;
+  if (c1p * c2p != 0) dh = std::abs(h2 - h1) <= 180 ? h2 - h1 : (h2 - h1 > 180 ? h2 - h1 - 360 : h2 - h1 + 360);
+  const double dL = lab2[0] - lab1[0], dC = c2p - c1p;
+  const double dH = 2 * std::sqrt(c1p * c2p) * std::sin(rad(dh / 2));
+  const double lBar = (lab1[0] + lab2[0]) / 2, cBarP = (c1p + c2p) / 2;
+  double hBar = h1 + h2;
+  if (c1p * c2p != 0)
+    hBar = std::abs(h1 - h2) <= 180 ? (h1 + h2) / 2 : (h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2);
+  const double t = 1 - 0.17 * std::cos(rad(hBar - 30)) + 0.24 * std::cos(rad(2 * hBar)) +
+                   0.32 * std::cos(rad(3 * hBar + 6)) - 0.20 * std::cos(rad(4 * hBar - 63));
+  const double dTheta = 30 * std::exp(-std::pow((hBar - 275) / 25, 2));
+  const double cBarP7 = std::pow(cBarP, 7);
+  const double rc = 2 * std::sqrt(cBarP7 / (cBarP7 + std::pow(25.0, 7)));
+  const double sl = 1 + 0.015 * (lBar - 50) * (lBar - 50) / std::sqrt(20 + (lBar - 50) * (lBar - 50));
+  const double sc = 1 + 0.045 * cBarP, sh = 1 + 0.015 * cBarP * t;
+  const double rt = -std::sin(rad(2 * dTheta)) * rc;
+  return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) + rt * (dC / sc) * (dH / sh));
+}
+
+TEST(PlayerPalette, DeltaE2000MatchesPublishedPairs) {
+  // Sharma, Wu and Dalal (2005), test data pairs 1, 7 and 17.
+  EXPECT_NEAR(DeltaE2000({50, 2.6772, -79.7751}, {50, 0, -82.7485}), 2.0425, 1e-4);
+  EXPECT_NEAR(DeltaE2000({50, 0, 0}, {50, -1, 2}), 2.3669, 1e-4);
+  EXPECT_NEAR(DeltaE2000({50, 2.5, 0}, {56, -27, -3}), 31.9030, 1e-4);
+}
+
+// The five colour records' colours and the field, pairwise, under normal vision and the three
+// dichromacies. 12 CIEDE2000 units: clearly different at a glance, not only side by side.
+TEST(PlayerPalette, SidesAndFieldStayApartUnderColourBlindness) {
+  constexpr double kMinDeltaE = 12;
+  const auto settings = ReadJson(kAssets / "ResCfgs/PlayerMaterialSettings.json");
+  std::vector<std::pair<std::string, std::vector<float>>> colours;
+  for (const auto& record : settings["playerMaterials"])
+    colours.emplace_back("colour record " + std::to_string(record["color"].get<int>()), ColorOf(record["wayColor"]));
+  ASSERT_EQ(colours.size(), kSides.size());
+  colours.emplace_back("field", ColorOf(ReadJson(kAssets / "ResMaterials/Environment/Grass.json")["_Color"]));
+  for (const Vision& vision : kVisions)
+    for (size_t a = 0; a < colours.size(); ++a)
+      for (size_t b = a + 1; b < colours.size(); ++b)
+        EXPECT_GE(DeltaE2000(SeenLab(colours[a].second, vision.m), SeenLab(colours[b].second, vision.m)), kMinDeltaE)
+            << colours[a].first << " against " << colours[b].first << " under " << vision.name;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "game/buildings/Building.h"
 #include "game/buildings/House.h"
 #include "game/shell/PathDefine.h"
+#include "game/ui/DynamicWind.h"
+#include "game/ui/HouseUI.h"
 #include "game/ui/LevelWind.h"
 #include "game/ui/WindMgr.h"
 
@@ -106,6 +109,77 @@ TEST(LevelsOnScreen, EveryBuildingOfEveryLevelIsOnScreenAndBelowTheTopBar) {
             EXPECT_LE(s.y + kLabelAboveAnchor * CanvasScale(width, height), barBottom)
                 << width << "x" << height << " level " << n << " building " << i << " label";
           }
+      }
+    }
+  }
+}
+
+struct Box {
+  float x0, y0, x1, y1;
+  bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// Where a building's label is drawn when the building stands at a stage: the screen box of the
+// label's visible parts (plate, caption, emblem, dots, icon), laid out by the real label template.
+Box LabelBox(game::HouseUI& label, const game::Building& b, int stage, engine::Scene& scene) {
+  const engine::Transform* anchor = b.GetTransform().Find("UIPosition");
+  if (!anchor) anchor = b.GetTransform().Find("TowerHouse/UIPosition");
+  EXPECT_TRUE(anchor && b.GetBuildingConfig()) << b.GetSceneObject().Name();
+  if (!anchor || !b.GetBuildingConfig()) return {};
+  label.Init(b.GetBuildingConfig()->houseUIType);
+  // A building may lay as many ways as its stage, a tower none: the dot row grows with the stage.
+  label.SetWayNum(b.BuildingsType() == game::BuildingsType::Tower ? 0 : stage);
+  label.FollowPos(anchor->Position() + b.GetBuildingConfig()->uIPosStep * static_cast<float>(stage - 1));
+  for (engine::Canvas* canvas : scene.FindComponents<engine::Canvas>()) canvas->Layout();
+  Box box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const engine::Transform* part : label.GetTransform().Children()) {
+    if (!part->GetSceneObject().ActiveSelf()) continue;
+    std::vector<const engine::Transform*> rects = {part};
+    if (&part->GetSceneObject() == &label.WayDots->GetSceneObject()) {
+      rects.clear();  // the row's own rect is only their frame: the dots are what is drawn
+      for (const engine::Transform* dot : part->Children()) rects.push_back(dot);
+    }
+    for (const engine::Transform* t : rects) {
+      engine::Vec3 c[4];
+      engine::RectOf(t->GetSceneObject())->GetWorldCorners(c);
+      for (const auto& p : c) box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+    }
+  }
+  return box;
+}
+
+// Labels stay readable in every level at both phone aspects: whatever stage each building has grown
+// to, no label covers another's and none slides under the top bar.
+TEST(LevelsOnScreen, LabelsNeverCoverEachOtherOrTheTopBar) {
+  for (const auto& [width, height] : {std::pair{1080, 1920}, std::pair{1080, 2400}}) {
+    BootedGame game(width, height);
+    ASSERT_TRUE(game.Boot());
+    const float barBottom = TopBarBottom(game.Scene());
+    auto* overlay = game::GameRoot::WindMgr->GetWind<game::DynamicWind>();
+    ASSERT_TRUE(overlay);
+    game::HouseUI* label = overlay->AddHouseUI();
+    ASSERT_TRUE(label && label->WayDots);
+    for (int n = 1; n <= game::Constant::MaxLevel; ++n) {
+      game::GameRoot::LevelSys->LoadLevel(n);
+      game.Frames(2);
+      const auto& buildings = game.Level().buildings();
+      std::vector<std::array<Box, 3>> boxes;
+      for (const auto& ref : buildings) {
+        ASSERT_TRUE(ref);
+        boxes.push_back({});
+        for (int stage = 1; stage <= 3; ++stage) boxes.back()[stage - 1] = LabelBox(*label, *ref, stage, game.Scene());
+      }
+      const std::string where = std::to_string(width) + "x" + std::to_string(height) + " level " + std::to_string(n);
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_LE(boxes[i][2].y1, barBottom) << where << " building " << i << " label at stage 3 under the top bar";
+        EXPECT_GE(boxes[i][0].x0, 0.0f) << where << " building " << i;
+        EXPECT_LE(boxes[i][0].x1, static_cast<float>(width)) << where << " building " << i;
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+          for (int si = 0; si < 3; ++si)
+            for (int sj = 0; sj < 3; ++sj)
+              EXPECT_FALSE(boxes[i][si].Overlaps(boxes[j][sj]))
+                  << where << ": labels of buildings " << i << " (stage " << si + 1 << ") and " << j << " (stage "
+                  << sj + 1 << ") overlap";
       }
     }
   }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/shell/PathDefine.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/HouseUI.h"
@@ -93,6 +96,46 @@ TEST(HouseUI, WayNumShowsTheLastDots) {
     const auto dots = rig.Dots(*ui);
     for (size_t i = 0; i < dots.size(); ++i) EXPECT_EQ(dots[i]->ActiveSelf(), c.shown[i]) << "wayNum " << c.wayNum << " dot " << i;
   }
+}
+
+// The shown dots sit centred under the caption, whatever their number.
+TEST(HouseUI, ShownDotsAreCentredUnderTheCaption) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  ASSERT_GT(ui->dotSpacing, 0.0f);
+  const float d = ui->dotSpacing;
+  for (const auto& [wayNum, xs] : std::vector<std::pair<int, std::vector<float>>>{
+           {1, {0}}, {2, {-d / 2, d / 2}}, {3, {-d, 0, d}}, {1, {0}}}) {
+    ui->SetWayNum(wayNum);
+    std::vector<float> shown;
+    for (engine::SceneObject* dot : rig.Dots(*ui))
+      if (dot->ActiveSelf()) shown.push_back(engine::RectOf(*dot)->AnchoredPosition().x);
+    ASSERT_EQ(shown.size(), xs.size()) << "wayNum " << wayNum;
+    for (size_t i = 0; i < xs.size(); ++i) EXPECT_FLOAT_EQ(shown[i], xs[i]) << "wayNum " << wayNum << " dot " << i;
+  }
+}
+
+// Each side wears its own emblem shape on the label and its colour on the plate's edge; the neutral
+// side has no emblem at all.
+TEST(HouseUI, SideGivesTheEmblemShapeAndTheEdgeColour) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  ASSERT_TRUE(ui->Emblem && ui->Edge);
+  std::vector<const engine::Sprite*> seen;
+  for (game::PlayersColors side : {game::PlayersColors::Blue, game::PlayersColors::Green, game::PlayersColors::Red,
+                                   game::PlayersColors::Yellow}) {
+    const engine::Color colour(0.1f * static_cast<float>(side), 0.5f, 0.9f, 0.3f);
+    ui->SetSide(side, colour);
+    EXPECT_TRUE(ui->Emblem->GetSceneObject().ActiveSelf()) << static_cast<int>(side);
+    const engine::Sprite* sprite = ui->Emblem->GetSprite().get();
+    ASSERT_TRUE(sprite) << static_cast<int>(side);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), sprite), 0) << "side " << static_cast<int>(side) << " shares an emblem";
+    seen.push_back(sprite);
+    EXPECT_EQ(ui->Edge->GetColor(), engine::Color(colour.x, colour.y, colour.z, 1));
+  }
+  ui->SetSide(game::PlayersColors::Gray, engine::Color(0.7f, 0.7f, 0.7f, 1));
+  EXPECT_FALSE(ui->Emblem->GetSceneObject().ActiveSelf());
+  EXPECT_EQ(ui->Edge->GetColor(), engine::Color(0.7f, 0.7f, 0.7f, 1));
 }
 
 TEST(HouseUI, UsedWayNumDimsTheLastDotsKeepingColourAndReachesHiddenDots) {

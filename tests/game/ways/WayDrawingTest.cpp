@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
+#include "game/shell/FeedbackFX.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "tests/game/ways/PlayWorld.h"
@@ -131,6 +132,16 @@ TEST(WayDrawing, ABuildingAlreadyHeldIsAnObstructionAndTheDrawnWayGoes) {
   EXPECT_EQ(f.S().GetWay(f.E()), held.Get());
 }
 
+// Where refused-way marks stand under the level root.
+template <class World>
+std::vector<engine::Vec3> RefusedMarks(World& f) {
+  std::vector<engine::Vec3> at;
+  for (const engine::Transform* child : f.Level().LevelTF->Children())
+    if (child->GetSceneObject().Name() == "RefusedMark" && !child->GetSceneObject().IsDestroyRequested())
+      at.push_back(child->Position());
+  return at;
+}
+
 TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay) {
   Field f;
   f.Start();
@@ -146,6 +157,7 @@ TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay
   EXPECT_EQ(Tint(*way), f.HumanWayColor());
   f.Release();
   EXPECT_FALSE(way);
+  EXPECT_EQ(RefusedMarks(f), std::vector<engine::Vec3>{}) << "letting go over open ground refuses nothing";
 
   // A rock between S and E blocks the way to E; releasing there connects nothing.
   auto tpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
@@ -169,6 +181,10 @@ TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay
   EXPECT_FALSE(way);
   EXPECT_TRUE(f.S().GetWayMap().empty());
   EXPECT_EQ(f.Pulses(), 0u);
+  // The refusal is marked once, on the ground in front of the building it was refused at.
+  EXPECT_EQ(RefusedMarks(f), std::vector<engine::Vec3>{game::FeedbackFX::InFrontOf(f.app.GetScene(), f.E().WayPos())});
+  f.app.RunFrames(5);
+  EXPECT_EQ(RefusedMarks(f).size(), 1u);
 }
 
 TEST(WayDrawing, OwnTargetWithAWayBackGivesWayWithoutAPulse) {

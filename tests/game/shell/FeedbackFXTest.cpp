@@ -1,0 +1,115 @@
+// The feedback effects in play: where they are placed, how long they stay, and a game that goes on
+// without them when their templates are missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/BootedGame.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/FeedbackFX.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/ResSvc.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace {
+
+using testutil::BootedGame;
+
+// The real store with the feedback templates taken away.
+class WithoutEffects final : public game::AssetSource {
+ public:
+  explicit WithoutEffects(engine::ResourceStore& store) : real(store) {}
+  std::shared_ptr<const engine::Template> LoadTemplate(const std::string& path) override {
+    for (const char* hidden : {game::FeedbackFX::kCaptureBurst, game::FeedbackFX::kHitSparks, game::FeedbackFX::kRefusedMark})
+      if (path == hidden) return nullptr;
+    return real.LoadTemplate(path);
+  }
+  std::shared_ptr<const void> Load(std::type_index kind, const std::string& path) override { return real.Load(kind, path); }
+
+ private:
+  game::StoreAssetSource real;
+};
+
+int EffectsUnder(engine::Transform& root, const std::string& name) {
+  int n = 0;
+  for (const engine::Transform* child : root.Children())
+    if (child->GetSceneObject().Name() == name && !child->GetSceneObject().IsDestroyRequested()) ++n;
+  return n;
+}
+
+struct Match {
+  BootedGame game;
+  game::Building* human = nullptr;
+  game::Building* enemy = nullptr;
+  bool Start(bool boot = true) {
+    if (boot && !game.Boot()) return false;
+    game::GameRoot::LevelSys->LoadLevel(1);
+    game.Frames(2);
+    game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+    game.Frames(2);
+    human = game.Level().buildings()[0].Get();
+    enemy = game.Level().buildings()[2].Get();
+    return human && enemy && human->Owner() != enemy->Owner();
+  }
+  void Capture(game::Building& b, game::PlayerController& by) {
+    b.Damage(b.Level(), &by);
+    b.Damage(1, &by);
+  }
+  engine::Transform& LevelRoot() { return *game.Level().LevelTF.Get(); }
+};
+
+TEST(FeedbackFX, CaptureBurstsAtTheBuildingInTheNewOwnersColourAndLeavesAfterItsLifetime) {
+  Match m;
+  ASSERT_TRUE(m.Start());
+  m.Capture(*m.enemy, *m.human->Owner());
+  ASSERT_EQ(m.enemy->Owner(), m.human->Owner());
+  ASSERT_EQ(EffectsUnder(m.LevelRoot(), "CaptureBurst"), 1);
+  engine::Transform* burst = nullptr;
+  for (engine::Transform* child : m.LevelRoot().Children())
+    if (child->GetSceneObject().Name() == "CaptureBurst") burst = child;
+  ASSERT_TRUE(burst);
+  EXPECT_EQ(burst->Position(), m.enemy->GetTransform().Position());
+  auto* particles = burst->GetSceneObject().GetComponentInChildren<engine::ParticleSystem>();
+  ASSERT_TRUE(particles);
+  const engine::Vec4 own = m.human->PlayerMaterialsData()->wayColor;
+  EXPECT_EQ(engine::Vec3(particles->startColor), engine::Vec3(own));
+  EXPECT_TRUE(particles->IsPlaying());
+  m.game.Frames(30);
+  EXPECT_EQ(EffectsUnder(m.LevelRoot(), "CaptureBurst"), 1);
+  m.game.Frames(40);  // past its second of life
+  EXPECT_EQ(EffectsUnder(m.LevelRoot(), "CaptureBurst"), 0);
+}
+
+TEST(FeedbackFX, MissingTemplatesAreReportedOnceAndPlayGoesOn) {
+  Match m;
+  ASSERT_TRUE(m.game.Boot());
+  game::GameRoot::ResSvc->SetSource(std::make_shared<WithoutEffects>(m.game.app->GetStore()));
+  engine::LogCapture log;
+  ASSERT_TRUE(m.Start(false));
+  // The computer takes one of the human's houses and the human takes it back: two captures, no end.
+  game::Building* house = m.game.Level().buildings()[1].Get();
+  game::PlayerController* human = m.human->Owner();
+  m.Capture(*house, *m.enemy->Owner());
+  m.Capture(*house, *human);
+  m.game.Frames(5);
+  EXPECT_EQ(house->Owner(), human);
+  EXPECT_EQ(EffectsUnder(m.LevelRoot(), "CaptureBurst"), 0);
+  int burstMessages = 0, sparkMessages = 0;
+  for (const std::string& line : log.Lines()) {
+    burstMessages += line.find(game::FeedbackFX::kCaptureBurst) != std::string::npos;
+    sparkMessages += line.find(game::FeedbackFX::kHitSparks) != std::string::npos;
+  }
+  EXPECT_EQ(burstMessages, 1);
+  EXPECT_EQ(sparkMessages, 1);
+  m.game.Frames(120);  // the match plays on
+  EXPECT_FALSE(m.game.Level().IsEnd());
+}
+
+}  // namespace
