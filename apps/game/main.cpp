@@ -297,10 +297,16 @@ class SmokeTest {
   // Along the pixel row through the middle of the track, the four bars in colour order (blue, green,
   // red, yellow) must lie end to end, each as wide as its rectangle says, filling the track.
   void CheckProgressRow(const engine::Texture& image, const engine::RectTransform& track) {
-    static constexpr int kBarColours[4][3] = {{38, 97, 242}, {26, 184, 140}, {204, 33, 28}, {255, 230, 51}};
-    auto barOf = [](const uint8_t* p) {
+    // Each bar is matched by the colour its own graphic is drawn in, so the palette may change.
+    int barColours[4][3] = {};
+    for (size_t i = 0; i < 4; ++i) {
+      const auto* graphic = track.GetTransform().GetChild(i)->GetSceneObject().GetComponent<engine::Graphic>();
+      const engine::Color colour = graphic ? graphic->GetColor() : engine::Color{0, 0, 0, 0};
+      for (int k = 0; k < 3; ++k) barColours[i][k] = static_cast<int>(std::lround(colour[k] * 255.0f));
+    }
+    auto barOf = [&barColours](const uint8_t* p) {
       for (int i = 0; i < 4; ++i)
-        if (std::abs(p[0] - kBarColours[i][0]) + std::abs(p[1] - kBarColours[i][1]) + std::abs(p[2] - kBarColours[i][2]) < 60)
+        if (std::abs(p[0] - barColours[i][0]) + std::abs(p[1] - barColours[i][1]) + std::abs(p[2] - barColours[i][2]) < 60)
           return i;
       return -1;
     };
