@@ -302,16 +302,17 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
   EXPECT_EQ(Layout(game), level2);
 }
 
-// Saved values at the top of 32 bits: the reward and the advance stay in range, never wrapping negative.
-TEST(GameWindows, AWinOnTheLargestSavedValuesSaturatesTheCoinsAndStartsOver) {
+// Saved values at the top of 32 bits: the reward stays in range, never wrapping negative, and the
+// level outside the list plays as level 1, so the win advances to level 2.
+TEST(GameWindows, AWinOnTheLargestSavedValuesSaturatesTheCoinsAndAdvancesFromLevelOne) {
   BootedGame game(1080, 1920, R"({"CurrentLevelNum":2147483647,"Coin":2147483600})");
   ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
-  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
+  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 2);
   Wind<game::WinWind>().ClickBtnNext();
   game.Frames(3);
   EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 2147483647);
   game.platform.NotifyQuit();
-  EXPECT_EQ(game.folder.Read("SaveData/GameData.json"), R"({"CurrentLevelNum":1,"Coin":2147483647})");
+  EXPECT_EQ(game.folder.Read("SaveData/GameData.json"), R"({"CurrentLevelNum":2,"Coin":2147483647})");
 }
 
 TEST(GameWindows, TryAgainAndRestartKeepTheLevel) {
