@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPage.h"
+#endif
 
 namespace engine {
 
@@ -48,6 +51,9 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   if (driver && std::strcmp(driver, "offscreen") == 0 && !(wanted && std::strcmp(wanted, "offscreen") == 0))
     return fail("Cannot open a display: no window system answered (set DISPLAY, or run under Xvfb)");
   SDL_AddEventWatch(&SdlPlatform::EventWatch, this);
+#ifdef __EMSCRIPTEN__
+  web::OnPageHide(&SdlPlatform::PageHidden, this);
+#endif
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -73,6 +79,10 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) refreshRate = mode.refresh_rate;
   UpdateDrawableSize();
 
+#ifdef __EMSCRIPTEN__
+  // The page mounts this folder on IndexedDB before the game starts (SDL's pref path would be memory only).
+  dataPath = web::kPersistentFolder;
+#else
   if (char* pref = SDL_GetPrefPath(params.organisation.c_str(), params.application.c_str())) {
     dataPath = pref;
     SDL_free(pref);
@@ -80,6 +90,7 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   } else {
     Log::Error(std::string("SdlPlatform: no persistent data folder: ") + SDL_GetError());
   }
+#endif
   const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + (gpu ? gpu : "?") +
             ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
@@ -88,17 +99,34 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
 }
 
 ScreenRect SdlPlatform::SafeArea() const {
+#ifdef __EMSCRIPTEN__
+  // The page's insets are CSS pixels, as the window's size is.
+  const web::Insets in = web::SafeAreaInsets();
+  const float sx = static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
+  const float sy = static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
+  const float left = std::min(in.left * sx, static_cast<float>(drawableWidth));
+  const float bottom = std::min(in.bottom * sy, static_cast<float>(drawableHeight));
+  return {left, bottom, std::max(0.0f, static_cast<float>(drawableWidth) - left - in.right * sx),
+          std::max(0.0f, static_cast<float>(drawableHeight) - bottom - in.top * sy)};
+#else
   // SDL 2.26 exposes no safe-area insets; the whole drawable is safe.
   return {0, 0, static_cast<float>(drawableWidth), static_cast<float>(drawableHeight)};
+#endif
 }
 
 int SdlPlatform::NativeWidth() const {
+#ifdef __EMSCRIPTEN__
+  return web::ScreenWidthCss() * drawableWidth / std::max(1, windowWidth);
+#endif
   SDL_DisplayMode mode;
   if (!window || SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return ScreenWidth();
   return mode.w * drawableWidth / std::max(1, windowWidth);
 }
 
 int SdlPlatform::NativeHeight() const {
+#ifdef __EMSCRIPTEN__
+  return web::ScreenHeightCss() * drawableHeight / std::max(1, windowHeight);
+#endif
   SDL_DisplayMode mode;
   if (!window || SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return ScreenHeight();
   return mode.h * drawableHeight / std::max(1, windowHeight);
@@ -165,7 +193,10 @@ void SdlPlatform::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+#ifndef __EMSCRIPTEN__
+        // A page loses focus to its own address bar; only its being hidden pauses the game.
         case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
+#endif
         case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
         case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
         default: break;
@@ -232,13 +263,36 @@ int SdlPlatform::EventWatch(void* self, SDL_Event* event) {
   } else if (event->type == SDL_APP_TERMINATING) {
     platform->RequestQuit();
   }
+#ifdef __EMSCRIPTEN__
+  // A hidden page gets no more frames until it is shown again: pause (and save) inside the
+  // browser's visibilitychange, not at the next poll.
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN) {
+    platform->minimised = true;
+    platform->SetPaused(true);
+  } else if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SHOWN) {
+    platform->minimised = false;
+    platform->background = false;
+    platform->SetPaused(platform->focusLost);
+  }
+#endif
   return 1;
 }
+
+#ifdef __EMSCRIPTEN__
+void SdlPlatform::PageHidden(void* self) {
+  auto* platform = static_cast<SdlPlatform*>(self);
+  platform->background = true;
+  platform->SetPaused(true);
+}
+#endif
 
 void SdlPlatform::SetPaused(bool value) {
   if (value == paused) return;
   paused = value;
   NotifyPause(paused);
+#ifdef __EMSCRIPTEN__
+  if (paused) web::FlushSaves();
+#endif
 }
 
 void SdlPlatform::RequestQuit() {
@@ -246,6 +300,9 @@ void SdlPlatform::RequestQuit() {
   if (quitNotified) return;
   quitNotified = true;
   NotifyQuit();
+#ifdef __EMSCRIPTEN__
+  web::FlushSaves();
+#endif
 }
 
 float SdlPlatform::NextFrameTime() {
@@ -264,6 +321,9 @@ float SdlPlatform::NextFrameTime() {
 void SdlPlatform::Present() {
   if (!window) return;
   SDL_GL_SwapWindow(window);
+#ifdef __EMSCRIPTEN__
+  return;  // the browser paces the frames (requestAnimationFrame)
+#endif
   const int target = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
   // Vsync paces a display at or below the target; otherwise sleep out the rest of the frame. A hidden
   // window may not wait for vsync at all, so a paused one is always limited.

@@ -63,6 +63,9 @@ class SdlPlatform final : public Platform {
 
  private:
   static int EventWatch(void* self, SDL_Event* event);
+#ifdef __EMSCRIPTEN__
+  static void PageHidden(void* self);
+#endif
   void Handle(const SDL_Event& event);
   void UpdateDrawableSize();
   void SetPaused(bool value);
