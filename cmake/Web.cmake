@@ -17,3 +17,9 @@ add_link_options(-fwasm-exceptions)
 # The page: the game's canvas, the asset bundle and what makes it installable and offline.
 set(WB_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page")
 set(WB_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The font bundled with the page")
+
+# The browser test: the served page in headless Chromium (ctest --preset web).
+enable_testing()
+add_test(NAME web_browser
+         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/web/run.sh" "${WB_WEB_PAGE_DIR}" "${CMAKE_BINARY_DIR}/tests")
+set_tests_properties(web_browser PROPERTIES TIMEOUT 900)

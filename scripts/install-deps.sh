@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the game need, when any is missing.
+# Installs the Debian packages that the build, the tests and the game need, when any is missing
+# (the browser build's Emscripten and the Chromium its test drives included; Node comes with them).
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +11,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
+  emscripten chromium dpkg-dev
 )
 
 missing=()

@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
-const { serve } = require('./serve.js');
+const { serve } = require('../../scripts/serve-web.js');
 
 const kChromium = process.env.WB_CHROMIUM || '/usr/bin/chromium';
 const kPhone = { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true };

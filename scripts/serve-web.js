@@ -1,6 +1,6 @@
 'use strict';
 // Serves the browser build's folder on 127.0.0.1 (a secure context, so the service worker may run).
-//   node serve.js FOLDER [--port N]   (port 0: any free one); prints the address once listening.
+//   node scripts/serve-web.js FOLDER [--port N]   (port 0: any free one); prints the address once listening.
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
@@ -64,7 +64,7 @@ if (require.main === module) {
   const at = args.indexOf('--port');
   const port = at >= 0 ? Number(args[at + 1]) : 8080;
   if (!root || !Number.isInteger(port) || port < 0 || port > kMaxPort) {
-    console.error('usage: node serve.js FOLDER [--port N]   (N from 0 to ' + kMaxPort + ')');
+    console.error('usage: node scripts/serve-web.js FOLDER [--port N]   (N from 0 to ' + kMaxPort + ')');
     process.exit(2);
   }
   serve(root, port).then((server) => {
