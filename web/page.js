@@ -71,6 +71,8 @@
 
   window.Module = {
     canvas: document.getElementById('canvas'),
+    // The game's options from the address, one per "arg" (e.g. ?arg=--stats&arg=--frames&arg=600).
+    arguments: new URLSearchParams(location.search).getAll('arg'),
     preRun: [mountSaves],
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
