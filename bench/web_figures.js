@@ -56,7 +56,11 @@ async function browserRun(browser, url) {
   await page.waitForFunction(() => window.waybound && window.waybound.state && window.waybound.state.frame >= 1,
                              { timeout: 120000, polling: 10 });
   const firstFrame = Date.now() - begin;
-  await page.waitForFunction(() => window.waybound.state === null, { timeout: 900000, polling: 500 });
+  // The game ends itself after its frames (its state turns null); asked once a second.
+  for (const until = Date.now() + 900000; Date.now() < until;) {
+    if (await page.evaluate(() => window.waybound.state === null)) break;
+    await new Promise((r) => setTimeout(r, 1000));
+  }
   await new Promise((r) => setTimeout(r, 200));
   await context.close();
   return { firstFrame, ...figuresOf(lines.join('\n')) };

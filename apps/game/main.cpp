@@ -31,6 +31,9 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/platform/web/WebHapticBackend.h"
+#include "game/shell/AudioSvc.h"
 #endif
 
 #include "apps/game/LoadScenario.h"
@@ -394,6 +397,10 @@ class Session {
 
     app.emplace(platform, game::GameOptions{.assetRoots = AssetRoots(), .deviceAudio = true});
     engine::Scene& scene = app->GetScene();
+#ifdef __EMSCRIPTEN__
+    if (auto* haptics = scene.GetSystem<engine::HapticSystem>())
+      haptics->SetBackend(std::make_unique<engine::web::WebHapticBackend>());
+#endif
     scene.AddSystem<RenderClock>(renderBegin);
     renderSystem = &scene.AddSystem<engine::RenderSystem>(scene, renderer, [&scene, this]() -> std::optional<engine::ViewParams> {
       const engine::Camera* camera = engine::Camera::Main(scene);
@@ -572,6 +579,10 @@ std::string PageState() {
     j["coins"] = game::GameRoot::SaveSvc->Coin();
   }
   j["warriors"] = wbapp::WalkingWarriors(scene);
+  if (game::GameRoot::AudioSvc)
+    j["settings"] = {{"music", game::GameRoot::AudioSvc->IsOpenMusic()},
+                     {"sound", game::GameRoot::AudioSvc->IsOpenAudio()},
+                     {"vibration", game::GameRoot::AudioSvc->IsOpenShake()}};
   j["buildings"] = nlohmann::json::array();
   auto* camera = engine::Camera::Main(scene);
   auto* level = game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
@@ -585,11 +596,17 @@ std::string PageState() {
                                 {"color", color >= 0 && color <= 4 ? kColors[color] : "none"}});
     }
   }
-  // Every button the player can press now, by object name.
+  // Every button the player can press now, by object name and by "parent/name" (the settings'
+  // switches share a name).
   j["buttons"] = nlohmann::json::object();
-  for (auto* button : scene.FindComponents<engine::Button>())
-    if (button->GetSceneObject().ActiveInHierarchy())
-      if (auto* rect = engine::RectOf(button->GetSceneObject())) j["buttons"][button->GetSceneObject().Name()] = CssRect(platform, *rect);
+  for (auto* button : scene.FindComponents<engine::Button>()) {
+    engine::SceneObject& object = button->GetSceneObject();
+    auto* rect = engine::RectOf(object);
+    if (!object.ActiveInHierarchy() || !rect) continue;
+    j["buttons"][object.Name()] = CssRect(platform, *rect);
+    if (auto* parent = object.GetTransform().Parent())
+      j["buttons"][parent->GetSceneObject().Name() + "/" + object.Name()] = CssRect(platform, *rect);
+  }
   if (auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
       start && start->IsOpen() && start->txtLevel)
     j["levelLabel"] = CssRect(platform, *engine::RectOf(start->txtLevel->GetSceneObject()));

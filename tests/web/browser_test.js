@@ -175,6 +175,11 @@ async function playthrough(browser, url, figures) {
   const page = await newContextPage(browser);
   const lines = [];
   watchConsole(page, lines);
+  // Headless Chromium has no vibrator: count what the game asks of the interface.
+  await page.evaluateOnNewDocument(() => {
+    window.wbVibrations = [];
+    Object.defineProperty(navigator, 'vibrate', { value: (ms) => { window.wbVibrations.push(ms); return true; } });
+  });
   const begin = Date.now();
   await page.goto(url);
   const first = await waitState(page, 'the game draws its first frame', (s) => s.frame >= 1, kBootTimeout);
@@ -198,6 +203,23 @@ async function playthrough(browser, url, figures) {
   const button = countPixels(image, scale, ready.buttons.BtnStart, kColourTests.ButtonGreen);
   check('the start button is drawn', button > ready.buttons.BtnStart.w * ready.buttons.BtnStart.h, button + ' green pixels');
 
+  // The settings: each switch flips by touch; the first touch has let the sound start.
+  await tap(page, ready.buttons.BtnSetup);
+  const setup = await waitState(page, 'the settings window opens', (s) => s.buttons['Music/Switch'] && s.buttons.BtnClose, 10000);
+  const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  check('sound plays after the first touch', audio === 'running', audio);
+  for (const [button, key] of [['Music/Switch', 'music'], ['Sound/Switch', 'sound'], ['Vibra/Switch', 'vibration']]) {
+    const before = (await state(page)).settings[key];
+    await tap(page, setup.buttons[button]);
+    const flipped = await waitState(page, button + ' flips ' + key, (s) => s.settings[key] === !before, 5000);
+    await tap(page, setup.buttons[button]);
+    await waitState(page, button + ' flips ' + key + ' back', (s) => s.settings[key] === before, 5000);
+    check('the ' + key + ' switch flips by touch', flipped.settings[key] === !before);
+  }
+  await shot(page, 'web-settings');
+  await tap(page, setup.buttons.BtnClose);
+  await waitState(page, 'the settings window closes', (s) => s.buttons.BtnStart && !s.buttons.BtnClose, 10000);
+
   await tap(page, ready.buttons.BtnStart);
   const playing = await waitState(page, 'a tap on start starts the match', (s) => !s.buttons.BtnStart, 20000);
   const mine = playing.buildings.filter((b) => b.color === 'Blue');
@@ -216,6 +238,8 @@ async function playthrough(browser, url, figures) {
 
   const won = await waitState(page, 'level 1 is won', (s) => !!s.buttons.BtnNext, kWinTimeout);
   await shot(page, 'web-won');
+  const vibrations = await page.evaluate(() => window.wbVibrations.length);
+  check('the game vibrates through the browser', vibrations > 0, vibrations + ' pulses');
   await tap(page, won.buttons.BtnNext);
   const next = await waitState(page, 'the win window grants its coins', (s) => s.coins >= 50 && s.buttons.BtnStart, 30000);
   check('the next level is 2 with 50 coins', next.level === 2 && next.coins === 50, 'level ' + next.level + ', coins ' + next.coins);
@@ -319,6 +343,9 @@ async function badInput(browser, url) {
     watchConsole(page, lines);
     await page.goto(url);
     await waitState(page, 'the game starts before the save is spoilt', (t) => t.frame >= 5, kBootTimeout);
+    // Spoilt from a page of the same site without the game, once the game's own quit save has landed.
+    await page.goto(new URL('manifest.webmanifest', url).href);
+    await new Promise((r) => setTimeout(r, 1000));
     await page.evaluate(() => new Promise((resolve, reject) => {
       const open = indexedDB.open('/data');
       open.onsuccess = () => {
@@ -332,7 +359,7 @@ async function badInput(browser, url) {
       };
       open.onerror = () => reject(open.error);
     }));
-    await page.reload();
+    await page.goto(url);
     const s = await waitState(page, 'the game starts over a corrupt save', (t) => t.frame >= 20, kBootTimeout);
     const report = lines.find((l) => l.includes('GameData.json') && l.includes('kept as GameData.json.broken-'));
     check('the corrupt save is reported and kept aside', !!report, report);
