@@ -261,6 +261,13 @@ async function playthrough(browser, url, figures) {
   check('a reload continues at the saved level with the saved coins', reloaded.level === 2 && reloaded.coins === 50,
         'level ' + reloaded.level + ', coins ' + reloaded.coins);
   await shot(page, 'web-reloaded');
+
+  // Turned on its side and back: the drawing buffer follows the viewport.
+  await page.setViewport({ ...kPhone, width: kPhone.height, height: kPhone.width });
+  const turned = await waitState(page, 'the canvas follows a rotation', (s) => s.width === kPhone.height * 2, 10000);
+  check('the canvas follows a rotation', turned.height === kPhone.width * 2, turned.width + ' x ' + turned.height);
+  await page.setViewport(kPhone);
+  await waitState(page, 'the canvas follows the rotation back', (s) => s.width === kPhone.width * 2, 10000);
   return page;
 }
 
