@@ -20,9 +20,9 @@ if (!pageFolder || !nativeGame || !(runs >= 1 && runs <= 50)) {
   console.error('usage: node bench/web_figures.js PAGE-FOLDER NATIVE-WAYBOUND [RUNS 1..50]');
   process.exit(2);
 }
-// A fixed number of frames: the browser's slower frames (software GL at the phone's pixels) change how
-// the battle goes, so it may not hold 500 warriors for long; both buckets are reported.
-const kScenario = ['--start', '--lay-ways', '--stats', '--frames', '1200'];
+// A fixed number of frames, each 1/60 s of game time, so both play the same match whatever their frame
+// rate; both warrior buckets are reported.
+const kScenario = ['--start', '--lay-ways', '--stats', '--frames', '1200', '--fixed-frame'];
 const kBuckets = ['400', '500'];
 const bucketOf = (text, from) => text.match(new RegExp('warriors +' + from + '\\.\\. *\\d+: +(\\d+) frames, median work +([0-9.]+) ms \\(render +([0-9.]+)\\), frame +([0-9.]+) ms'));
 function figuresOf(text) {

@@ -2,7 +2,7 @@
 // 3D frame from the main camera and the canvases drawn over it, at 60 frames a second.
 //   waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE]
 //            [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N]
-//            [--max-draw-calls N]
+//            [--max-draw-calls N] [--fixed-frame]
 // --frames quits after N frames (through the window system's quit, so the game saves as on close);
 // --fps sets the target frame rate (60; higher to measure unpaced frames); --stats prints frame-time
 // and draw-call medians at exit; --level-file plays a level description instead of the saved level;
@@ -11,7 +11,8 @@
 // writes a screenshot and checks its pixels.
 // Load scenarios: --lay-ways has every house lay ways to its own side's towers once play starts
 // (through the game's CreateWay); --until-warriors quits 60 frames after N warriors first walk
-// and fails when --frames ends before; --max-draw-calls fails when a frame takes more (3D and UI).
+// and fails when --frames ends before; --max-draw-calls fails when a frame takes more (3D and UI);
+// --fixed-frame advances every frame by 1/60 s, so slow machines play the same match (for comparing them).
 #include <SDL.h>
 
 #include <algorithm>
@@ -106,6 +107,7 @@ struct Options {
   bool layWays = false;
   long untilWarriors = 0;  // 0: no target
   long maxDrawCalls = 0;   // 0: no limit
+  bool fixedFrame = false;  // every frame advances the game 1/60 s, however long it took
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -133,8 +135,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.untilWarriors = std::atol(argv[++i]);
     } else if (!std::strcmp(argv[i], "--max-draw-calls") && hasValue) {
       o.maxDrawCalls = std::atol(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--fixed-frame")) {
+      o.fixedFrame = true;
     } else {
-      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N] [--max-draw-calls N]\n", argv[i]);
+      std::fprintf(stderr, "waybound: unknown argument %s\nusage: waybound [--frames N] [--fps N] [--stats] [--start] [--level-file FILE] [--font FILE] [--screenshot FILE] [--smoke-test OUT.png] [--lay-ways] [--until-warriors N] [--max-draw-calls N] [--fixed-frame]\n", argv[i]);
       return false;
     }
   }
@@ -470,7 +474,7 @@ class Session {
       waysLaid = true;
       std::printf("waybound: --lay-ways laid %d ways\n", wbapp::LayWaysToOwnTowers(*game::GameRoot::LevelSys->Level));
     }
-    const float dt = platform.NextFrameTime();
+    const float dt = options.fixedFrame ? 1.0f / 60.0f : platform.NextFrameTime();
     const auto begin = std::chrono::steady_clock::now();
     app->RunFrame(dt);
     const auto end = std::chrono::steady_clock::now();
