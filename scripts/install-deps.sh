@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the game need, when any is missing.
+# Installs the Debian packages that the build, the tests and the game need, when any is missing
+# (the browser build's Emscripten and the Chromium its test drives included; Node comes with them).
 # Extra package names on the command line are installed with them (scripts that need more name theirs).
 set -euo pipefail
 
@@ -11,6 +12,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
+  emscripten chromium dpkg-dev
   "$@"
 )
 

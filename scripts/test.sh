@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the debug build, then the whole suite again under address and
-# undefined-behaviour sanitizers. `scripts/test.sh --quick` runs the debug build only.
+# Builds and runs every test: the debug build, the browser build with its test in headless Chromium,
+# then the whole suite again under address and undefined-behaviour sanitizers.
+# `scripts/test.sh --quick` runs the debug build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +42,9 @@ same_state_across_builds() {
 
 run_preset debug
 if [[ "${1:-}" != "--quick" ]]; then
+  echo "== web build =="
+  bash scripts/web.sh --build-only --jobs "$JOBS"
+  ctest --preset web
   run_preset sanitize
   same_state_across_builds
 fi

@@ -25,11 +25,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/web/WebHapticBackend.h"
+#include "game/shell/AudioSvc.h"
+#endif
 
 #include "apps/game/LoadScenario.h"
 #include "engine/platform/Storage.h"
@@ -39,6 +50,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/UiRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/buildings/Building.h"
@@ -49,6 +61,7 @@
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/MatchRecorder.h"
+#include "game/shell/SaveSvc.h"
 #include "game/ui/LevelWind.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
@@ -58,7 +71,32 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
+#ifdef __EMSCRIPTEN__
+// Where the page's asset bundle puts them.
+constexpr const char* kFont = "/fonts/DejaVuSans.ttf";
+std::vector<std::string> AssetRoots() { return {"/assets", "/generated-assets"}; }
+#else
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Found from the executable: installed (<prefix>/bin with <prefix>/share/waybound), or in the build tree
+// (build/<preset>/apps/game beside build/<preset>/generated-assets); the folders the build was
+// configured with last, for a binary moved elsewhere.
+std::vector<std::string> AssetRoots() {
+  namespace fs = std::filesystem;
+  char* basePath = SDL_GetBasePath();
+  if (!basePath) return engine::ResourceStore::DefaultRoots();
+  const fs::path base(basePath);
+  SDL_free(basePath);
+  const std::pair<fs::path, fs::path> layouts[] = {
+      {base / "../share/waybound/assets", base / "../share/waybound/generated-assets"},
+      {base / "../../../../assets", base / "../../generated-assets"},
+  };
+  std::error_code ec;
+  for (const auto& [assets, generated] : layouts)
+    if (fs::is_directory(assets / "Scenes", ec) && fs::is_directory(generated, ec))
+      return {assets.lexically_normal().string(), generated.lexically_normal().string()};
+  return engine::ResourceStore::DefaultRoots();
+}
+#endif
 constexpr const char* kHeadlessHint =
     "waybound: the windowed game needs a display with OpenGL ES 3.0. Without one, play headless with\n"
     "  build/release/apps/sim/sim play --level 1 --script FILE   (see README: sim play)\n";
@@ -427,76 +465,69 @@ void PrintStats(const std::vector<FrameStats>& all, double firstFrameMs) {
   }
 }
 
-}  // namespace
+// One run of the game: the window, the renderers, the game and the figures kept frame by frame. In the
+// browser it outlives main(), because the page drives the frames.
+class Session {
+ public:
+  Session(Options optionsIn, std::chrono::steady_clock::time_point coldStartIn)
+      : options(std::move(optionsIn)), coldStart(coldStartIn) {}
 
-int main(int argc, char** argv) {
-  const auto coldStart = std::chrono::steady_clock::now();
-  Options options;
-  if (!ParseOptions(argc, argv, options)) return 2;
+  // 0 when the game has booted; otherwise the exit status.
+  int Init() {
+    engine::SdlPlatformParams windowParams{.title = "Waybound"};
+    if (options.msaa >= 0) {
+      windowParams.msaaSamples = options.msaa;
+      windowParams.msaaOnSoftware = true;
+    }
+    if (!platform.Init(windowParams)) {
+      std::fputs(kHeadlessHint, stderr);
+      return 1;
+    }
+    if (!renderer.Init()) {
+      std::fputs(kHeadlessHint, stderr);
+      return 1;
+    }
+    if (!ui.Init(options.font)) {
+      std::fputs(kHeadlessHint, stderr);
+      return 1;
+    }
+    platform.SetTargetFrameRate(options.fps);
 
-  engine::SdlPlatform platform;
-  engine::SdlPlatformParams windowParams{.title = "Waybound"};
-  if (options.msaa >= 0) {
-    windowParams.msaaSamples = options.msaa;
-    windowParams.msaaOnSoftware = true;
+    app.emplace(platform, game::GameOptions{.assetRoots = AssetRoots(), .deviceAudio = true});
+    engine::Scene& scene = app->GetScene();
+#ifdef __EMSCRIPTEN__
+    if (auto* haptics = scene.GetSystem<engine::HapticSystem>())
+      haptics->SetBackend(std::make_unique<engine::web::WebHapticBackend>());
+#endif
+    scene.AddSystem<RenderClock>(renderBegin);
+    renderSystem = &scene.AddSystem<engine::RenderSystem>(scene, renderer, [&scene, this]() -> std::optional<engine::ViewParams> {
+      const engine::Camera* camera = engine::Camera::Main(scene);
+      if (!camera) return std::nullopt;
+      engine::ViewParams view;
+      view.view = camera->ViewMatrix();
+      view.projection = camera->ProjectionMatrix();
+      view.viewportWidth = platform.ScreenWidth();
+      view.viewportHeight = platform.ScreenHeight();
+      return view;
+    });
+    scene.AddSystem<engine::UiRenderSystem>(scene, ui);  // after the 3D pass: drawn over it
+    scene.AddSystem<RenderClock>(renderEnd);
+    ui.SetStore(&app->GetStore());
+    if (!app->Boot()) return 1;
+    if (!options.record.empty()) recorder.emplace(game::GameOptions{}.seed);
+
+    // With --stats, what happened to the warriors, so a load scenario can be told apart from a battle.
+    if (options.stats)
+      scene.AddSystem<game::GameEvents>().SetListener([this](const game::GameEvent& e) { ++events[e.name]; });
+
+    if (!options.smokeShot.empty()) smoke.emplace(platform, options.smokeShot);
+    return 0;
   }
-  if (!platform.Init(windowParams)) {
-    std::fputs(kHeadlessHint, stderr);
-    return 1;
-  }
-  engine::GlRenderer renderer;
-  if (!renderer.Init()) {
-    std::fputs(kHeadlessHint, stderr);
-    return 1;
-  }
-  engine::UiRenderer ui;
-  if (!ui.Init(options.font)) {
-    std::fputs(kHeadlessHint, stderr);
-    return 1;
-  }
-  platform.SetTargetFrameRate(options.fps);
 
-  game::GameApp app(platform, {.deviceAudio = true});
-  std::optional<game::MatchRecorder> recorder;
-  if (!options.record.empty()) recorder.emplace(game::GameOptions{}.seed);
-  engine::Scene& scene = app.GetScene();
-  std::chrono::steady_clock::time_point renderBegin, renderEnd;
-  scene.AddSystem<RenderClock>(renderBegin);
-  auto& renderSystem = scene.AddSystem<engine::RenderSystem>(scene, renderer, [&scene, &platform]() -> std::optional<engine::ViewParams> {
-    const engine::Camera* camera = engine::Camera::Main(scene);
-    if (!camera) return std::nullopt;
-    engine::ViewParams view;
-    view.view = camera->ViewMatrix();
-    view.projection = camera->ProjectionMatrix();
-    view.viewportWidth = platform.ScreenWidth();
-    view.viewportHeight = platform.ScreenHeight();
-    return view;
-  });
-  scene.AddSystem<engine::UiRenderSystem>(scene, ui);  // after the 3D pass: drawn over it
-  scene.AddSystem<RenderClock>(renderEnd);
-  ui.SetStore(&app.GetStore());
-  if (!app.Boot()) return 1;
-
-  // With --stats, what happened to the warriors, so a load scenario can be told apart from a battle.
-  std::map<std::string, long> events;
-  if (options.stats)
-    scene.AddSystem<game::GameEvents>().SetListener([&events](const game::GameEvent& e) { ++events[e.name]; });
-
-  std::optional<SmokeTest> smoke;
-  if (!options.smokeShot.empty()) smoke.emplace(platform, options.smokeShot);
-
-  constexpr long kStartFrame = 30;
-  long startPressedAt = -1;
-  Vec2 startPoint{0, 0};
-  std::vector<FrameStats> frames;
-  double firstFrameMs = 0;
-  int status = 0;
-  bool waysLaid = false;
-  long warriorTargetFrame = -1;  // when --until-warriors was first reached
-  size_t mostWarriors = 0;
-  int mostDrawCalls = 0;
-  long drawLimitBroken = 0;
-  for (long frame = 0; !platform.QuitRequested(); ++frame) {
+  // Runs one frame; false once the run is over.
+  bool Step() {
+    if (platform.QuitRequested()) return false;
+    engine::Scene& scene = app->GetScene();
     if (frame == 1 && (smoke || !options.levelFile.empty()) && game::GameRoot::LevelSys) {
       // The game root has started (and loaded the saved level); replace it before anything is pressed.
       if (smoke) {
@@ -527,7 +558,7 @@ int main(int argc, char** argv) {
     const float clockTime = platform.NextFrameTime();  // read every frame: it also restarts the clock's interval
     const float dt = options.frameTime > 0 ? static_cast<float>(options.frameTime) : clockTime;
     const auto begin = std::chrono::steady_clock::now();
-    app.RunFrame(dt);
+    app->RunFrame(dt);
     if (recorder && game::GameRoot::LevelSys && game::GameRoot::LevelSys->Level &&
         wbapp::PlayStarted(*game::GameRoot::LevelSys->Level))
       recorder->Frame(dt, platform.Pointer(), engine::Camera::Main(scene));
@@ -558,8 +589,8 @@ int main(int argc, char** argv) {
                         .render = std::chrono::duration<double, std::milli>(renderEnd - renderBegin).count(),
                         .draws3d = renderer.DrawCalls(),
                         .drawsUi = ui.DrawCalls(),
-                        .meshBatches = static_cast<int>(renderSystem.Queue().MeshBatches().size()),
-                        .ribbons = static_cast<int>(renderSystem.Queue().Ribbons().size()),
+                        .meshBatches = static_cast<int>(renderSystem->Queue().MeshBatches().size()),
+                        .ribbons = static_cast<int>(renderSystem->Queue().Ribbons().size()),
                         .warriors = walking});
     const bool finished = (smoke && smoke->Done(frame)) || (options.frames > 0 && frame + 1 >= options.frames) ||
                           (warriorTargetFrame >= 0 && frame >= warriorTargetFrame + 60);
@@ -570,27 +601,168 @@ int main(int argc, char** argv) {
       SDL_PushEvent(&quit);
       platform.BeginFrame();
     }
+    ++frame;
+    return !platform.QuitRequested();
   }
-  if (recorder && !recorder->Save(options.record)) status = 1;
-  if (smoke) status = smoke->Status();  // the smoke test's verdict replaces a screenshot's
-  if (options.untilWarriors > 0) {
-    std::printf("waybound: at most %zu warriors walked, at most %d draw calls a frame\n", mostWarriors, mostDrawCalls);
-    if (warriorTargetFrame < 0) {
-      std::fprintf(stderr, "waybound: --until-warriors %ld: only %zu warriors walked in %ld frames\n", options.untilWarriors,
-                   mostWarriors, options.frames);
+
+  // The figures asked for and the exit status.
+  int Finish() {
+    if (recorder && !recorder->Save(options.record)) status = 1;
+    if (smoke) status = smoke->Status();  // the smoke test's verdict replaces a screenshot's
+    if (options.untilWarriors > 0) {
+      std::printf("waybound: at most %zu warriors walked, at most %d draw calls a frame\n", mostWarriors, mostDrawCalls);
+      if (warriorTargetFrame < 0) {
+        std::fprintf(stderr, "waybound: --until-warriors %ld: only %zu warriors walked in %ld frames\n", options.untilWarriors,
+                     mostWarriors, options.frames);
+        status = 1;
+      }
+    }
+    if (drawLimitBroken > 0) {
+      std::fprintf(stderr, "waybound: --max-draw-calls %ld: %ld frames took more (at most %d)\n", options.maxDrawCalls,
+                   drawLimitBroken, mostDrawCalls);
       status = 1;
     }
+    if (options.stats) {
+      PrintStats(frames, firstFrameMs);
+      std::printf("waybound: events:");
+      for (const auto& [name, count] : events) std::printf(" %s %ld;", name.c_str(), count);
+      std::printf("\n");
+    }
+    return status;
   }
-  if (drawLimitBroken > 0) {
-    std::fprintf(stderr, "waybound: --max-draw-calls %ld: %ld frames took more (at most %d)\n", options.maxDrawCalls,
-                 drawLimitBroken, mostDrawCalls);
-    status = 1;
+
+  engine::SdlPlatform& Platform() { return platform; }
+  long Frame() const { return frame; }
+
+ private:
+  static constexpr long kStartFrame = 30;
+
+  Options options;
+  std::chrono::steady_clock::time_point coldStart;
+  engine::SdlPlatform platform;
+  engine::GlRenderer renderer;
+  engine::UiRenderer ui;
+  std::optional<game::GameApp> app;
+  std::chrono::steady_clock::time_point renderBegin, renderEnd;
+  engine::RenderSystem* renderSystem = nullptr;
+  std::map<std::string, long> events;
+  std::optional<SmokeTest> smoke;
+  std::optional<game::MatchRecorder> recorder;
+  long startPressedAt = -1;
+  Vec2 startPoint{0, 0};
+  std::vector<FrameStats> frames;
+  long frame = 0;
+  double firstFrameMs = 0;
+  int status = 0;
+  bool waysLaid = false;
+  long warriorTargetFrame = -1;  // when --until-warriors was first reached
+  size_t mostWarriors = 0;
+  int mostDrawCalls = 0;
+  long drawLimitBroken = 0;
+};
+
+#ifdef __EMSCRIPTEN__
+// The page's read-only view of the running game (window.waybound.state in web/page.js), for the
+// browser test and for anyone looking from the console. Positions are CSS pixels from the canvas's
+// top-left corner.
+Session* publishedSession = nullptr;
+
+nlohmann::json CssRect(const engine::SdlPlatform& platform, const engine::RectTransform& rect) {
+  Vec3 c[4];
+  rect.GetWorldCorners(c);
+  const Vec2 lo = ToWindow(platform, Vec2(c[1])), hi = ToWindow(platform, Vec2(c[3]));
+  return {{"x", std::min(lo.x, hi.x)}, {"y", std::min(lo.y, hi.y)}, {"w", std::abs(hi.x - lo.x)}, {"h", std::abs(hi.y - lo.y)}};
+}
+
+std::string PageState() {
+  nlohmann::json j;
+  if (!publishedSession || !game::GameRoot::Scene) return "null";
+  const engine::SdlPlatform& platform = publishedSession->Platform();
+  engine::Scene& scene = *game::GameRoot::Scene;
+  j["frame"] = publishedSession->Frame();
+  j["paused"] = platform.Paused();
+  j["width"] = platform.ScreenWidth();
+  j["height"] = platform.ScreenHeight();
+  const engine::ScreenRect safe = platform.SafeArea();
+  j["safeArea"] = {safe.x, safe.y, safe.width, safe.height};
+  if (game::GameRoot::SaveSvc) {
+    j["level"] = game::GameRoot::SaveSvc->CurrentLevelNum();
+    j["coins"] = game::GameRoot::SaveSvc->Coin();
   }
-  if (options.stats) {
-    PrintStats(frames, firstFrameMs);
-    std::printf("waybound: events:");
-    for (const auto& [name, count] : events) std::printf(" %s %ld;", name.c_str(), count);
-    std::printf("\n");
+  j["warriors"] = wbapp::WalkingWarriors(scene);
+  if (game::GameRoot::AudioSvc)
+    j["settings"] = {{"music", game::GameRoot::AudioSvc->IsOpenMusic()},
+                     {"sound", game::GameRoot::AudioSvc->IsOpenAudio()},
+                     {"vibration", game::GameRoot::AudioSvc->IsOpenShake()}};
+  j["buildings"] = nlohmann::json::array();
+  auto* camera = engine::Camera::Main(scene);
+  auto* level = game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
+  if (camera && level) {
+    for (const auto& b : level->buildings()) {
+      if (!b) continue;
+      const Vec2 p = ToWindow(platform, Vec2(camera->WorldToScreenPoint(b->WayPos())));
+      const int color = b->PlayerMaterialsData() ? static_cast<int>(b->PlayerMaterialsData()->color) : -1;
+      static const char* kColors[] = {"Blue", "Green", "Red", "Yellow", "Gray"};
+      j["buildings"].push_back({{"x", p.x}, {"y", p.y}, {"level", b->Level()},
+                                {"color", color >= 0 && color <= 4 ? kColors[color] : "none"}});
+    }
   }
-  return status;
+  // Every button the player can press now, by object name and by "parent/name" (the settings'
+  // switches share a name).
+  j["buttons"] = nlohmann::json::object();
+  for (auto* button : scene.FindComponents<engine::Button>()) {
+    engine::SceneObject& object = button->GetSceneObject();
+    auto* rect = engine::RectOf(object);
+    if (!object.ActiveInHierarchy() || !rect) continue;
+    j["buttons"][object.Name()] = CssRect(platform, *rect);
+    if (auto* parent = object.GetTransform().Parent())
+      j["buttons"][parent->GetSceneObject().Name() + "/" + object.Name()] = CssRect(platform, *rect);
+  }
+  if (auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
+      start && start->IsOpen() && start->txtLevel)
+    j["levelLabel"] = CssRect(platform, *engine::RectOf(start->txtLevel->GetSceneObject()));
+  return j.dump();
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wb_state() {
+  static std::string text;
+  text = PageState();
+  return text.c_str();
+}
+
+namespace wbapp {
+void PublishSession(Session* session) { publishedSession = session; }
+}  // namespace wbapp
+#else
+}  // namespace
+#endif
+
+int main(int argc, char** argv) {
+  const auto coldStart = std::chrono::steady_clock::now();
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 2;
+
+  auto session = std::make_unique<Session>(std::move(options), coldStart);
+  if (const int failed = session->Init()) return failed;
+#ifdef __EMSCRIPTEN__
+  // The browser calls the frame at its display's rate; the session lives on after main() returns.
+  wbapp::PublishSession(session.get());
+  emscripten_set_main_loop_arg(
+      [](void* running) {
+        auto* s = static_cast<Session*>(running);
+        if (s->Step()) return;
+        emscripten_cancel_main_loop();
+        wbapp::PublishSession(nullptr);
+        s->Finish();
+        delete s;
+      },
+      session.release(), 0, false);
+  return 0;
+#else
+  while (session->Step()) {
+  }
+  return session->Finish();
+#endif
 }

@@ -47,6 +47,10 @@ class HapticSystem : public SceneSystem {
       : backend(backend ? std::move(backend) : std::make_unique<RecordingHapticBackend>()) {}
   void Pulse(HapticKind kind) { backend->Pulse(kind); }
   HapticBackend& Backend() { return *backend; }
+  // For a platform whose vibrator is not SDL's (the browser's).
+  void SetBackend(std::unique_ptr<HapticBackend> replacement) {
+    if (replacement) backend = std::move(replacement);
+  }
   template <class T>
   T* BackendAs() {
     return dynamic_cast<T*>(backend.get());

@@ -1,6 +1,9 @@
 #include "game/ui/WindowBase.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -152,8 +155,19 @@ void WindowBase::SetText(const engine::Ref<engine::Text>& text, const std::strin
 void WindowBase::SetText(const engine::Ref<engine::Text>& text, int value) { SetText(text, std::to_string(value)); }
 void WindowBase::SetText(const engine::Ref<engine::Text>& text, float value) {
   char buffer[32];
+#if defined(__cpp_lib_to_chars)
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);  // shortest form that reads back
   SetText(text, std::string(buffer, result.ptr));
+#else
+  // Standard libraries without floating-point to_chars (the browser build's): the fewest decimals that
+  // read back as the same float.
+  const bool plain = std::fabs(value) >= 1e-4f && std::fabs(value) < 1e9f;
+  for (int digits = plain ? 0 : 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, plain ? "%.*f" : "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) break;
+  }
+  SetText(text, std::string(buffer));
+#endif
 }
 void WindowBase::SetText(const engine::Ref<engine::Button>& button, const std::string& value) {
   if (auto* b = button.Get())

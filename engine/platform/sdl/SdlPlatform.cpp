@@ -8,6 +8,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ProgrammerError.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPage.h"
+#endif
 
 namespace engine {
 
@@ -54,6 +57,9 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   gameThread = std::this_thread::get_id();
   HoldState();
   SDL_AddEventWatch(&SdlPlatform::EventWatch, this);
+#ifdef __EMSCRIPTEN__
+  web::OnPageHide(&SdlPlatform::PageHidden, this);
+#endif
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -91,6 +97,10 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) refreshRate = mode.refresh_rate;
   UpdateDrawableSize();
 
+#ifdef __EMSCRIPTEN__
+  // The page mounts this folder on IndexedDB before the game starts (SDL's pref path would be memory only).
+  dataPath = web::kPersistentFolder;
+#else
   if (char* pref = SDL_GetPrefPath(params.organisation.c_str(), params.application.c_str())) {
     dataPath = pref;
     SDL_free(pref);
@@ -98,6 +108,7 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   } else {
     Log::Error(std::string("SdlPlatform: no persistent data folder: ") + SDL_GetError());
   }
+#endif
   const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + (gpu ? gpu : "?") +
             ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
@@ -115,8 +126,19 @@ bool SdlPlatform::SoftwareRasteriser() {
 }
 
 ScreenRect SdlPlatform::SafeArea() const {
+#ifdef __EMSCRIPTEN__
+  // The page's insets are CSS pixels, as the window's size is.
+  const web::Insets in = web::SafeAreaInsets();
+  const float sx = static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
+  const float sy = static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
+  const float left = std::min(in.left * sx, static_cast<float>(drawableWidth));
+  const float bottom = std::min(in.bottom * sy, static_cast<float>(drawableHeight));
+  return {left, bottom, std::max(0.0f, static_cast<float>(drawableWidth) - left - in.right * sx),
+          std::max(0.0f, static_cast<float>(drawableHeight) - bottom - in.top * sy)};
+#else
   // SDL 2.26 exposes no safe-area insets; the whole drawable is safe.
   return {0, 0, static_cast<float>(drawableWidth), static_cast<float>(drawableHeight)};
+#endif
 }
 
 void SdlPlatform::UpdateDrawableSize() {
@@ -210,7 +232,10 @@ void SdlPlatform::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+#ifndef __EMSCRIPTEN__
+        // A page loses focus to its own address bar; only its being hidden pauses the game.
         case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
+#endif
         case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
         case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
         default: break;
@@ -272,8 +297,20 @@ int SdlPlatform::EventWatch(void* self, SDL_Event* event) {
   // The phone may give no time after these: save (pause) and quit before the push returns, not at the
   // next poll. Android sends them from its activity thread: the save must then wait until the game
   // thread is between frames, so that it never reads the game while a frame changes it.
-  if (event->type != SDL_APP_WILLENTERBACKGROUND && event->type != SDL_APP_TERMINATING) return 1;
   auto* platform = static_cast<SdlPlatform*>(self);
+#ifdef __EMSCRIPTEN__
+  // A hidden page gets no more frames until it is shown again: pause (and save) inside the
+  // browser's visibilitychange, not at the next poll. The page has one thread.
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_HIDDEN) {
+    platform->minimised = true;
+    platform->SetPaused(true);
+  } else if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SHOWN) {
+    platform->minimised = false;
+    platform->background = false;
+    platform->SetPaused(platform->focusLost);
+  }
+#endif
+  if (event->type != SDL_APP_WILLENTERBACKGROUND && event->type != SDL_APP_TERMINATING) return 1;
   if (std::this_thread::get_id() == platform->gameThread) {
     platform->LastNotice(event->type);
     return 1;
@@ -313,10 +350,21 @@ void SdlPlatform::LastNotice(uint32_t type) {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+void SdlPlatform::PageHidden(void* self) {
+  auto* platform = static_cast<SdlPlatform*>(self);
+  platform->background = true;
+  platform->SetPaused(true);
+}
+#endif
+
 void SdlPlatform::SetPaused(bool value) {
   if (value == paused) return;
   paused = value;
   NotifyPause(paused);
+#ifdef __EMSCRIPTEN__
+  if (paused) web::FlushSaves();
+#endif
 }
 
 void SdlPlatform::RequestQuit() {
@@ -324,6 +372,9 @@ void SdlPlatform::RequestQuit() {
   if (quitNotified) return;
   quitNotified = true;
   NotifyQuit();
+#ifdef __EMSCRIPTEN__
+  web::FlushSaves();
+#endif
 }
 
 float SdlPlatform::NextFrameTime() {
@@ -341,6 +392,10 @@ float SdlPlatform::NextFrameTime() {
 
 void SdlPlatform::Present() {
   if (!window) return;
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SwapWindow(window);
+  return;  // the browser paces the frames (requestAnimationFrame)
+#endif
   const int target = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
   // Vsync paces a display at or below the target; otherwise sleep out the rest of the frame. A hidden
   // window may not wait for vsync at all, so a paused one is always limited.

@@ -81,6 +81,9 @@ class SdlPlatform final : public Platform {
   void HoldState();
   void ReleaseState();
   void ServeNotice();
+#ifdef __EMSCRIPTEN__
+  static void PageHidden(void* self);
+#endif
   void Handle(const SDL_Event& event);
   void UpdateDrawableSize();
   void SetPaused(bool value);

@@ -390,8 +390,11 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   ReleaseExpired();
-  // Reported once: a fault that repeats every frame would flood the log.
-  if (const GLenum status = glGetError(); status != GL_NO_ERROR && !reportedDrawError) {
+  // Reported once: a fault that repeats every frame would flood the log. Asked only now and then: in a
+  // browser the question waits for the GPU to finish every command sent so far.
+  if (++framesSinceErrorCheck < kFramesPerErrorCheck || reportedDrawError) return;
+  framesSinceErrorCheck = 0;
+  if (const GLenum status = glGetError(); status != GL_NO_ERROR) {
     reportedDrawError = true;
     Log::Error("GlRenderer: GL error " + std::to_string(status) + " while drawing a frame");
   }

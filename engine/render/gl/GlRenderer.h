@@ -68,6 +68,8 @@ class GlRenderer {
   int drawCalls = 0;
   bool ready = false;
   bool reportedDrawError = false;
+  static constexpr int kFramesPerErrorCheck = 120;
+  int framesSinceErrorCheck = kFramesPerErrorCheck - 1;  // the first frame is checked
 };
 
 // Runs the renderer in the scene's render phase with the view the source gives (none: the frame is

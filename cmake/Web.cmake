@@ -1,0 +1,25 @@
+# The browser build (Emscripten): the libraries come from scripts/web-deps.sh's prefix, built for wasm
+# from Debian's sources; header-only ones are copied there beside them.
+set(WB_WEB_DEPS "$ENV{HOME}/.cache/waybound-web/prefix" CACHE PATH "The wasm libraries made by scripts/web-deps.sh")
+if(NOT EXISTS "${WB_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${WB_WEB_DEPS}/lib/libBulletDynamics.a")
+  message(FATAL_ERROR "No wasm libraries in ${WB_WEB_DEPS}: run scripts/web-deps.sh (or scripts/web.sh --build-only)")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH "${WB_WEB_DEPS}")
+list(APPEND CMAKE_PREFIX_PATH "${WB_WEB_DEPS}")
+set(ENV{PKG_CONFIG_LIBDIR} "${WB_WEB_DEPS}/lib/pkgconfig:${WB_WEB_DEPS}/share/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# The game reads JSON through exceptions; the browser's own wasm exceptions cost far less than
+# Emscripten's JavaScript emulation.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+
+# The page: the game's canvas, the asset bundle and what makes it installable and offline.
+set(WB_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page")
+set(WB_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The font bundled with the page")
+
+# The browser test: the served page in headless Chromium (ctest --preset web).
+enable_testing()
+add_test(NAME web_browser
+         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/web/run.sh" "${WB_WEB_PAGE_DIR}" "${CMAKE_BINARY_DIR}/tests")
+set_tests_properties(web_browser PROPERTIES TIMEOUT 900)

@@ -1,0 +1,400 @@
+'use strict';
+// The browser build in Debian's headless Chromium, driven over the DevTools protocol: the page at a
+// phone's size with touch, the first frame's pixels, start and a way laid by real touch events,
+// warriors, level 1 won, the save surviving a hidden tab and a reload, a start with the network gone,
+// and the pages for bad input (no WebGL 2, no IndexedDB, a bundle cut short, a corrupt save).
+//   node browser_test.js PAGE-FOLDER [--out FOLDER] [--figures]
+// The game is read through window.waybound.state (web/page.js). Screenshots go to --out.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+const { serve } = require('../../scripts/serve-web.js');
+
+const kChromium = process.env.WB_CHROMIUM || '/usr/bin/chromium';
+const kPhone = { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const kBootTimeout = 90000;
+const kWinTimeout = 240000;
+
+const args = process.argv.slice(2);
+const pageFolder = args[0];
+const outAt = args.indexOf('--out');
+const outFolder = outAt >= 0 ? args[outAt + 1] : path.join(os.tmpdir(), 'waybound-web-test');
+if (!pageFolder || !fs.existsSync(path.join(pageFolder, 'index.html'))) {
+  console.error('browser_test: no page in ' + pageFolder + ' (build it: scripts/web.sh --build-only)');
+  process.exit(2);
+}
+fs.mkdirSync(outFolder, { recursive: true });
+
+let failures = 0;
+function check(what, ok, detail) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what + (detail !== undefined ? ' (' + detail + ')' : ''));
+  if (!ok) failures++;
+  return ok;
+}
+
+// The screenshot's pixels: PNG from Chromium is 8-bit RGB or RGBA, not interlaced.
+function decodePng(buffer) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('ascii', at + 4, at + 8);
+    const data = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG format');
+      channels = { 2: 3, 6: 4 }[data[9]];
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+
+// Pixels passing a colour test inside a rectangle of CSS pixels.
+function countPixels(image, scale, rect, test) {
+  let n = 0;
+  const x0 = Math.max(0, Math.floor(rect.x * scale)), x1 = Math.min(image.width, Math.ceil((rect.x + rect.w) * scale));
+  const y0 = Math.max(0, Math.floor(rect.y * scale)), y1 = Math.min(image.height, Math.ceil((rect.y + rect.h) * scale));
+  for (let y = y0; y < y1; ++y)
+    for (let x = x0; x < x1; ++x) {
+      const i = (y * image.width + x) * image.channels;
+      if (test(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2])) ++n;
+    }
+  return n;
+}
+
+const kColourTests = {
+  Grass: (r, g, b) => g > r + 15 && g > b + 25 && g < 200,
+  Blue: (r, g, b) => b > r + 70 && b > g + 25,
+  Red: (r, g, b) => r > g + 80 && r > b + 80,
+  Light: (r, g, b) => r > 200 && g > 200 && b > 200,
+  ButtonGreen: (r, g, b) => g > 150 && g > r + 60 && g > b + 40,
+};
+
+function around(point, half) {
+  return { x: point.x - half, y: point.y - half, w: 2 * half, h: 2 * half };
+}
+
+async function shot(page, name) {
+  const file = path.join(outFolder, name + '.png');
+  const buffer = Buffer.from(await page.screenshot({ path: file }));
+  return decodePng(buffer);
+}
+
+const state = (page) => page.evaluate(() => window.waybound && window.waybound.state);
+
+async function waitState(page, what, test, timeout) {
+  const start = Date.now();
+  let last = null;
+  while (Date.now() - start < timeout) {
+    last = await state(page).catch(() => null);
+    if (last && test(last)) return last;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  check(what, false, 'timed out after ' + timeout + ' ms; last state ' + JSON.stringify(last && { ...last, buildings: undefined }));
+  throw new Error('stopped: ' + what);
+}
+
+async function tap(page, rect) {
+  await page.touchscreen.tap(rect.x + rect.w / 2, rect.y + rect.h / 2);
+}
+
+// A way: one finger from a building to another in small steps, as a player drags it.
+async function drag(page, from, to) {
+  const steps = 12;
+  await page.touchscreen.touchStart(from.x, from.y);
+  for (let i = 1; i <= steps; ++i) {
+    await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / steps, from.y + ((to.y - from.y) * i) / steps);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  await page.touchscreen.touchEnd();
+}
+
+// Hides the page the way a phone does when the player switches away (the window is minimised), then
+// shows it again.
+async function hideAndShow(page) {
+  const cdp = await page.createCDPSession();
+  const { windowId } = await cdp.send('Browser.getWindowForTarget');
+  await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'minimized' } });
+  await new Promise((r) => setTimeout(r, 500));
+  const hidden = await page.evaluate(() => document.visibilityState);
+  const whileHidden = await state(page);
+  await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
+  await cdp.detach();
+  return { hidden, whileHidden };
+}
+
+function newContextPage(browser) {
+  return browser.createBrowserContext().then(async (context) => {
+    const page = await context.newPage();
+    await page.emulate({ viewport: kPhone, userAgent: await browser.userAgent() });
+    watchConsole(page);
+    return page;
+  });
+}
+
+// Every page's console, so a failure shows what the game said before it.
+const consoleTail = [];
+function watchConsole(page, lines = []) {
+  const keep = (text) => {
+    lines.push(text);
+    consoleTail.push(text);
+    if (consoleTail.length > 40) consoleTail.shift();
+  };
+  page.on('console', (m) => keep(m.text()));
+  page.on('pageerror', (e) => keep('pageerror: ' + e.message));
+}
+
+async function playthrough(browser, url, figures) {
+  const page = await newContextPage(browser);
+  const lines = [];
+  watchConsole(page, lines);
+  // Headless Chromium has no vibrator: count what the game asks of the interface.
+  await page.evaluateOnNewDocument(() => {
+    window.wbVibrations = [];
+    Object.defineProperty(navigator, 'vibrate', { value: (ms) => { window.wbVibrations.push(ms); return true; } });
+  });
+  const begin = Date.now();
+  await page.goto(url);
+  const first = await waitState(page, 'the game draws its first frame', (s) => s.frame >= 1, kBootTimeout);
+  figures.firstFrameMs = Date.now() - begin;
+  check('the first frame is drawn', true, figures.firstFrameMs + ' ms after navigation');
+  check('the canvas is drawn at the device pixel ratio', first.width === kPhone.width * 2 && first.height === kPhone.height * 2,
+        first.width + ' x ' + first.height);
+
+  const ready = await waitState(page, 'the start window shows', (s) => s.frame >= 20 && s.buttons.BtnStart && s.levelLabel, kBootTimeout);
+  const image = await shot(page, 'web-start');
+  const scale = image.width / kPhone.width;
+  const everything = { x: 0, y: 0, w: kPhone.width, h: kPhone.height };
+  const grass = countPixels(image, scale, everything, kColourTests.Grass);
+  check('ground colour fills the field', grass > (image.width * image.height) / 4, grass + ' pixels');
+  for (const [i, b] of ready.buildings.entries()) {
+    const n = countPixels(image, scale, around(b, 30), kColourTests[b.color] || (() => false));
+    check('building ' + i + ' shows its owner\'s colour (' + b.color + ')', n > 80, n + ' pixels');
+  }
+  const label = countPixels(image, scale, ready.levelLabel, kColourTests.Light);
+  check('the level label is written', label > 60, label + ' light pixels');
+  const button = countPixels(image, scale, ready.buttons.BtnStart, kColourTests.ButtonGreen);
+  check('the start button is drawn', button > ready.buttons.BtnStart.w * ready.buttons.BtnStart.h, button + ' green pixels');
+
+  // The settings: each switch flips by touch; the first touch has let the sound start.
+  await tap(page, ready.buttons.BtnSetup);
+  const setup = await waitState(page, 'the settings window opens', (s) => s.buttons['Music/Switch'] && s.buttons.BtnClose, 10000);
+  const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  check('sound plays after the first touch', audio === 'running', audio);
+  for (const [button, key] of [['Music/Switch', 'music'], ['Sound/Switch', 'sound'], ['Vibra/Switch', 'vibration']]) {
+    const before = (await state(page)).settings[key];
+    await tap(page, setup.buttons[button]);
+    const flipped = await waitState(page, button + ' flips ' + key, (s) => s.settings[key] === !before, 5000);
+    await tap(page, setup.buttons[button]);
+    await waitState(page, button + ' flips ' + key + ' back', (s) => s.settings[key] === before, 5000);
+    check('the ' + key + ' switch flips by touch', flipped.settings[key] === !before);
+  }
+  await shot(page, 'web-settings');
+  await tap(page, setup.buttons.BtnClose);
+  await waitState(page, 'the settings window closes', (s) => s.buttons.BtnStart && !s.buttons.BtnClose, 10000);
+
+  await tap(page, ready.buttons.BtnStart);
+  const playing = await waitState(page, 'a tap on start starts the match', (s) => !s.buttons.BtnStart, 20000);
+  const mine = playing.buildings.filter((b) => b.color === 'Blue');
+  const target = playing.buildings.find((b) => b.color === 'Red');
+  check('level 1 has a blue house and a red target', mine.length > 0 && !!target);
+  for (const house of mine) await drag(page, house, target);
+  const walking = await waitState(page, 'warriors walk along the way', (s) => s.warriors > 0, 30000);
+  check('warriors spawn after the way is laid by touch', walking.warriors > 0, walking.warriors + ' warriors');
+  await shot(page, 'web-way');
+
+  // A hidden tab pauses the match and saves.
+  const { hidden, whileHidden } = await hideAndShow(page);
+  check('the page is hidden', hidden === 'hidden', hidden);
+  check('the match pauses while the tab is hidden', whileHidden && whileHidden.paused === true);
+  await waitState(page, 'the match goes on when the tab is shown again', (s) => !s.paused, 10000);
+
+  const won = await waitState(page, 'level 1 is won', (s) => !!s.buttons.BtnNext, kWinTimeout);
+  await shot(page, 'web-won');
+  const vibrations = await page.evaluate(() => window.wbVibrations.length);
+  check('the game vibrates through the browser', vibrations > 0, vibrations + ' pulses');
+  await tap(page, won.buttons.BtnNext);
+  const next = await waitState(page, 'the win window grants its coins', (s) => s.coins >= 50 && s.buttons.BtnStart, 30000);
+  check('the next level is 2 with 50 coins', next.level === 2 && next.coins === 50, 'level ' + next.level + ', coins ' + next.coins);
+  const again = await hideAndShow(page);
+  check('hidden again: paused and saved', again.whileHidden && again.whileHidden.paused === true);
+  // The IndexedDB write runs after the hide; give it a moment before the page goes.
+  await page.waitForFunction(() => new Promise((resolve) => {
+    const open = indexedDB.open('/data');
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/SaveData/GameData.json');
+      get.onsuccess = () => resolve(!!get.result && new TextDecoder().decode(get.result.contents).includes('"CurrentLevelNum":2'));
+      get.onerror = () => resolve(false);
+    };
+    open.onerror = () => resolve(false);
+  }), { timeout: 10000 }).then(() => check('the save reached IndexedDB', true), () => check('the save reached IndexedDB', false));
+
+  await page.reload();
+  const reloaded = await waitState(page, 'the reloaded game starts', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
+  check('a reload continues at the saved level with the saved coins', reloaded.level === 2 && reloaded.coins === 50,
+        'level ' + reloaded.level + ', coins ' + reloaded.coins);
+  await shot(page, 'web-reloaded');
+
+  // Turned on its side and back: the drawing buffer follows the viewport.
+  await page.setViewport({ ...kPhone, width: kPhone.height, height: kPhone.width });
+  const turned = await waitState(page, 'the canvas follows a rotation', (s) => s.width === kPhone.height * 2, 10000);
+  check('the canvas follows a rotation', turned.height === kPhone.width * 2, turned.width + ' x ' + turned.height);
+  await page.setViewport(kPhone);
+  await waitState(page, 'the canvas follows the rotation back', (s) => s.width === kPhone.width * 2, 10000);
+  return page;
+}
+
+async function offline(page, server) {
+  const controlled = await page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller));
+  check('the service worker controls the page', controlled);
+  await new Promise((r) => server.close(r));
+  await page.setOfflineMode(true);
+  await page.reload();
+  const s = await waitState(page, 'the game starts with the network gone', (t) => t.frame >= 20, kBootTimeout);
+  check('offline start keeps the saved level', s.level === 2, 'level ' + s.level);
+  await shot(page, 'web-offline');
+}
+
+async function badInput(browser, url) {
+  // No WebGL 2: a message, not a blank canvas.
+  {
+    const page = await newContextPage(browser);
+    await page.evaluateOnNewDocument(() => {
+      const original = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : original.call(this, kind, ...rest);
+      };
+    });
+    await page.goto(url);
+    const text = await page.$eval('#message', (e) => e.textContent);
+    check('without WebGL 2 the page says so', /WebGL 2/.test(text), text);
+    await shot(page, 'web-no-webgl2');
+    await page.browserContext().close();
+  }
+  // No IndexedDB (private browsing): plays unsaved and says so once.
+  {
+    const page = await newContextPage(browser);
+    const lines = [];
+    watchConsole(page, lines);
+    await page.evaluateOnNewDocument(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
+    await page.goto(url);
+    const s = await waitState(page, 'without IndexedDB the game still starts', (t) => t.frame >= 20, kBootTimeout);
+    await tap(page, s.buttons.BtnStart);
+    await waitState(page, 'without IndexedDB the match starts', (t) => !t.buttons.BtnStart, 20000);
+    await hideAndShow(page);
+    const said = lines.filter((l) => l.includes('progress is not saved')).length;
+    check('without IndexedDB the page says once that progress is not saved', said === 1, said + ' times');
+    const notice = await page.$eval('#notice', (e) => getComputedStyle(e).display !== 'none' && e.textContent);
+    check('the notice is on the page', !!notice && /unsaved/.test(notice), notice);
+    await shot(page, 'web-no-indexeddb');
+    await page.browserContext().close();
+  }
+  // A bundle cut short: a message and a retry button, no game; the retry then starts it.
+  {
+    const page = await newContextPage(browser);
+    await page.setRequestInterception(true);
+    let cut = true;
+    page.on('request', (request) => {
+      if (cut && request.url().endsWith('/waybound.data')) {
+        cut = false;
+        fetch(request.url()).then((r) => r.arrayBuffer()).then((data) => {
+          const half = Buffer.from(data).subarray(0, data.byteLength >> 1);
+          request.respond({ status: 200, contentType: 'application/octet-stream', body: half });
+        });
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(url);
+    await page.waitForSelector('#retry', { visible: true, timeout: 30000 });
+    const text = await page.$eval('#message', (e) => e.textContent);
+    check('a bundle cut short is reported', /cut short/.test(text), text);
+    const started = await state(page);
+    check('no half-started game after a short bundle', started === null);
+    await shot(page, 'web-bundle-cut');
+    await page.click('#retry');
+    await waitState(page, 'the retry starts the game', (t) => t.frame >= 20, kBootTimeout);
+    await page.browserContext().close();
+  }
+  // A corrupt save: kept aside and reported as on the desktop; play starts from the defaults.
+  {
+    const page = await newContextPage(browser);
+    const lines = [];
+    watchConsole(page, lines);
+    await page.goto(url);
+    await waitState(page, 'the game starts before the save is spoilt', (t) => t.frame >= 5, kBootTimeout);
+    // Spoilt from a page of the same site without the game, once the game's own quit save has landed.
+    await page.goto(new URL('manifest.webmanifest', url).href);
+    await new Promise((r) => setTimeout(r, 1000));
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/data');
+      open.onsuccess = () => {
+        const tx = open.result.transaction('FILE_DATA', 'readwrite');
+        const store = tx.objectStore('FILE_DATA');
+        store.put({ timestamp: new Date(), mode: 16877 }, '/data/SaveData');
+        store.put({ timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode('{"CurrentLevelNum":') },
+                  '/data/SaveData/GameData.json');
+        tx.oncomplete = resolve;
+        tx.onerror = () => reject(tx.error);
+      };
+      open.onerror = () => reject(open.error);
+    }));
+    await page.goto(url);
+    const s = await waitState(page, 'the game starts over a corrupt save', (t) => t.frame >= 20, kBootTimeout);
+    const report = lines.find((l) => l.includes('GameData.json') && l.includes('kept as GameData.json.broken-'));
+    check('the corrupt save is reported and kept aside', !!report, report);
+    check('the game starts from the defaults', s.level === 1 && s.coins === 0, 'level ' + s.level + ', coins ' + s.coins);
+    await page.browserContext().close();
+  }
+}
+
+(async () => {
+  const server = await serve(pageFolder, 0);
+  const url = 'http://127.0.0.1:' + server.address().port + '/index.html';
+  const flags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');  // Chromium refuses root otherwise
+  const browser = await puppeteer.launch({ executablePath: kChromium, headless: true, args: flags });
+  const figures = {};
+  try {
+    await badInput(browser, url);
+    const page = await playthrough(browser, url, figures);
+    await offline(page, server);
+  } catch (e) {
+    check('the test ran to its end', false, e.message);
+    console.log('the pages\' last console lines:\n  ' + consoleTail.join('\n  '));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log('figures: ' + JSON.stringify(figures));
+  console.log(failures ? failures + ' checks failed; screenshots in ' + outFolder : 'all checks passed; screenshots in ' + outFolder);
+  process.exit(failures ? 1 : 0);
+})();
