@@ -125,6 +125,8 @@ for h in nlohmann_json:nlohmann glm:glm; do
     cp -r "/usr/share/cmake/${h%%:*}" "$PREFIX/share/cmake/"
   fi
 done
+# stb_image is compiled from its header; only the header is needed.
+if [[ ! -d $PREFIX/include/stb ]]; then cp -r /usr/include/stb "$PREFIX/include/"; fi
 
 # pkg-config files the wasm builds do not install; WebGL is part of the browser, so GLES has no library.
 pc() {  # pc NAME LIBS CFLAGS
