@@ -55,20 +55,20 @@ void RayGrid::Build(const btCollisionWorld& world) {
   g.stamp.assign(g.objects.size(), 0);
   g.query = 0;
   if (small == 0) return;
-  g.cell = kGridCell;
+  g.cellSize = kGridCell;
   double cells;
   for (;;) {
     cells = 1;
     for (int a = 0; a < 3; ++a) {
-      g.n[a] = std::max(1, static_cast<int>(std::ceil((hi[a] - lo[a]) / g.cell)));
+      g.n[a] = std::max(1, static_cast<int>(std::ceil((hi[a] - lo[a]) / g.cellSize)));
       cells *= g.n[a];
     }
     // Far-flung objects coarsen the cells rather than blow up the memory.
     if (cells <= 8.0 * static_cast<double>(small) + 64) break;
-    g.cell *= 2;
+    g.cellSize *= 2;
   }
-  g.inverseCell = 1 / g.cell;
-  g.lo = lo;
+  g.inverseCell = 1 / g.cellSize;
+  g.origin = lo;
   g.start.assign(static_cast<size_t>(cells) + 1, 0);
   auto range = [&](size_t k, int a, int& from, int& to) {
     from = std::clamp(static_cast<int>(std::floor((g.boxes[2 * k][a] - lo[a]) * g.inverseCell)), 0, g.n[a] - 1);
@@ -126,7 +126,7 @@ void RayGrid::Walk(RayWalker& w) {
   if (g.n[0] == 0) return;
   float enter = 0, leave = w.maxDistance;
   for (int a = 0; a < 3; ++a) {
-    const float lo = g.lo[a], hi = g.lo[a] + g.cell * static_cast<float>(g.n[a]);
+    const float lo = g.origin[a], hi = g.origin[a] + g.cellSize * static_cast<float>(g.n[a]);
     if (w.dir[a] == 0) {
       if (w.from[a] < lo || w.from[a] > hi) return;
       continue;
@@ -140,16 +140,16 @@ void RayGrid::Walk(RayWalker& w) {
   int cell[3], step[3];
   float next[3], delta[3];
   for (int a = 0; a < 3; ++a) {
-    const float p = (w.from[a] + w.dir[a] * enter - g.lo[a]) * g.inverseCell;
+    const float p = (w.from[a] + w.dir[a] * enter - g.origin[a]) * g.inverseCell;
     cell[a] = std::clamp(static_cast<int>(std::floor(p)), 0, g.n[a] - 1);
     if (w.dir[a] > 0) {
       step[a] = 1;
-      delta[a] = g.cell / w.dir[a];
-      next[a] = (g.lo[a] + g.cell * static_cast<float>(cell[a] + 1) - w.from[a]) / w.dir[a];
+      delta[a] = g.cellSize / w.dir[a];
+      next[a] = (g.origin[a] + g.cellSize * static_cast<float>(cell[a] + 1) - w.from[a]) / w.dir[a];
     } else if (w.dir[a] < 0) {
       step[a] = -1;
-      delta[a] = -g.cell / w.dir[a];
-      next[a] = (g.lo[a] + g.cell * static_cast<float>(cell[a]) - w.from[a]) / w.dir[a];
+      delta[a] = -g.cellSize / w.dir[a];
+      next[a] = (g.origin[a] + g.cellSize * static_cast<float>(cell[a]) - w.from[a]) / w.dir[a];
     } else {
       step[a] = 0;
       delta[a] = next[a] = std::numeric_limits<float>::infinity();

@@ -152,8 +152,8 @@ class RayGrid {
  private:
   void Test(RayWalker& w, uint32_t k) const;
 
-  btVector3 lo{0, 0, 0};
-  float cell = 1, inverseCell = 1;
+  btVector3 origin{0, 0, 0};  // the grid's low corner
+  float cellSize = 1, inverseCell = 1;
   int n[3] = {0, 0, 0};
   std::vector<uint32_t> start;  // per cell, into items; one past the last cell at the end
   std::vector<uint32_t> items;  // indices into objects

@@ -1,7 +1,7 @@
 #include "game/shell/StateHash.h"
 
-#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/Scene.h"
@@ -26,8 +26,18 @@ class Fnv {
     Bytes(s.data(), s.size());
   }
   void U64(uint64_t v) { Bytes(&v, sizeof v); }
+  // The bits of each value, as std::bit_cast would give them (the browser's library lacks it).
   void Floats(const float* f, size_t count) {
-    for (size_t i = 0; i < count; ++i) U64(std::bit_cast<uint32_t>(f[i]));
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, &f[i], sizeof bits);
+      U64(bits);
+    }
+  }
+  void Double(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    U64(bits);
   }
   uint64_t Value() const { return value; }
 
@@ -61,8 +71,7 @@ uint64_t StateHash(engine::Scene& scene) {
     h.U64(static_cast<uint64_t>(b->GetStage()));
     h.U64(b->GetWayMap().size());
   }
-  const double clock = scene.GetTime().time;
-  h.U64(std::bit_cast<uint64_t>(clock));
+  h.Double(scene.GetTime().time);
   h.U64(scene.GetRandom().Fingerprint());
   return h.Value();
 }

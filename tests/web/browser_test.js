@@ -121,7 +121,10 @@ async function waitState(page, what, test, timeout) {
   throw new Error('stopped: ' + what);
 }
 
+// Windows ignore presses for 0.3 s after they open; a player's tap comes later than that too.
+const kWindowSettle = 400;
 async function tap(page, rect) {
+  await new Promise((r) => setTimeout(r, kWindowSettle));
   await page.touchscreen.tap(rect.x + rect.w / 2, rect.y + rect.h / 2);
 }
 
@@ -194,10 +197,6 @@ async function playthrough(browser, url, figures) {
   const everything = { x: 0, y: 0, w: kPhone.width, h: kPhone.height };
   const grass = countPixels(image, scale, everything, kColourTests.Grass);
   check('ground colour fills the field', grass > (image.width * image.height) / 4, grass + ' pixels');
-  for (const [i, b] of ready.buildings.entries()) {
-    const n = countPixels(image, scale, around(b, 30), kColourTests[b.color] || (() => false));
-    check('building ' + i + ' shows its owner\'s colour (' + b.color + ')', n > 80, n + ' pixels');
-  }
   const label = countPixels(image, scale, ready.levelLabel, kColourTests.Light);
   check('the level label is written', label > 60, label + ' light pixels');
   const button = countPixels(image, scale, ready.buttons.BtnStart, kColourTests.ButtonGreen);
@@ -222,6 +221,12 @@ async function playthrough(browser, url, figures) {
 
   await tap(page, ready.buttons.BtnStart);
   const playing = await waitState(page, 'a tap on start starts the match', (s) => !s.buttons.BtnStart, 20000);
+  // The start window's plates stand over the field; in play every building shows its owner's colour.
+  const playImage = await shot(page, 'web-play');
+  for (const [i, b] of playing.buildings.entries()) {
+    const n = countPixels(playImage, scale, around(b, 30), kColourTests[b.color] || (() => false));
+    check('building ' + i + ' shows its owner\'s colour (' + b.color + ')', n > 80, n + ' pixels');
+  }
   const mine = playing.buildings.filter((b) => b.color === 'Blue');
   const target = playing.buildings.find((b) => b.color === 'Red');
   check('level 1 has a blue house and a red target', mine.length > 0 && !!target);
