@@ -82,30 +82,30 @@ std::shared_ptr<const AudioClip> DecodeWav(std::string_view bytes, std::string n
     return nullptr;
   }
   if (!ChunksFit(bytes, error)) return nullptr;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   SDL_RWops* reader = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!reader || !SDL_LoadWAV_RW(reader, 1, &spec, &buffer, &length)) {
+  if (!reader || !SDL_LoadWAV_RW(reader, 1, &wav, &buffer, &length)) {
     error = std::string("damaged or unsupported WAV data (") + SDL_GetError() + ")";
     return nullptr;
   }
   std::unique_ptr<Uint8, void (*)(Uint8*)> owned(buffer, SDL_FreeWAV);
-  const bool known = spec.format == AUDIO_U8 || spec.format == AUDIO_S16LSB || spec.format == AUDIO_S32LSB ||
-                     spec.format == AUDIO_F32LSB;
+  const bool known = wav.format == AUDIO_U8 || wav.format == AUDIO_S16LSB || wav.format == AUDIO_S32LSB ||
+                     wav.format == AUDIO_F32LSB;
   if (!known) {
-    error = "unsupported sample format " + std::to_string(spec.format);
+    error = "unsupported sample format " + std::to_string(wav.format);
     return nullptr;
   }
-  if (spec.channels < 1 || spec.channels > kMaxChannels || spec.freq < kMinSampleRate || spec.freq > kMaxSampleRate) {
-    error = "unsupported format (" + std::to_string(spec.channels) + " channels, " + std::to_string(spec.freq) +
+  if (wav.channels < 1 || wav.channels > kMaxChannels || wav.freq < kMinSampleRate || wav.freq > kMaxSampleRate) {
+    error = "unsupported format (" + std::to_string(wav.channels) + " channels, " + std::to_string(wav.freq) +
             " Hz; 1 to " + std::to_string(kMaxChannels) + " channels, " + std::to_string(kMinSampleRate) + " to " +
             std::to_string(kMaxSampleRate) + " Hz expected)";
     return nullptr;
   }
-  auto samples = ToSigned16(spec.format, buffer, length);
-  samples.resize(samples.size() - samples.size() % spec.channels);  // whole frames only
-  return std::make_shared<const AudioClip>(std::move(name), spec.freq, spec.channels, std::move(samples));
+  auto samples = ToSigned16(wav.format, buffer, length);
+  samples.resize(samples.size() - samples.size() % wav.channels);  // whole frames only
+  return std::make_shared<const AudioClip>(std::move(name), wav.freq, wav.channels, std::move(samples));
 }
 
 void RegisterAudioKinds(ResourceStore& store) {
