@@ -15,10 +15,6 @@ EM_JS(float, wb_safe_inset, (int side), {
   return isFinite(value) && value > 0 ? value : 0;
 });
 
-EM_JS(int, wb_screen_size, (int height), {
-  return height ? screen.height : screen.width;
-});
-
 EM_JS(void, wb_on_pagehide, (void* callback, void* data), {
   window.addEventListener('pagehide', function() { wasmTable.get(callback)(data); });
 });
@@ -35,9 +31,6 @@ namespace engine::web {
 void FlushSaves() { wb_flush_saves(); }
 
 Insets SafeAreaInsets() { return {wb_safe_inset(0), wb_safe_inset(1), wb_safe_inset(2), wb_safe_inset(3)}; }
-
-int ScreenWidthCss() { return wb_screen_size(0); }
-int ScreenHeightCss() { return wb_screen_size(1); }
 
 void OnPageHide(void (*callback)(void* data), void* data) {
   wb_on_pagehide(reinterpret_cast<void*>(callback), data);

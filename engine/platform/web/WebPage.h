@@ -17,10 +17,6 @@ struct Insets {
 };
 Insets SafeAreaInsets();
 
-// The device's screen in CSS pixels.
-int ScreenWidthCss();
-int ScreenHeightCss();
-
 // Calls back when the page is left (pagehide): on phones the last moment the game may get.
 void OnPageHide(void (*callback)(void* data), void* data);
 
