@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the game need, when any is missing
-# (the browser build's Emscripten and the Chromium its test drives included; Node comes with them).
-# Extra package names on the command line are installed with them (scripts that need more name theirs).
+# Installs the Debian packages that the native build, its tests and the game need, when any is missing
+# (the browser build's Emscripten and Chromium come from scripts/web-deps.sh). Extra package names on
+# the command line are installed with them (scripts that need more name theirs).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,7 +12,6 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth
-  emscripten chromium dpkg-dev
   "$@"
 )
 
