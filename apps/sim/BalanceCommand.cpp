@@ -240,10 +240,10 @@ std::string Seconds(double s) {
 
 int Balance(const Args& args) {
   std::string error;
-  const auto seeds = args.GetInt("--seeds", 1, kMaxSeeds, error);
-  const auto seconds = args.GetFloat("--seconds", 0, kMaxMatchSeconds, error);
-  const auto idleSeconds = args.GetFloat("--idle-seconds", 0, kMaxMatchSeconds, error);
-  const auto jobsFlag = args.GetInt("--jobs", 1, kMaxJobs, error);
+  const auto seeds = args.GetInt(kSeeds, error);
+  const auto seconds = args.GetFloat(kSeconds, error);
+  const auto idleSeconds = args.GetFloat(kIdleSeconds, error);
+  const auto jobsFlag = args.GetInt(kJobs, error);
   int first = 1, last = game::Constant::MaxLevel;
   if (auto levels = args.Get("--levels"); error.empty() && levels && !ParseLevels(*levels, first, last)) {
     error = "--levels wants N or A-B with 1 <= A <= B <= " + std::to_string(game::Constant::MaxLevel) + ", not \"" +

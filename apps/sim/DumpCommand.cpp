@@ -17,8 +17,8 @@ namespace sim {
 
 int Dump(const Args& args) {
   std::string error;
-  const auto levelNum = args.GetInt("--level", 1, game::Constant::MaxLevel, error);
-  const auto levelFile = args.Get("--level-file");
+  const auto levelNum = args.GetInt(cli::kLevel, error);
+  const auto levelFile = args.Get(cli::kLevelFile.name);
   if (!error.empty() || levelNum.has_value() == levelFile.has_value()) {
     std::fprintf(stderr, "sim dump: %s\n", error.empty() ? "give exactly one of --level N and --level-file F" : error.c_str());
     return 2;

@@ -30,10 +30,10 @@ namespace sim {
 
 int Play(const Args& args) {
   std::string error;
-  const auto levelNum = args.GetInt("--level", 1, game::Constant::MaxLevel, error);
-  const auto levelFile = args.Get("--level-file");
-  const auto seconds = args.GetFloat("--seconds", 0, kMaxMatchSeconds, error);
-  const auto seed = args.GetInt("--seed", 0, kMaxSeed, error);
+  const auto levelNum = args.GetInt(cli::kLevel, error);
+  const auto levelFile = args.Get(cli::kLevelFile.name);
+  const auto seconds = args.GetFloat(kSeconds, error);
+  const auto seed = args.GetInt(cli::kSeed, error);
   if (!error.empty() || levelNum.has_value() == levelFile.has_value() || (seconds && *seconds <= 0)) {
     std::fprintf(stderr, "sim play: %s\n",
                  !error.empty() ? error.c_str() : (seconds && *seconds <= 0) ? "--seconds must be above 0"
@@ -151,7 +151,7 @@ int Play(const Args& args) {
     return true;
   };
   std::optional<game::MatchRecorder> recorder;
-  if (args.Has("--record")) recorder.emplace(matchSeed);
+  if (args.Has(cli::kRecord.name)) recorder.emplace(matchSeed);
   options.afterFrame = [&](double, float frameTime) {
     if (recorder) recorder->Frame(frameTime, session->Platform().Pointer(), engine::Camera::Main(scene));
   };
@@ -185,7 +185,7 @@ int Play(const Args& args) {
   summary["errors"] = engine::Log::ErrorCount() - errorsBefore;
   summary["stateHash"] = stateHash;
 
-  if (recorder && !recorder->Save(*args.Get("--record"))) return 1;
+  if (recorder && !recorder->Save(*args.Get(cli::kRecord.name))) return 1;
   if (tracing) {
     // Written whole or not at all.
     const std::string path = *args.Get("--trace");

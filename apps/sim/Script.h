@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "apps/cli/SharedOptions.h"
 #include "engine/core/Math.h"
 
 namespace sim {
@@ -18,10 +19,9 @@ struct Target {
   engine::Vec2 ground{0, 0};
 };
 
-// A recorded frame time is at most this (the windowed game's clock caps its frames there).
-inline constexpr double kMaxScriptFrameTime = 0.1;
-// Seeds are JSON integers that every reader holds exactly.
-inline constexpr uint64_t kMaxScriptSeed = (uint64_t{1} << 53) - 1;
+// A recorded frame time is at most what a frame of the windowed game may be.
+inline constexpr double kMaxScriptFrameTime = cli::kMaxFrameTime;
+inline constexpr uint64_t kMaxScriptSeed = static_cast<uint64_t>(cli::kMaxSeed);
 
 // One line of a play script: at match time t, the pointer goes down, moves or goes up. A recorded
 // match adds its seed (the first line, {"seed":K}) and its frame times ({"t":T,"frameTime":D}: every

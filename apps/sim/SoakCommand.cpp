@@ -58,8 +58,8 @@ void ForgetRecordedSound(engine::Scene& scene) {
 
 int Soak(const Args& args) {
   std::string error;
-  const auto minutes = args.GetFloat("--minutes", 0, kMaxSoakMinutes, error);
-  const auto seed = args.GetInt("--seed", 0, kMaxSeed, error);
+  const auto minutes = args.GetFloat(kMinutes, error);
+  const auto seed = args.GetInt(cli::kSeed, error);
   const std::string botName = args.Get("--bot").value_or("greedy");
   if (!error.empty() || (minutes && *minutes <= 0)) {
     std::fprintf(stderr, "sim soak: %s\n", error.empty() ? "--minutes must be above 0" : error.c_str());

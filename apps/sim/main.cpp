@@ -1,9 +1,7 @@
 // sim: the headless command-line tool. Validates assets, dumps levels, plays matches.
 #include <cstdio>
-#include <map>
 #include <string>
 
-#include "apps/sim/Args.h"
 #include "apps/sim/Commands.h"
 #include "engine/core/Log.h"
 
@@ -42,17 +40,22 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::map<std::string, bool> flags = {
-      {"--data-dir", true}, {"--assets", true}, {"--level", true}, {"--level-file", true}, {"--seed", true}, {"--help", false},
-      {"--script", true}, {"--seconds", true}, {"--trace", true}, {"--record", true}, {"--minutes", true}, {"--bot", true},
-      {"--levels", true}, {"--seeds", true}, {"--idle-seconds", true}, {"--jobs", true}, {"--json", false}};
+  using cli::Flag;
+  const Flag flags[] = {{"--data-dir"}, {"--assets"}, {cli::kLevel.name}, cli::kLevelFile, {cli::kSeed.name},
+                        {"--help", false}, {"--script"}, {sim::kSeconds.name}, {"--trace"}, cli::kRecord,
+                        {sim::kMinutes.name}, {"--bot"}, {"--levels"}, {sim::kSeeds.name}, {sim::kIdleSeconds.name},
+                        {sim::kJobs.name}, {"--json", false}};
+  if (argc < 2) {
+    std::fprintf(stderr, "sim: no command given\n%s", kUsage);
+    return 2;
+  }
   std::string error;
-  auto args = sim::Args::Parse(argc, argv, flags, error);
+  auto args = cli::Args::Parse(argc, argv, 2, flags, error);
   if (!args) {
     std::fprintf(stderr, "sim: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
-  const std::string& command = args->Command();
+  const std::string command = argv[1];
   if (command == "--help" || command == "help" || args->Has("--help")) {
     std::fputs(kUsage, stdout);
     return 0;

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <map>
+
+namespace cli {
+
+// An option of a command line: a flag alone (a switch) or a flag with the value after it.
+struct Flag {
+  std::string_view name;
+  bool takesValue = true;
+};
+
+// A whole number option and the range its value must lie in.
+struct IntOption {
+  std::string_view name;
+  long low = 0;
+  long high = 0;
+};
+
+// A number option and the range its value must lie in.
+struct FloatOption {
+  std::string_view name;
+  double low = 0;
+  double high = 0;
+};
+
+// A parsed command line: the flags given and their values. Unknown flags are errors, so a typo never
+// runs a different match than the one asked for.
+class Args {
+ public:
+  // Parses argv[first..argc) against the known flags; on failure returns nothing and fills error.
+  static std::optional<Args> Parse(int argc, char** argv, int first, std::span<const Flag> known, std::string& error);
+
+  bool Has(std::string_view flag) const { return values.count(std::string(flag)) != 0; }
+  std::optional<std::string> Get(std::string_view flag) const;
+  // Values within the option's range; nothing when absent, an error message (naming the range) when
+  // malformed or outside it. A value is never cut to fit: 4294967297 is not 1. The first error stays.
+  std::optional<long> GetInt(const IntOption& option, std::string& error) const;
+  std::optional<double> GetFloat(const FloatOption& option, std::string& error) const;
+
+ private:
+  std::map<std::string, std::string, std::less<>> values;
+};
+
+}  // namespace cli

@@ -1,0 +1,104 @@
+// Built for the browser only.
+#include "apps/game/PageState.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "apps/game/LoadScenario.h"
+#include "apps/game/Session.h"
+#include "apps/game/WindowInput.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace wbapp {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+// The page's read-only view of the running game (window.waybound.state in web/page.js), for the
+// browser test and for anyone looking from the console. Positions are CSS pixels from the canvas's
+// top-left corner.
+const Session* publishedSession = nullptr;
+
+nlohmann::json CssRect(const engine::SdlPlatform& platform, const engine::RectTransform& rect) {
+  Vec3 c[4];
+  rect.GetWorldCorners(c);
+  const Vec2 lo = ToWindow(platform, Vec2(c[1])), hi = ToWindow(platform, Vec2(c[3]));
+  return {{"x", std::min(lo.x, hi.x)}, {"y", std::min(lo.y, hi.y)}, {"w", std::abs(hi.x - lo.x)}, {"h", std::abs(hi.y - lo.y)}};
+}
+
+std::string PageState() {
+  nlohmann::json j;
+  if (!publishedSession || !game::GameRoot::Scene) return "null";
+  const engine::SdlPlatform& platform = publishedSession->Platform();
+  engine::Scene& scene = *game::GameRoot::Scene;
+  j["frame"] = publishedSession->Frame();
+  j["paused"] = platform.Paused();
+  j["width"] = platform.ScreenWidth();
+  j["height"] = platform.ScreenHeight();
+  const engine::ScreenRect safe = platform.SafeArea();
+  j["safeArea"] = {safe.x, safe.y, safe.width, safe.height};
+  if (game::GameRoot::SaveSvc) {
+    j["level"] = game::GameRoot::SaveSvc->CurrentLevelNum();
+    j["coins"] = game::GameRoot::SaveSvc->Coin();
+  }
+  j["warriors"] = WalkingWarriors(scene);
+  if (game::GameRoot::AudioSvc)
+    j["settings"] = {{"music", game::GameRoot::AudioSvc->IsOpenMusic()},
+                     {"sound", game::GameRoot::AudioSvc->IsOpenAudio()},
+                     {"vibration", game::GameRoot::AudioSvc->IsOpenShake()}};
+  j["buildings"] = nlohmann::json::array();
+  auto* camera = engine::Camera::Main(scene);
+  auto* level = game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
+  if (camera && level) {
+    for (const auto& b : level->buildings()) {
+      if (!b) continue;
+      const Vec2 p = ToWindow(platform, Vec2(camera->WorldToScreenPoint(b->WayPos())));
+      const int color = b->PlayerMaterialsData() ? static_cast<int>(b->PlayerMaterialsData()->color) : -1;
+      static const char* kColors[] = {"Blue", "Green", "Red", "Yellow", "Gray"};
+      j["buildings"].push_back({{"x", p.x}, {"y", p.y}, {"level", b->Level()},
+                                {"color", color >= 0 && color <= 4 ? kColors[color] : "none"}});
+    }
+  }
+  // Every button the player can press now, by object name and by "parent/name" (the settings'
+  // switches share a name).
+  j["buttons"] = nlohmann::json::object();
+  for (auto* button : scene.FindComponents<engine::Button>()) {
+    engine::SceneObject& object = button->GetSceneObject();
+    auto* rect = engine::RectOf(object);
+    if (!object.ActiveInHierarchy() || !rect) continue;
+    j["buttons"][object.Name()] = CssRect(platform, *rect);
+    if (auto* parent = object.GetTransform().Parent())
+      j["buttons"][parent->GetSceneObject().Name() + "/" + object.Name()] = CssRect(platform, *rect);
+  }
+  if (auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
+      start && start->IsOpen() && start->txtLevel)
+    j["levelLabel"] = CssRect(platform, *engine::RectOf(start->txtLevel->GetSceneObject()));
+  return j.dump();
+}
+
+}  // namespace
+
+void PublishSession(const Session* session) { publishedSession = session; }
+
+}  // namespace wbapp
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wb_state() {
+  static std::string text;
+  text = wbapp::PageState();
+  return text.c_str();
+}
