@@ -50,12 +50,12 @@ std::string FloatRange(double low, double high) {
 
 }  // namespace
 
-std::optional<long> Args::GetInt(const IntOption& option, std::string& error) const {
+std::optional<int64_t> Args::GetInt(const IntOption& option, std::string& error) const {
   auto text = Get(option.name);
   if (!text) return std::nullopt;
   errno = 0;
   char* end = nullptr;
-  const long value = std::strtol(text->c_str(), &end, 10);
+  const long long value = std::strtoll(text->c_str(), &end, 10);
   if (text->empty() || *end != '\0' || errno != 0 || value < option.low || value > option.high) {
     if (error.empty())
       error = "option " + std::string(option.name) + " needs an integer from " + std::to_string(option.low) + " to " +

@@ -17,8 +17,8 @@ struct Flag {
 // A whole number option and the range its value must lie in.
 struct IntOption {
   std::string_view name;
-  long low = 0;
-  long high = 0;
+  int64_t low = 0;
+  int64_t high = 0;
 };
 
 // A number option and the range its value must lie in.
@@ -39,7 +39,7 @@ class Args {
   std::optional<std::string> Get(std::string_view flag) const;
   // Values within the option's range; nothing when absent, an error message (naming the range) when
   // malformed or outside it. A value is never cut to fit: 4294967297 is not 1. The first error stays.
-  std::optional<long> GetInt(const IntOption& option, std::string& error) const;
+  std::optional<int64_t> GetInt(const IntOption& option, std::string& error) const;
   std::optional<double> GetFloat(const FloatOption& option, std::string& error) const;
 
  private:

@@ -7,7 +7,7 @@
 namespace cli {
 
 // Seeds are JSON integers that every reader holds exactly, so a recorded seed reads back as it was.
-inline constexpr long kMaxSeed = (long{1} << 53) - 1;
+inline constexpr int64_t kMaxSeed = (int64_t{1} << 53) - 1;
 // A longer fixed frame would step the game past what one frame of the clock may (the platforms cap it).
 inline constexpr double kMaxFrameTime = 0.1;
 

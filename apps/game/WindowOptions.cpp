@@ -16,11 +16,11 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 #endif
 
 // Far above any sensible run: a slip is refused instead of running for days.
-constexpr long kMaxFrames = 100'000'000;  // more than a day at 1,000 frames a second
-constexpr long kMaxFps = 1000;
-constexpr long kMaxWarriorTarget = 1'000'000;
-constexpr long kMaxDrawCallLimit = 1'000'000;
-constexpr long kMaxMsaa = 16;
+constexpr int64_t kMaxFrames = 100'000'000;  // more than a day at 1,000 frames a second
+constexpr int64_t kMaxFps = 1000;
+constexpr int64_t kMaxWarriorTarget = 1'000'000;
+constexpr int64_t kMaxDrawCallLimit = 1'000'000;
+constexpr int64_t kMaxMsaa = 16;
 
 constexpr cli::IntOption kFrames{"--frames", 0, kMaxFrames};
 constexpr cli::IntOption kFps{"--fps", 1, kMaxFps};
@@ -43,16 +43,16 @@ std::optional<WindowOptions> ParseWindowOptions(int argc, char** argv) {
                         {kMaxDrawCalls.name}, cli::kRecord,         {cli::kFrameTime.name}, {kMsaa.name}};
   std::string error;
   const auto args = cli::Args::Parse(argc, argv, 1, flags, error);
-  auto fail = [&error](const std::string& why) -> std::optional<WindowOptions> {
+  auto fail = [](const std::string& why) -> std::optional<WindowOptions> {
     std::fprintf(stderr, "waybound: %s\n%s", why.c_str(), kUsage);
     return std::nullopt;
   };
   if (!args) return fail(error);
   WindowOptions o;
-  o.frames = args->GetInt(kFrames, error).value_or(o.frames);
+  o.frames = static_cast<long>(args->GetInt(kFrames, error).value_or(o.frames));
   o.fps = static_cast<int>(args->GetInt(kFps, error).value_or(o.fps));
-  o.untilWarriors = args->GetInt(kUntilWarriors, error).value_or(o.untilWarriors);
-  o.maxDrawCalls = args->GetInt(kMaxDrawCalls, error).value_or(o.maxDrawCalls);
+  o.untilWarriors = static_cast<long>(args->GetInt(kUntilWarriors, error).value_or(o.untilWarriors));
+  o.maxDrawCalls = static_cast<long>(args->GetInt(kMaxDrawCalls, error).value_or(o.maxDrawCalls));
   o.msaa = static_cast<int>(args->GetInt(kMsaa, error).value_or(o.msaa));
   o.frameTime = args->GetFloat(cli::kFrameTime, error).value_or(o.frameTime);
   o.seed = static_cast<uint64_t>(args->GetInt(cli::kSeed, error).value_or(1));
