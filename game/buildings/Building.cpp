@@ -103,7 +103,6 @@ void Building::Damage(int atk, PlayerController* playerController) {
     fx->GetMaterial().SetMainColor(engine::Color(c.x, c.y, c.z, 1.0f));
     fx->Play();
   }
-  if (playerController) FeedbackFX::Play(GetScene(), FeedbackFX::kHitSparks, GetTransform().Parent(), spawnPos);
   if (level != 0) {
     level = std::max(engine::Saturate32(int64_t{level} - atk), 0);
     GameEvents::Report(GetScene(), {.name = "building_damaged", .building = this, .owner = playerController});

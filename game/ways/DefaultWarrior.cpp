@@ -8,6 +8,7 @@
 #include "game/buildings/Building.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
+#include "game/shell/FeedbackFX.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/Tools.h"
@@ -88,6 +89,9 @@ void DefaultWarrior::TriggerEnterBuilding(Building& other) {
       GameRoot::AudioSvc->PlayAudioByAuSource(other.GetTransform(), PathDefine::PlayerWarriorDamageHouseMusic,
                                               "PlayerWarriorDamageHouse", 0);
     }
+    // Where it strikes: the rim of the building's hit volume on the side it came from (the building's
+    // own points may lie behind it as the camera sees it).
+    FeedbackFX::Play(GetScene(), FeedbackFX::kHitSparks, other.GetTransform().Parent(), GetTransform().Position());
     GetScene().Destroy(&GetSceneObject());
     other.Damage(attack, owner);
   } else if (!other.IsMax()) {

@@ -1,165 +1,144 @@
 // The feedback effects as the player sees them: the game drawn by the real renderer on SDL's offscreen
-// driver, pixels read back around the places where a capture burst and a refused-way mark belong.
+// driver, pixels read back around the places where a capture burst, a refused-way mark, hit sparks and
+// bullets belong.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
+#include <vector>
 
-#include "engine/render/Camera.h"
-#include "engine/render/gl/GlRenderer.h"
-#include "engine/platform/sdl/SdlPlatform.h"
+#include "WindowedGame.h"
+#include "engine/core/SceneObject.h"
 #include "game/buildings/Building.h"
-#include "game/level/Level.h"
-#include "game/level/LevelSys.h"
+#include "game/buildings/Bullet.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameApp.h"
 #include "game/shell/FeedbackFX.h"
-#include "game/shell/GameRoot.h"
-#include "game/ui/StartWind.h"
-#include "game/ui/WindMgr.h"
 
 namespace {
 
 using engine::Vec2;
 using engine::Vec3;
+using testutil::WindowedGame;
 
 class FeedbackPixelsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dataHome = std::filesystem::temp_directory_path() / "wb_sdl_feedback_pixels_test";
-    std::filesystem::remove_all(dataHome);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    ASSERT_TRUE(platform.Init({.msaaSamples = 0, .organisation = "WaybTest", .application = "Feedback"}))
-        << platform.Error();
-    ASSERT_TRUE(renderer.Init());
-    app = std::make_unique<game::GameApp>(platform);
-    engine::Scene& scene = app->GetScene();
-    scene.AddSystem<engine::RenderSystem>(scene, renderer, [this]() -> std::optional<engine::ViewParams> {
-      const engine::Camera* camera = engine::Camera::Main(app->GetScene());
-      if (!camera) return std::nullopt;
-      return engine::ViewParams{.view = camera->ViewMatrix(),
-                                .projection = camera->ProjectionMatrix(),
-                                .viewportWidth = platform.ScreenWidth(),
-                                .viewportHeight = platform.ScreenHeight()};
-    });
-    ASSERT_TRUE(app->Boot());
-    Frames(1);  // the start-up sequence
-    ASSERT_TRUE(game::GameRoot::LevelSys && game::GameRoot::WindMgr);
-    game::GameRoot::LevelSys->LoadLevel(1);
-    Frames(3);
-    game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
-    Frames(3);
-  }
-  void TearDown() override {
-    app.reset();
-    std::filesystem::remove_all(dataHome);
-  }
+  void SetUp() override { ASSERT_TRUE(game.Booted()) << game.Error(); }
+  game::Building& BuildingAt(int index) { return *game.Level().buildings()[static_cast<size_t>(index)].Get(); }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      platform.BeginFrame();
-      app->RunFrame(1.0f / 60.0f);
-    }
-  }
-  game::Level& Level() { return *game::GameRoot::LevelSys->Level.Get(); }
-  Vec2 Screen(const Vec3& world) { return Vec2(engine::Camera::Main(app->GetScene())->WorldToScreenPoint(world)); }
-
-  // Pixels passing a test among points sampled around a world point: a circle of radius r on the ground.
-  int OnCircle(const engine::Texture& frame, const Vec3& centre, float r, const std::function<bool(const uint8_t*)>& test) {
-    int n = 0;
-    for (int k = 0; k < 24; ++k) {
-      const float a = 6.2831853f * static_cast<float>(k) / 24.0f;
-      const Vec2 p = Screen(centre + Vec3(r * std::cos(a), 0, r * std::sin(a)));
-      const int x = static_cast<int>(p.x), y = frame.Height() - 1 - static_cast<int>(p.y);
-      if (x >= 0 && y >= 0 && x < frame.Width() && y < frame.Height() && test(frame.PixelAt(x, y))) ++n;
-    }
-    return n;
-  }
-  // Pixels passing a test in a square of half-size h pixels around a screen point.
-  static int InBox(const engine::Texture& frame, Vec2 p, int h, const std::function<bool(const uint8_t*)>& test) {
-    int n = 0;
-    for (int y = static_cast<int>(p.y) - h; y <= static_cast<int>(p.y) + h; ++y)
-      for (int x = static_cast<int>(p.x) - h; x <= static_cast<int>(p.x) + h; ++x)
-        if (x >= 0 && y >= 0 && x < frame.Width() && y < frame.Height() && test(frame.PixelAt(x, frame.Height() - 1 - y)))
-          ++n;
-    return n;
-  }
-  void Mouse(Uint32 type, Vec2 pixel) {
-    SDL_Event e{};
-    e.type = type;
-    const int x = static_cast<int>(pixel.x), y = platform.ScreenHeight() - static_cast<int>(pixel.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = SDL_GetWindowID(platform.Window());
-      e.motion.x = x;
-      e.motion.y = y;
-    } else {
-      e.button.windowID = SDL_GetWindowID(platform.Window());
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    SDL_PushEvent(&e);
-  }
-
-  std::filesystem::path dataHome;
-  engine::SdlPlatform platform;
-  engine::GlRenderer renderer;
-  std::unique_ptr<game::GameApp> app;
+  // The window at a phone's pixel size, so counts of pixels are what a phone shows.
+  WindowedGame game{{.width = 1080, .height = 1920, .msaaSamples = 0}, "FeedbackPixels"};
 };
 
 TEST_F(FeedbackPixelsTest, CaptureBurstSpreadsInTheNewOwnersColourAroundTheBuilding) {
-  game::Building* human = Level().buildings()[0].Get();
-  game::Building* taken = Level().buildings()[2].Get();
-  ASSERT_TRUE(human && taken && human->Owner() && taken->Owner() != human->Owner());
-  const engine::Vec4 c = human->PlayerMaterialsData()->wayColor;
+  game.Start(1);
+  game::Building& human = BuildingAt(0);
+  game::Building& taken = BuildingAt(2);
+  ASSERT_TRUE(human.Owner() && taken.Owner() != human.Owner());
   // Near the owner's colour, and not the grass nor the building's own body (which stays inside r < 1).
-  auto ownerColour = [c](const uint8_t* p) {
-    return std::abs(p[0] - c.x * 255) < 60 && std::abs(p[1] - c.y * 255) < 60 && std::abs(p[2] - c.z * 255) < 60;
-  };
-  const Vec3 at = taken->GetTransform().Position();
-  const int before = OnCircle(renderer.ReadPixels(platform.ScreenWidth(), platform.ScreenHeight()), at, 2.1f, ownerColour);
-  taken->Damage(taken->Level(), human->Owner());
-  taken->Damage(1, human->Owner());
-  ASSERT_EQ(taken->Owner(), human->Owner());
-  Frames(48);  // 0.8 s: the ring has spread to its full size and not yet gone
-  const int after = OnCircle(renderer.ReadPixels(platform.ScreenWidth(), platform.ScreenHeight()), at, 2.1f, ownerColour);
+  const auto ownerColour = WindowedGame::Near(human.PlayerMaterialsData()->wayColor, 60);
+  const Vec3 at = taken.GetTransform().Position();
+  const int before = game.OnCircle(game.Frame(), at, 2.1f, ownerColour);
+  taken.Damage(taken.Level(), human.Owner());
+  taken.Damage(1, human.Owner());
+  ASSERT_EQ(taken.Owner(), human.Owner());
+  game.Frames(48);  // 0.8 s: the ring has spread to its full size and not yet gone
+  const int after = game.OnCircle(game.Frame(), at, 2.1f, ownerColour);
   EXPECT_LE(before, 2);
   EXPECT_GE(after, 16) << "of 24 points on the ring";
-  Frames(30);  // past its lifetime: gone
-  EXPECT_LE(OnCircle(renderer.ReadPixels(platform.ScreenWidth(), platform.ScreenHeight()), at, 2.1f, ownerColour), 2);
+  game.Frames(30);  // past its lifetime: gone
+  EXPECT_LE(game.OnCircle(game.Frame(), at, 2.1f, ownerColour), 2);
 }
 
 TEST_F(FeedbackPixelsTest, RefusedMarkAppearsWhereAFullBuildingWasPressed) {
-  game::Building* house = Level().buildings()[0].Get();
-  ASSERT_TRUE(house);
+  game.Start(1);
+  game::Building& house = BuildingAt(0);
   // Take every way slot, so a press on the house can start no way.
-  for (size_t j = 1; house->RemainWayNum() > 0 && j < Level().buildings().size(); ++j)
-    if (game::Building* other = Level().buildings()[j].Get()) house->CreateWay(*other);
-  ASSERT_EQ(house->RemainWayNum(), 0);
-  Frames(2);
+  for (size_t j = 1; house.RemainWayNum() > 0 && j < game.Level().buildings().size(); ++j)
+    if (game::Building* other = game.Level().buildings()[j].Get()) house.CreateWay(*other);
+  ASSERT_EQ(house.RemainWayNum(), 0);
+  game.Frames(2);
   auto markRed = [](const uint8_t* p) { return p[0] > 170 && p[1] < 90 && p[2] < 90; };
-  const Vec3 wayPos = house->WayPos();
-  const Vec2 mark = Screen(game::FeedbackFX::InFrontOf(app->GetScene(), wayPos));
-  const int h = platform.ScreenHeight() / 40;
-  const int before = InBox(renderer.ReadPixels(platform.ScreenWidth(), platform.ScreenHeight()), mark, h, markRed);
-  const Vec2 press = Screen(wayPos);
-  Mouse(SDL_MOUSEMOTION, press);
-  Mouse(SDL_MOUSEBUTTONDOWN, press);
-  Frames(12);
-  Mouse(SDL_MOUSEBUTTONUP, press);
-  Frames(1);
-  const int after = InBox(renderer.ReadPixels(platform.ScreenWidth(), platform.ScreenHeight()), mark, h, markRed);
+  const Vec3 wayPos = house.WayPos();
+  const Vec2 mark = game.Screen(game::FeedbackFX::InFrontOf(game.Scene(), wayPos));
+  const int h = game.platform.ScreenHeight() / 40;
+  const int before = WindowedGame::InBox(game.Frame(), mark, h, markRed);
+  const Vec2 press = game.Screen(wayPos);
+  game.Mouse(SDL_MOUSEMOTION, press);
+  game.Mouse(SDL_MOUSEBUTTONDOWN, press);
+  game.Frames(12);
+  game.Mouse(SDL_MOUSEBUTTONUP, press);
+  game.Frames(1);
+  const int after = WindowedGame::InBox(game.Frame(), mark, h, markRed);
   EXPECT_LE(before, 2);
-  EXPECT_GE(after, 20) << "red cross pixels around the pressed house's way point";
+  EXPECT_GE(after, 20 * 4) << "red cross pixels around the pressed house's way point";
+}
+
+TEST_F(FeedbackPixelsTest, SparksFlyWhereAWarriorHitsABuilding) {
+  game.Start(1);
+  game::Building& house = BuildingAt(0);
+  game::Building& enemy = BuildingAt(2);
+  ASSERT_NE(house.Owner(), enemy.Owner());
+  // Pale yellow: neither the grass, the walls, the roofs nor the yellow flowers of the field, which are
+  // a few pixels each.
+  auto spark = [](const uint8_t* p) { return p[0] > 200 && p[1] > 170 && p[2] > 60 && p[2] < 200 && p[0] - p[2] > 60; };
+  // The warriors come from the house: the side of the enemy house facing it, where it faces the camera too.
+  const Vec3 enemyAt = enemy.GetTransform().Position();
+  const Vec3 towardsHouse = glm::normalize(house.GetTransform().Position() - enemyAt);
+  const Vec2 front = game.Screen(enemyAt + towardsHouse);
+  const int h = game.platform.ScreenHeight() / 40;
+  const int before = WindowedGame::InBox(game.Frame(), front, h, spark);
+  house.CreateWay(enemy);
+  // The enemy house also grows by its own production: a hit is a frame that lowers its level.
+  bool hit = false;
+  for (int frames = 0; !hit && frames < 60 * 20; ++frames) {
+    const int level = enemy.Level();
+    game.Frames(1);
+    hit = enemy.Level() < level;
+  }
+  ASSERT_TRUE(hit) << "no warrior reached the enemy house";
+  game.Frames(6);  // the sparks fly apart
+  const engine::Texture frame = game.Frame();
+  game.renderer.Screenshot("feedback_sparks.png", frame.Width(), frame.Height());
+  EXPECT_LE(before, 2);
+  EXPECT_GE(WindowedGame::InBox(frame, front, h, spark), 60) << "spark pixels in front of the struck house";
+}
+
+TEST_F(FeedbackPixelsTest, BulletsAndTheirTrailsShowAtPhoneSize) {
+  game.Start(4);
+  game::Building& tower = BuildingAt(8);  // the yellow tower: the green houses are in its range at the start
+  auto findBullet = [&]() -> game::Bullet* {
+    std::vector<game::Bullet*> bullets;
+    game.Level().LevelTF.Get()->GetSceneObject().GetComponentsInChildren(bullets);
+    for (game::Bullet* b : bullets)
+      if (b->GetBuilding() == &tower) return b;
+    return nullptr;
+  };
+  for (int frames = 0; !findBullet() && frames < 60 * 5; ++frames) game.Frames(1);
+  game::Bullet* bullet = findBullet();
+  ASSERT_TRUE(bullet) << "the yellow tower shot nothing";
+  const Vec3 from = bullet->GetTransform().Position();
+  game.Frames(8);
+  bullet = findBullet();
+  ASSERT_TRUE(bullet) << "the bullet landed before it could be seen";
+  const engine::Texture frame = game.Frame();
+  game.renderer.Screenshot("feedback_bullet.png", frame.Width(), frame.Height());
+  const Vec2 a = game.Screen(from), b = game.Screen(bullet->GetTransform().Position());
+  const auto bulletColour = WindowedGame::Near(tower.PlayerMaterialsData()->wayColor, 60);
+  // Points along the flown path, clear of the tower's own coloured parts near its start, that have the bullet's colour
+  // within two pixels.
+  auto trailPoints = [&](const engine::Texture& f) {
+    int n = 0;
+    for (int k = 4; k < 10; ++k) n += WindowedGame::InBox(f, a + (b - a) * (static_cast<float>(k) / 10.0f), 2, bulletColour) > 0;
+    return n;
+  };
+  // At a phone's 1080 x 1920 a millimetre is about 16 pixels: the ball covers more than a disc of that
+  // size, and the trail runs unbroken along most of the path.
+  EXPECT_GE(WindowedGame::InBox(frame, b, 20, bulletColour), 200) << "bullet-coloured pixels around the bullet";
+  EXPECT_GE(trailPoints(frame), 5) << "of 6 points along the path";
+  while (findBullet()) game.Frames(1);
+  game.Frames(30);  // the trail has faded, the next shot is not yet due
+  EXPECT_EQ(trailPoints(game.Frame()), 0) << "the path is clear again";
 }
 
 }  // namespace

@@ -101,6 +101,16 @@ TEST(FeedbackFX, MissingTemplatesAreReportedOnceAndPlayGoesOn) {
   m.game.Frames(5);
   EXPECT_EQ(house->Owner(), human);
   EXPECT_EQ(EffectsUnder(m.LevelRoot(), "CaptureBurst"), 0);
+  // Warriors strike the enemy house, twice or more.
+  m.human->CreateWay(*m.enemy);
+  int strikes = 0;
+  for (int frames = 0; strikes < 2 && frames < 60 * 20; ++frames) {
+    const int level = m.enemy->Level();
+    m.game.Frames(1);
+    strikes += m.enemy->Level() < level;
+  }
+  EXPECT_EQ(strikes, 2);
+  EXPECT_EQ(EffectsUnder(m.LevelRoot(), "HitSparks"), 0);
   int burstMessages = 0, sparkMessages = 0;
   for (const std::string& line : log.Lines()) {
     burstMessages += line.find(game::FeedbackFX::kCaptureBurst) != std::string::npos;

@@ -1,0 +1,158 @@
+#pragma once
+// The whole game in an SDL window on SDL's offscreen driver, drawn by the real renderer, with helpers
+// to read its pixels around world points and to press the mouse through real SDL events.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/render/Camera.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/GameRoot.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace testutil {
+
+class WindowedGame {
+ public:
+  using PixelTest = std::function<bool(const uint8_t*)>;
+
+  // Opens the window (SDL's offscreen driver, a fresh data folder) and boots the game into it.
+  // Check Booted() before using it; Error() says why it did not.
+  explicit WindowedGame(engine::SdlPlatformParams params, const std::string& name = "Windowed")
+      : dataHome(std::filesystem::temp_directory_path() / ("wb_sdl_" + name)) {
+    std::filesystem::remove_all(dataHome);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    params.organisation = "WaybTest";
+    params.application = name;
+    if (!platform.Init(params)) {
+      error = platform.Error();
+      return;
+    }
+    if (!renderer.Init()) {
+      error = "the renderer's shaders do not run on this context";
+      return;
+    }
+    app = std::make_unique<game::GameApp>(platform);
+    engine::Scene& scene = app->GetScene();
+    scene.AddSystem<engine::RenderSystem>(scene, renderer, [this]() -> std::optional<engine::ViewParams> {
+      const engine::Camera* camera = engine::Camera::Main(app->GetScene());
+      if (!camera) return std::nullopt;
+      return engine::ViewParams{.view = camera->ViewMatrix(),
+                                .projection = camera->ProjectionMatrix(),
+                                .viewportWidth = platform.ScreenWidth(),
+                                .viewportHeight = platform.ScreenHeight()};
+    });
+    if (!app->Boot()) {
+      error = "the start scene does not boot";
+      return;
+    }
+    Frames(1);  // the start-up sequence
+    booted = game::GameRoot::LevelSys && game::GameRoot::WindMgr;
+    if (!booted) error = "the start-up sequence left no level service or window manager";
+  }
+  ~WindowedGame() {
+    app.reset();
+    std::filesystem::remove_all(dataHome);
+  }
+  WindowedGame(const WindowedGame&) = delete;
+  WindowedGame& operator=(const WindowedGame&) = delete;
+
+  bool Booted() const { return booted; }
+  const std::string& Error() const { return error; }
+
+  // Loads the level and presses start, as the player would.
+  void Start(int level) {
+    game::GameRoot::LevelSys->LoadLevel(level);
+    Frames(3);
+    game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+    Frames(3);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      platform.BeginFrame();
+      app->RunFrame(1.0f / 60.0f);
+    }
+  }
+  game::Level& Level() { return *game::GameRoot::LevelSys->Level.Get(); }
+  engine::Scene& Scene() { return app->GetScene(); }
+  engine::Vec2 Screen(const engine::Vec3& world) {
+    return engine::Vec2(engine::Camera::Main(app->GetScene())->WorldToScreenPoint(world));
+  }
+  // The last frame drawn (rows from the top).
+  engine::Texture Frame() const { return renderer.ReadPixels(platform.ScreenWidth(), platform.ScreenHeight()); }
+
+  // Pixels passing a test among 24 points on a circle of radius r on the ground around a world point.
+  int OnCircle(const engine::Texture& frame, const engine::Vec3& centre, float r, const PixelTest& test) {
+    int n = 0;
+    for (int k = 0; k < 24; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / 24.0f;
+      if (Passes(frame, Screen(centre + engine::Vec3(r * std::cos(a), 0, r * std::sin(a))), test)) ++n;
+    }
+    return n;
+  }
+  // Pixels passing a test in a square of half-size h pixels around a screen point (y up).
+  static int InBox(const engine::Texture& frame, engine::Vec2 p, int h, const PixelTest& test) {
+    int n = 0;
+    for (int y = static_cast<int>(p.y) - h; y <= static_cast<int>(p.y) + h; ++y)
+      for (int x = static_cast<int>(p.x) - h; x <= static_cast<int>(p.x) + h; ++x)
+        if (Passes(frame, engine::Vec2(static_cast<float>(x), static_cast<float>(y)), test)) ++n;
+    return n;
+  }
+  // Whether the pixel at a screen point (y up) is inside the frame and passes the test.
+  static bool Passes(const engine::Texture& frame, engine::Vec2 p, const PixelTest& test) {
+    const int x = static_cast<int>(p.x), y = frame.Height() - 1 - static_cast<int>(p.y);
+    return x >= 0 && y >= 0 && x < frame.Width() && y < frame.Height() && test(frame.PixelAt(x, y));
+  }
+  // Pixels within tolerance of a colour's red, green and blue.
+  static PixelTest Near(const engine::Vec4& c, int tolerance) {
+    return [c, tolerance](const uint8_t* p) {
+      return std::abs(p[0] - c.x * 255) < tolerance && std::abs(p[1] - c.y * 255) < tolerance &&
+             std::abs(p[2] - c.z * 255) < tolerance;
+    };
+  }
+
+  // A mouse event at a screen pixel (y up), through SDL's queue as the window system would send it.
+  void Mouse(Uint32 type, engine::Vec2 pixel) {
+    SDL_Event e{};
+    e.type = type;
+    const int x = static_cast<int>(pixel.x), y = platform.ScreenHeight() - static_cast<int>(pixel.y);
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(platform.Window());
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.windowID = SDL_GetWindowID(platform.Window());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  }
+
+  std::filesystem::path dataHome;
+  engine::SdlPlatform platform;
+  engine::GlRenderer renderer;
+  std::unique_ptr<game::GameApp> app;
+
+ private:
+  bool booted = false;
+  std::string error;
+};
+
+}  // namespace testutil
