@@ -6,7 +6,7 @@
 #include <memory>
 
 #ifdef __EMSCRIPTEN__
-#include "engine/platform/web/WebHapticBackend.h"
+#include "engine/audio/web/WebHapticBackend.h"
 #endif
 
 #include "apps/game/AssetRoots.h"

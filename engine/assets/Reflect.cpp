@@ -47,18 +47,6 @@ std::string NumberText(float value) {
   return text;
 }
 
-bool NestsDeeperThan(const Json& j, size_t limit) {
-  std::vector<std::pair<const Json*, size_t>> pending{{&j, 1}};
-  while (!pending.empty()) {
-    const auto [value, depth] = pending.back();
-    pending.pop_back();
-    if (!value->is_structured()) continue;
-    if (depth > limit) return true;
-    for (const Json& item : *value) pending.emplace_back(&item, depth + 1);
-  }
-  return false;
-}
-
 SceneObject* ResolveObjectPath(SceneObject& from, std::string_view path) {
   Transform* current = &from.GetTransform();
   while (!path.empty() && current) {

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/JsonNesting.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -29,12 +30,6 @@ template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
 std::string NumberText(T value) {
   return std::to_string(value);
 }
-
-// Deepest nesting the readers accept (template children, tree nodes, raw JSON values). They recurse,
-// so deeper input is refused with an error instead of running out of stack.
-inline constexpr size_t kMaxNesting = 100;
-// Whether a JSON value nests objects and arrays deeper than limit levels; checked without recursion.
-bool NestsDeeperThan(const Json& j, size_t limit);
 
 // Where a child path lands inside the template that authored it: parents to climb, then child indices.
 // Lets an instance resolve the path without comparing names while its tree is still the template's.

@@ -30,6 +30,12 @@ inline Vec3 Right(const Quat& q) { return q * Vec3(1, 0, 0); }
 
 bool IsFinite(const Vec3& v);
 
+struct Ray {
+  Vec3 origin{0};
+  Vec3 direction{0, 0, 1};
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // A 64-bit value clamped into 32 bits: sums and steps of counts read from files never wrap.
 inline int32_t Saturate32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));

@@ -19,12 +19,6 @@ namespace engine {
 
 struct RayWalker;
 
-struct Ray {
-  Vec3 origin{0};
-  Vec3 direction{0, 0, 1};
-  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
 struct RaycastHit {
   Collider* collider = nullptr;
   SceneObject* object = nullptr;

@@ -3,7 +3,6 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -12,7 +11,6 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
   registry.Register<SphereCollider>("SphereCollider");
   registry.Register<CapsuleCollider>("CapsuleCollider");
   registry.Register<Rigidbody>("Rigidbody");
-  registry.Register<Camera>("Camera");
 }
 
 }  // namespace engine

@@ -4,7 +4,7 @@ namespace engine {
 
 class ComponentRegistry;
 
-// Registers BoxCollider, SphereCollider, CapsuleCollider, Rigidbody and Camera with their fields.
+// Registers BoxCollider, SphereCollider, CapsuleCollider and Rigidbody with their fields.
 void RegisterPhysicsComponents(ComponentRegistry& registry);
 
 }  // namespace engine

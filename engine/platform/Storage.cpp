@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/assets/Reflect.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/core/JsonNesting.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -100,7 +102,12 @@ std::optional<std::string> ReadWholeFile(const std::string& file, size_t maxByte
   return text;
 }
 
-Preferences::Preferences(std::string persistentDataPath) : folder(std::move(persistentDataPath)) {
+struct Preferences::Values {
+  nlohmann::json json = nlohmann::json::object();
+};
+
+Preferences::Preferences(std::string persistentDataPath)
+    : folder(std::move(persistentDataPath)), values(std::make_unique<Values>()) {
   std::error_code ec;
   if (folder.empty() || !fs::exists(FilePath(), ec)) return;
   std::string why;
@@ -119,24 +126,32 @@ Preferences::Preferences(std::string persistentDataPath) : folder(std::move(pers
     Log::Error(FilePath() + ": nested deeper than " + std::to_string(kMaxNesting) + " levels; read as empty");
     return;
   }
-  values = std::move(parsed);
+  values->json = std::move(parsed);
 }
+
+Preferences::~Preferences() = default;
 
 std::string Preferences::FilePath() const { return (fs::path(folder) / FileName).string(); }
 
+bool Preferences::HasKey(const std::string& key) const { return values->json.contains(key); }
+void Preferences::SetString(const std::string& key, const std::string& value) { values->json[key] = value; }
+void Preferences::SetInt(const std::string& key, int value) { values->json[key] = value; }
+void Preferences::SetFloat(const std::string& key, float value) { values->json[key] = value; }
+size_t Preferences::Count() const { return values->json.size(); }
+
 std::string Preferences::GetString(const std::string& key, const std::string& fallback) const {
-  auto it = values.find(key);
-  return it != values.end() && it->is_string() ? it->get<std::string>() : fallback;
+  auto it = values->json.find(key);
+  return it != values->json.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
 int Preferences::GetInt(const std::string& key, int fallback) const {
-  auto it = values.find(key);
-  return it != values.end() && it->is_number_integer() ? it->get<int>() : fallback;
+  auto it = values->json.find(key);
+  return it != values->json.end() && it->is_number_integer() ? it->get<int>() : fallback;
 }
 
 float Preferences::GetFloat(const std::string& key, float fallback) const {
-  auto it = values.find(key);
-  return it != values.end() && it->is_number() ? it->get<float>() : fallback;
+  auto it = values->json.find(key);
+  return it != values->json.end() && it->is_number() ? it->get<float>() : fallback;
 }
 
 bool Preferences::Save() {
@@ -147,7 +162,7 @@ bool Preferences::Save() {
   std::error_code ec;
   fs::create_directories(folder, ec);
   std::string error;
-  if (!WriteFileAtomic(FilePath(), values.dump(), &error)) {
+  if (!WriteFileAtomic(FilePath(), values->json.dump(), &error)) {
     Log::Error(FilePath() + ": " + error);
     return false;
   }
@@ -155,7 +170,7 @@ bool Preferences::Save() {
 }
 
 bool Preferences::Clear() {
-  values = nlohmann::json::object();
+  values->json = nlohmann::json::object();
   if (folder.empty()) return true;
   std::error_code ec;
   fs::remove(FilePath(), ec);

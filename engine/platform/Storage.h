@@ -1,9 +1,8 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -55,15 +54,18 @@ class Preferences {
 
   // Reads the store of the folder; an unreadable or broken file is reported and read as empty.
   explicit Preferences(std::string persistentDataPath);
+  ~Preferences();
+  Preferences(const Preferences&) = delete;
+  Preferences& operator=(const Preferences&) = delete;
 
-  bool HasKey(const std::string& key) const { return values.contains(key); }
+  bool HasKey(const std::string& key) const;
   std::string GetString(const std::string& key, const std::string& fallback = {}) const;
   int GetInt(const std::string& key, int fallback = 0) const;
   float GetFloat(const std::string& key, float fallback = 0) const;
-  void SetString(const std::string& key, const std::string& value) { values[key] = value; }
-  void SetInt(const std::string& key, int value) { values[key] = value; }
-  void SetFloat(const std::string& key, float value) { values[key] = value; }
-  size_t Count() const { return values.size(); }
+  void SetString(const std::string& key, const std::string& value);
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  size_t Count() const;
 
   // Writes the store; false (reported) when it cannot.
   bool Save();
@@ -73,8 +75,10 @@ class Preferences {
   std::string FilePath() const;
 
  private:
+  // The JSON object of the file, kept out of this header.
+  struct Values;
   std::string folder;
-  nlohmann::json values = nlohmann::json::object();
+  std::unique_ptr<Values> values;
 };
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 

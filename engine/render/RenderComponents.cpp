@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -54,6 +55,7 @@ void ParticleSystem::Reflect(FieldList<ParticleSystem>& f) {
 }
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
+  registry.Register<Camera>("Camera");
   registry.Register<MeshRenderer>("MeshRenderer");
   registry.Register<LineRenderer>("LineRenderer");
   registry.Register<TrailRenderer>("TrailRenderer");

@@ -5,7 +5,7 @@ namespace engine {
 class ComponentRegistry;
 class ResourceStore;
 
-// "MeshRenderer", "LineRenderer", "TrailRenderer", "ParticleSystem", "Animator".
+// "Camera", "MeshRenderer", "LineRenderer", "TrailRenderer", "ParticleSystem", "Animator".
 void RegisterRenderComponents(ComponentRegistry& registry);
 // The asset kinds renderers refer to: Mesh ("<path>.json"), Material ("<path>.json"), Texture ("<path>.png").
 void RegisterRenderAssets(ResourceStore& store);

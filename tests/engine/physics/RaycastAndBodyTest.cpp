@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsTestUtil.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RegisterPhysics.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/assets/Template.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
@@ -201,6 +202,7 @@ TEST(CameraDirectory, MainFollowsEnablingDisablingAndSceneOrder) {
 TEST(PhysicsRegistration, TemplatesReadColliderAndBodyFields) {
   ComponentRegistry reg;
   RegisterPhysicsComponents(reg);
+  RegisterRenderComponents(reg);
   ResourceStore store(WB_ASSETS_DIR, reg);
   Scene scene;
   AddPhysics(scene, LoadPhysicsSettings(store));

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RegisterPhysics.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Sprite.h"
@@ -32,6 +33,7 @@ struct OverlayRig {
     game::GameRoot::ResetRegistry();
     engine::RegisterUiComponents(registry);
     engine::RegisterPhysicsComponents(registry);
+    engine::RegisterRenderComponents(registry);
     engine::RegisterUiAssetKinds(store);
     game::RegisterUiWindows(registry);
     scene.AddSystem<engine::UiInput>(scene);

@@ -1,4 +1,4 @@
-#include "engine/platform/web/WebHapticBackend.h"
+#include "engine/audio/web/WebHapticBackend.h"
 
 #include "engine/platform/web/WebPage.h"
 
