@@ -152,6 +152,8 @@ void Building::SetSkin(const ::game::PlayerMaterialsData& playerMaterials) { pla
 
 std::string Building::LevelText() const { return level >= maxLevel ? "Max" : std::to_string(level); }
 
+::game::HouseUI* Building::Label() const { return HouseUI.Get(); }
+
 engine::Vec3 Building::LabelPos() const {
   const engine::Vec3 step = buildingConfig ? buildingConfig->uIPosStep : engine::Vec3(0);
   return uiPos + step * static_cast<float>(Stage - 1);

@@ -99,6 +99,8 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   std::string LevelText() const;
   // The label anchor for the current stage.
   engine::Vec3 LabelPos() const;
+  // The building's label on the overlay window; none before play starts.
+  ::game::HouseUI* Label() const;
 
  protected:
   void GenerateHouseUI();

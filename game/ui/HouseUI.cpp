@@ -73,9 +73,11 @@ void HouseUI::SetUsedWayNum(int usedWayNum) {
   for (auto it = children.rbegin(); it != children.rend(); ++it, ++j) {
     auto* image = (*it)->GetSceneObject().GetComponent<engine::Image>();
     if (!image) continue;
+    const bool used = j < usedWayNum;
     engine::Color c = image->GetColor();
-    c.w = j < usedWayNum ? kUsedDotAlpha : 1.0f;
+    c.w = used ? kUsedDotAlpha : 1.0f;
     image->SetColor(c);
+    if (const auto& picture = used ? usedDotSprite : freeDotSprite) image->SetSprite(picture);
   }
 }
 

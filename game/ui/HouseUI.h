@@ -25,6 +25,8 @@ class HouseUI : public engine::Component {
         .Add("txtLevel", &HouseUI::txtLevel)
         .Add("WayDots", &HouseUI::WayDots)
         .Add("dotSpacing", &HouseUI::dotSpacing)
+        .Add("freeDotSprite", &HouseUI::freeDotSprite)
+        .Add("usedDotSprite", &HouseUI::usedDotSprite)
         .Add("sideEmblems", &HouseUI::sideEmblems)
         .Add("Emblem", &HouseUI::Emblem)
         .Add("Edge", &HouseUI::Edge);
@@ -41,6 +43,10 @@ class HouseUI : public engine::Component {
   engine::Ref<engine::Transform> WayDots;
   // Centre-to-centre distance of the shown dots, which are laid out centred under the caption.
   float dotSpacing = 48;
+  // The dot of a free way and of a laid one, so the two differ in shape as well as in transparency
+  // (none: the dot keeps the picture it has).
+  std::shared_ptr<const engine::Sprite> freeDotSprite;
+  std::shared_ptr<const engine::Sprite> usedDotSprite;
   // The side's emblem by PlayersColors (a missing or empty entry: no emblem, as for the neutral side),
   // so sides differ in shape as well as in colour; the plate's edge takes the side's colour.
   std::vector<std::shared_ptr<const engine::Sprite>> sideEmblems;
@@ -53,7 +59,8 @@ class HouseUI : public engine::Component {
   void SetLevelText(const std::string& level);
   // Shows the last wayNum dots, hides the others, and centres the shown ones.
   void SetWayNum(int wayNum);
-  // The last usedWayNum dots become half transparent, the others opaque (hidden dots too).
+  // The last usedWayNum dots become half transparent and take the used picture, the others opaque with
+  // the free one (hidden dots too).
   void SetUsedWayNum(int usedWayNum);
   // Places the label at the main camera's screen point of a world position (z: distance from the camera).
   void FollowPos(const engine::Vec3& worldPos);

@@ -15,6 +15,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/UiRenderer.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
@@ -29,9 +30,10 @@ class WindowedGame {
  public:
   using PixelTest = std::function<bool(const uint8_t*)>;
 
-  // Opens the window (SDL's offscreen driver, a fresh data folder) and boots the game into it.
-  // Check Booted() before using it; Error() says why it did not.
-  explicit WindowedGame(engine::SdlPlatformParams params, const std::string& name = "Windowed")
+  // Opens the window (SDL's offscreen driver, a fresh data folder) and boots the game into it; with
+  // drawUi the windows and labels are drawn over the scene as in the game. Check Booted() before using
+  // it; Error() says why it did not.
+  explicit WindowedGame(engine::SdlPlatformParams params, const std::string& name = "Windowed", bool drawUi = false)
       : dataHome(std::filesystem::temp_directory_path() / ("wb_sdl_" + name)) {
     std::filesystem::remove_all(dataHome);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -42,8 +44,8 @@ class WindowedGame {
       error = platform.Error();
       return;
     }
-    if (!renderer.Init()) {
-      error = "the renderer's shaders do not run on this context";
+    if (!renderer.Init() || (drawUi && !ui.Init(kFont))) {
+      error = "the renderers' shaders do not run on this context";
       return;
     }
     app = std::make_unique<game::GameApp>(platform);
@@ -56,6 +58,10 @@ class WindowedGame {
                                 .viewportWidth = platform.ScreenWidth(),
                                 .viewportHeight = platform.ScreenHeight()};
     });
+    if (drawUi) {
+      scene.AddSystem<engine::UiRenderSystem>(scene, ui);  // after the 3D pass: drawn over it
+      ui.SetStore(&app->GetStore());
+    }
     if (!app->Boot()) {
       error = "the start scene does not boot";
       return;
@@ -145,9 +151,12 @@ class WindowedGame {
     SDL_PushEvent(&e);
   }
 
+  static constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
   std::filesystem::path dataHome;
   engine::SdlPlatform platform;
   engine::GlRenderer renderer;
+  engine::UiRenderer ui;
   std::unique_ptr<game::GameApp> app;
 
  private:

@@ -226,6 +226,18 @@ def way_dot(size):
     return c
 
 
+def way_dot_used(size):
+    """A laid way's dot: an empty socket (dark inside, a light rim), so used and free differ in shape and
+    brightness and not only in the half transparency the label gives used dots."""
+    c = Canvas(size, size)
+    r = size / 2
+    body = circle(r, r, r * 0.66)
+    c.paint(shift(grow(body, r * 0.16), 0, r * 0.08), SHADOW)
+    c.paint(grow(body, r * 0.16), INK)
+    c.paint(ring(r, r, r * 0.52, r * 0.22), (1, 1, 1, 1))
+    return c
+
+
 def label_back(w, h):
     """Backing of a label's caption: a dark translucent pill (drawn sliced)."""
     c = Canvas(w, h)
@@ -384,17 +396,18 @@ def panel(size):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    # Label atlas, 256 x 256. Sprite rects count from the bottom: shield [0,0,128,128], sword
+    # Label atlas, 256 x 320. Sprite rects count from the bottom: shield [0,0,128,128], sword
     # [128,0,128,128], dot [0,128,64,64], label backing [0,192,128,64], label edge [128,192,128,64],
-    # side emblems [64 + 48 i,144,48,48].
-    atlas = Canvas(256, 256)
-    atlas.blit(shield(128), 0, 128)
-    atlas.blit(sword(128), 128, 128)
-    atlas.blit(way_dot(64), 0, 64)
-    atlas.blit(label_back(128, 64), 0, 0)
-    atlas.blit(label_edge(128, 64), 128, 0)
+    # side emblems [64 + 48 i,144,48,48], used dot [0,256,64,64].
+    atlas = Canvas(256, 320)
+    atlas.blit(way_dot_used(64), 0, 0)
+    atlas.blit(shield(128), 0, 192)
+    atlas.blit(sword(128), 128, 192)
+    atlas.blit(way_dot(64), 0, 128)
+    atlas.blit(label_back(128, 64), 0, 64)
+    atlas.blit(label_edge(128, 64), 128, 64)
     for i, kind in enumerate(EMBLEMS):
-        atlas.blit(emblem(kind, 48), 64 + 48 * i, 64)
+        atlas.blit(emblem(kind, 48), 64 + 48 * i, 128)
     atlas.save("HouseUi")
     coin(128).save("Coin")
     for kind in ("Music", "Sound", "Vibra"):

@@ -138,9 +138,12 @@ TEST(HouseUI, SideGivesTheEmblemShapeAndTheEdgeColour) {
   EXPECT_EQ(ui->Edge->GetColor(), engine::Color(0.7f, 0.7f, 0.7f, 1));
 }
 
-TEST(HouseUI, UsedWayNumDimsTheLastDotsKeepingColourAndReachesHiddenDots) {
+// Used dots are half transparent and hollow, free ones opaque and filled: they differ in shape too.
+TEST(HouseUI, UsedWayNumDimsAndHollowsTheLastDotsKeepingColourAndReachesHiddenDots) {
   LabelRig rig;
   HouseUI* ui = rig.wind->AddHouseUI();
+  ASSERT_TRUE(ui->freeDotSprite && ui->usedDotSprite);
+  ASSERT_NE(ui->freeDotSprite, ui->usedDotSprite);
   for (engine::SceneObject* d : rig.Dots(*ui)) d->GetComponent<engine::Image>()->SetColor({0.2f, 0.4f, 0.6f, 1});
   ui->SetWayNum(0);  // all hidden: alphas are still set
   struct Case {
@@ -152,8 +155,10 @@ TEST(HouseUI, UsedWayNumDimsTheLastDotsKeepingColourAndReachesHiddenDots) {
     ui->SetUsedWayNum(c.used);
     const auto dots = rig.Dots(*ui);
     for (size_t i = 0; i < dots.size(); ++i) {
-      const engine::Color col = dots[i]->GetComponent<engine::Image>()->GetColor();
+      const engine::Image& dot = *dots[i]->GetComponent<engine::Image>();
+      const engine::Color col = dot.GetColor();
       EXPECT_FLOAT_EQ(col.w, c.alpha[i]) << "used " << c.used << " dot " << i;
+      EXPECT_EQ(dot.GetSprite(), c.alpha[i] < 1 ? ui->usedDotSprite : ui->freeDotSprite) << "used " << c.used << " dot " << i;
       EXPECT_FLOAT_EQ(col.x, 0.2f);
       EXPECT_FLOAT_EQ(col.y, 0.4f);
       EXPECT_FLOAT_EQ(col.z, 0.6f);
