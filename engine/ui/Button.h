@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Action.h"
+#include "engine/core/Multicast.h"
 #include "engine/ui/ClickOperations.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
@@ -19,8 +19,8 @@ class Button : public Component, public IPointerDownHandler, public IPointerClic
 
   bool Interactable() const { return interactable; }
   void SetInteractable(bool value) { interactable = value; }
-  void AddListener(Action handler) { listeners.Add(std::move(handler)); }
-  void RemoveListener(const Action& handler) { listeners.Remove(handler); }
+  void AddListener(Action handler) { listeners.Subscribe(std::move(handler)); }
+  void RemoveListener(const Action& handler) { listeners.Unsubscribe(handler); }
   // Names bound from the template, in order (tools and tests inspect them).
   std::vector<std::string> BoundNames() const;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/Reflect.h"
+#include "engine/core/Multicast.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -15,23 +16,15 @@ class ClickOperationSource {
  public:
   virtual ~ClickOperationSource() = default;
   // The operation of that name, bound to this component; empty when there is none.
-  virtual std::function<void()> FindClickOperation(std::string_view name) = 0;
-
- protected:
-  // Binds op to self through a Ref: once self is destroyed the operation does nothing.
-  template <class C>
-  static std::function<void()> BindClick(C* self, void (C::*op)()) {
-    return [ref = Ref<C>(self), op] {
-      if (C* s = ref.Get()) (s->*op)();
-    };
-  }
+  // Bound with Action::Bind, so that a destroyed component is never called.
+  virtual Action FindClickOperation(std::string_view name) = 0;
 };
 
 // The click operations named by a button's template, resolved when the button is instantiated.
 struct ClickBindings {
   struct Entry {
     std::string name;
-    std::function<void()> call;
+    Action call;
   };
   std::vector<Entry> entries;
 };

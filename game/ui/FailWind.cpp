@@ -23,7 +23,7 @@ void FailWind::ClickBtnTryAgain() {
   if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
 }
 
-std::function<void()> FailWind::FindClickOperation(std::string_view name) {
+engine::Action FailWind::FindClickOperation(std::string_view name) {
   if (name == "ClickBtnTryAgain") return BindClick(this, &FailWind::ClickBtnTryAgain);
   return WindowBase::FindClickOperation(name);
 }

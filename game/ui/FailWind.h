@@ -12,7 +12,7 @@ class FailWind : public WindowBase {
   void OpenWind(bool doShow) override;
   void ClickBtnTryAgain();
 
-  std::function<void()> FindClickOperation(std::string_view name) override;
+  engine::Action FindClickOperation(std::string_view name) override;
 };
 
 }  // namespace game

@@ -53,7 +53,7 @@ void LevelWind::ClickBtnRestart() {
   }
 }
 
-std::function<void()> LevelWind::FindClickOperation(std::string_view name) {
+engine::Action LevelWind::FindClickOperation(std::string_view name) {
   if (name == "ClickBtnRestart") return BindClick(this, &LevelWind::ClickBtnRestart);
   return WindowBase::FindClickOperation(name);
 }

@@ -36,7 +36,7 @@ class LevelWind : public WindowBase {
   // Reloads the current level and returns to the start window.
   void ClickBtnRestart();
 
-  std::function<void()> FindClickOperation(std::string_view name) override;
+  engine::Action FindClickOperation(std::string_view name) override;
 };
 
 }  // namespace game

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Multicast.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Action.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace game {

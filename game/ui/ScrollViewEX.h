@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/assets/Reflect.h"
+#include "engine/core/Multicast.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/Action.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace game {
@@ -25,8 +25,8 @@ class ScrollViewEX : public engine::ScrollRect {
   // Runs after each drag this view handled itself.
   engine::Multicast<> EndDrag;
 
-  void AddEndDrag(engine::Action callback) { EndDrag.Add(std::move(callback)); }
-  void RemoveEndDrag(const engine::Action& callback) { EndDrag.Remove(callback); }
+  void AddEndDrag(engine::Action callback) { EndDrag.Subscribe(std::move(callback)); }
+  void RemoveEndDrag(const engine::Action& callback) { EndDrag.Unsubscribe(callback); }
 
   void Awake() override;
   void OnBeginDrag(engine::PointerEventData& e) override;

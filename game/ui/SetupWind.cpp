@@ -40,7 +40,7 @@ void SetupWind::ClickBtnClose() {
   SetWindState(false, false);
 }
 
-std::function<void()> SetupWind::FindClickOperation(std::string_view name) {
+engine::Action SetupWind::FindClickOperation(std::string_view name) {
   if (name == "ClickBtnMusic") return BindClick(this, &SetupWind::ClickBtnMusic);
   if (name == "ClickBtnSound") return BindClick(this, &SetupWind::ClickBtnSound);
   if (name == "ClickBtnVibra") return BindClick(this, &SetupWind::ClickBtnVibra);

@@ -38,7 +38,7 @@ class SetupWind : public WindowBase {
   // The "CloseWindow" sound instead of the click, then closes this window.
   void ClickBtnClose();
 
-  std::function<void()> FindClickOperation(std::string_view name) override;
+  engine::Action FindClickOperation(std::string_view name) override;
 };
 
 }  // namespace game

@@ -29,7 +29,7 @@ void StartWind::ClickBtnSetup() {
   if (WindMgr* mgr = windMgr()) mgr->OpenWind<SetupWind>(false);
 }
 
-std::function<void()> StartWind::FindClickOperation(std::string_view name) {
+engine::Action StartWind::FindClickOperation(std::string_view name) {
   if (name == "ClickBtnStart") return BindClick(this, &StartWind::ClickBtnStart);
   if (name == "ClickBtnSetup") return BindClick(this, &StartWind::ClickBtnSetup);
   return WindowBase::FindClickOperation(name);

@@ -20,7 +20,7 @@ class StartWind : public WindowBase {
   // Click sound, then the settings window over this one.
   void ClickBtnSetup();
 
-  std::function<void()> FindClickOperation(std::string_view name) override;
+  engine::Action FindClickOperation(std::string_view name) override;
 };
 
 }  // namespace game

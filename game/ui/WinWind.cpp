@@ -26,7 +26,7 @@ void WinWind::ClickBtnNext() {
   if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
 }
 
-std::function<void()> WinWind::FindClickOperation(std::string_view name) {
+engine::Action WinWind::FindClickOperation(std::string_view name) {
   if (name == "ClickBtnNext") return BindClick(this, &WinWind::ClickBtnNext);
   return WindowBase::FindClickOperation(name);
 }

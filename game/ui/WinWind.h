@@ -13,7 +13,7 @@ class WinWind : public WindowBase {
   // Close, add 50 coins, open the start window, load the (already advanced) current level.
   void ClickBtnNext();
 
-  std::function<void()> FindClickOperation(std::string_view name) override;
+  engine::Action FindClickOperation(std::string_view name) override;
 
   // The whole reward of a won level; it is not shown on this window.
   static constexpr int kCoinReward = 50;

@@ -7,9 +7,9 @@
 
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
+#include "engine/core/Multicast.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/Action.h"
 #include "game/ui/WindowBase.h"
 
 namespace game {

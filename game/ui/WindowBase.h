@@ -6,9 +6,9 @@
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Multicast.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/Action.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ClickOperations.h"
 #include "engine/ui/Graphic.h"
@@ -47,8 +47,8 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
 
   // The one entry point to open or close: nothing happens when the window is already in that state.
   void SetWindState(bool active, bool doShow);
-  void AddWindCloseEvent(engine::Action callback) { WindCloseEvent.Add(std::move(callback)); }
-  void RemoveWindCloseEvent(const engine::Action& callback) { WindCloseEvent.Remove(callback); }
+  void AddWindCloseEvent(engine::Action callback) { WindCloseEvent.Subscribe(std::move(callback)); }
+  void RemoveWindCloseEvent(const engine::Action& callback) { WindCloseEvent.Unsubscribe(callback); }
   void ClearWindCloseEvent() { WindCloseEvent.Clear(); }
   bool IsOpen() const { return GetSceneObject().ActiveSelf(); }
 
@@ -73,7 +73,7 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
   ::game::SaveSvc* saveSvc() const;
   ::game::WindMgr* windMgr() const;
 
-  std::function<void()> FindClickOperation(std::string_view name) override { return nullptr; }
+  engine::Action FindClickOperation(std::string_view name) override { return nullptr; }
 
   // A button that appears where the previous window's button was must not take the click meant for
   // that one (a double click lands about 0.1 s after the first): buttons of a window that has just
@@ -90,10 +90,8 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
 
   // The window's click operations, bound as the engine binds them, but dropped during the press guard.
   template <class C>
-  static std::function<void()> BindClick(C* self, void (C::*op)()) {
-    return [ref = engine::Ref<C>(self), op] {
-      if (C* s = ref.Get(); s && s->TakesClicks()) (s->*op)();
-    };
+  static engine::Action BindClick(C* self, void (C::*op)()) {
+    return engine::Action::Bind<&WindowBase::TakesClicks>(self, op);
   }
 
   // Plays a user-interface sound by name through the audio service of the registry.

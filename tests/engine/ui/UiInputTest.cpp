@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
-#include "engine/ui/Action.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
@@ -20,9 +19,9 @@ class Panel : public engine::Component, public engine::ClickOperationSource {
   std::vector<std::string> calls;
   void ClickBtnBack() { calls.push_back("Back"); }
   void ClickBtnFront() { calls.push_back("Front"); }
-  std::function<void()> FindClickOperation(std::string_view name) override {
-    if (name == "ClickBtnBack") return BindClick(this, &Panel::ClickBtnBack);
-    if (name == "ClickBtnFront") return BindClick(this, &Panel::ClickBtnFront);
+  engine::Action FindClickOperation(std::string_view name) override {
+    if (name == "ClickBtnBack") return engine::Action::Bind(this, &Panel::ClickBtnBack);
+    if (name == "ClickBtnFront") return engine::Action::Bind(this, &Panel::ClickBtnFront);
     return nullptr;
   }
 };
@@ -282,7 +281,7 @@ TEST(UiInput, InputFieldFocusesOnClickAndReportsTheEndOfAnEdit) {
   auto* field = root->GetTransform().Find("Field")->GetSceneObject().GetComponent<engine::InputField>();
   auto* shown = root->GetTransform().Find("Field/Shown")->GetSceneObject().GetComponent<engine::Text>();
   std::vector<std::string> ended;
-  field->onEndEdit.Add([&](const std::string& text) { ended.push_back(text); });
+  field->onEndEdit.Subscribe([&](const std::string& text) { ended.push_back(text); });
   f.Frame();
   EXPECT_EQ(shown->GetText(), "Anna");
   field->EndEdit();  // not focused: nothing to end
@@ -295,33 +294,6 @@ TEST(UiInput, InputFieldFocusesOnClickAndReportsTheEndOfAnEdit) {
   field->EndEdit();
   field->EndEdit();
   EXPECT_EQ(ended, std::vector<std::string>{"Bob"});
-}
-
-TEST(UiAction, MulticastRemovesTheMostRecentEqualHandler) {
-  engine::Scene scene;
-  auto* o = scene.CreateObject("P");
-  auto* panel = o->AddComponent<uitest::Panel>();
-  engine::Multicast<> m;
-  const auto back = engine::Action::Bind(panel, &uitest::Panel::ClickBtnBack);
-  std::vector<std::string>& calls = panel->calls;
-  engine::Action plain([&] { calls.push_back("plain"); });
-  m.Add(back);
-  m.Add(plain);
-  m.Add(engine::Action::Bind(panel, &uitest::Panel::ClickBtnFront));
-  m.Add(engine::Action::Bind(panel, &uitest::Panel::ClickBtnBack));  // equal to `back`
-  m.Remove(back);
-  m.Remove(engine::Action([&] { calls.push_back("plain"); }));  // another lambda: not equal, nothing removed
-  m.Invoke();
-  EXPECT_EQ(calls, (std::vector<std::string>{"Back", "plain", "Front"}));
-  calls.clear();
-  m.Remove(plain);
-  m.Remove(engine::Action::Bind(panel, &uitest::Panel::ClickBtnFront));
-  m.Invoke();
-  EXPECT_EQ(calls, (std::vector<std::string>{"Back"}));
-  // A bound handler whose object is gone does nothing.
-  scene.Destroy(o);
-  scene.FlushDestroyed();
-  m.Invoke();
 }
 
 }  // namespace

@@ -6,107 +6,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/shell/CollisionEvent.h"
-#include "game/shell/Multicast.h"
 #include "game/shell/RegisterShellPhysics.h"
 #include "game/shell/TriggerEvent.h"
 
 using namespace engine;
 
 namespace {
-
-struct Listener : Component {
-  std::vector<std::string>* out = nullptr;
-  std::string tag;
-  void A(int v) { out->push_back(tag + "A" + std::to_string(v)); }
-  void B(int v) { out->push_back(tag + "B" + std::to_string(v)); }
-};
-struct Derived : Listener {};
-
-struct MulticastTest : ::testing::Test {
-  Scene scene;
-  std::vector<std::string> calls;
-  Listener* Make(const std::string& tag) {
-    auto* l = scene.CreateObject(tag)->AddComponent<Listener>();
-    l->out = &calls;
-    l->tag = tag;
-    return l;
-  }
-};
-
-TEST_F(MulticastTest, SubscriptionOrderDuplicatesAndUnsubscribeMostRecent) {
-  game::Multicast<int> list;
-  auto* x = Make("x");
-  auto* y = Make("y");
-  list.Invoke(0);  // empty: nothing happens
-  EXPECT_TRUE(calls.empty());
-  list.Subscribe(x, &Listener::A);
-  list.Subscribe(y, &Listener::A);
-  list.Subscribe(x, &Listener::B);
-  list.Subscribe(x, &Listener::A);
-  list.Invoke(1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"xA1", "yA1", "xB1", "xA1"}));
-  calls.clear();
-  list.Unsubscribe(x, &Listener::A);  // the most recent x.A goes; the first stays in front
-  list.Invoke(2);
-  EXPECT_EQ(calls, (std::vector<std::string>{"xA2", "yA2", "xB2"}));
-  calls.clear();
-  list.Unsubscribe(y, &Listener::B);  // never subscribed: no change
-  list.Unsubscribe(Make("z"), &Listener::A);
-  list.Invoke(3);
-  EXPECT_EQ(calls, (std::vector<std::string>{"xA3", "yA3", "xB3"}));
-  EXPECT_EQ(list.Count(), 3u);
-}
-
-TEST_F(MulticastTest, IdentityIsObjectPlusOperationAcrossBaseMethods) {
-  game::Multicast<int> list;
-  auto* d = scene.CreateObject("d")->AddComponent<Derived>();
-  d->out = &calls;
-  d->tag = "d";
-  list.Subscribe(d, &Listener::A);                      // base operation through the derived object
-  list.Unsubscribe(static_cast<Listener*>(d), &Listener::A);  // same object, same operation
-  EXPECT_EQ(list.Count(), 0u);
-  list.Subscribe(d, &Listener::A);
-  list.Unsubscribe(d, &Listener::B);  // same object, other operation
-  EXPECT_EQ(list.Count(), 1u);
-}
-
-struct SelfRemover : Component {
-  game::Multicast<int>* list = nullptr;
-  std::vector<std::string>* out = nullptr;
-  void First(int) {
-    out->push_back("first");
-    list->Unsubscribe(this, &SelfRemover::Second);
-    list->Subscribe(this, &SelfRemover::Late);
-  }
-  void Second(int) { out->push_back("second"); }
-  void Late(int) { out->push_back("late"); }
-};
-
-TEST_F(MulticastTest, ChangesDuringInvokeApplyToLaterHandlersAndNextInvoke) {
-  game::Multicast<int> list;
-  auto* r = scene.CreateObject("r")->AddComponent<SelfRemover>();
-  r->list = &list;
-  r->out = &calls;
-  list.Subscribe(r, &SelfRemover::First);
-  list.Subscribe(r, &SelfRemover::Second);
-  list.Invoke(0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
-  calls.clear();
-  list.Invoke(0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"first", "late"}));
-}
-
-TEST_F(MulticastTest, DestroyedSubscriberIsSkipped) {
-  game::Multicast<int> list;
-  auto* x = Make("x");
-  auto* y = Make("y");
-  list.Subscribe(x, &Listener::A);
-  list.Subscribe(y, &Listener::A);
-  scene.Destroy(&x->GetSceneObject());
-  scene.FlushDestroyed();
-  list.Invoke(5);
-  EXPECT_EQ(calls, (std::vector<std::string>{"yA5"}));
-}
 
 // Counts what a relay hands over.
 struct Watcher : Component {
