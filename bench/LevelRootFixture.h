@@ -1,36 +1,25 @@
 #pragma once
-// The part of the game root a level needs (resources, audio, the level system with the shipped
-// configuration and an empty level), published in the registry as start-up does; shared by the
-// benchmarks that build their own levels.
-#include "engine/assets/Template.h"
+// The shipped start scene with its services and systems brought up as start-up does, but without
+// entering the game, so the level is empty; shared by the benchmarks that build their own levels.
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/AudioSvc.h"
 #include "game/shell/GameApp.h"
 #include "game/shell/GameRoot.h"
-#include "game/shell/ResSvc.h"
 
 namespace bench {
 
-inline constexpr const char* kLevelRoot = R"({"name":"GameRoot","components":[{"type":"ResSvc"},{"type":"AudioSvc"},
-  {"type":"LevelSys","Level":"Level","PlayerMaterialSettings":"ResCfgs/PlayerMaterialSettings",
-   "BuildingSetting":"ResCfgs/BuildingSettings","WarriorSkinSettings":"ResCfgs/WarriorSkinSettings",
-   "WarriorSettings":"ResCfgs/WarriorSettings","LevelSetting":"ResCfgs/level/LevelSetting"}],
- "children":[{"name":"Level","components":[{"type":"Level","LevelTF":"LevelTF"}],"children":[{"name":"LevelTF"}]}]})";
-
-// Instantiates the root into the app's scene and returns its level system.
+// Boots app's start scene without its game root and returns its level system; null when it cannot.
 inline game::LevelSys* InstallLevelRoot(game::GameApp& app) {
-  auto tpl = engine::Template::Parse(engine::Json::parse(kLevelRoot), "bench/GameRoot", app.GetStore());
-  engine::SceneObject* root = tpl->Instantiate(app.GetScene());
-  auto* res = root->GetComponent<game::ResSvc>();
-  res->SetStore(app.GetStore());
-  game::GameRoot::ResSvc = res;
-  game::GameRoot::AudioSvc = root->GetComponent<game::AudioSvc>();
-  auto* levelSys = root->GetComponent<game::LevelSys>();
-  game::GameRoot::LevelSys = levelSys;
-  levelSys->SetStore(app.GetStore());
-  return levelSys;
+  if (!app.Boot()) return nullptr;
+  auto roots = app.GetScene().FindComponents<game::GameRoot>();
+  if (roots.size() != 1) return nullptr;
+  engine::SceneObject& root = roots.front()->GetSceneObject();
+  app.GetScene().Destroy(roots.front());
+  app.GetScene().FlushDestroyed();
+  if (!game::GameRoot::InitServices(root)) return nullptr;
+  return app.Context().LevelSys;
 }
 
 }  // namespace bench

@@ -56,7 +56,7 @@ struct World {
 
   template <class Controller>
   Controller* Add(const char* path, game::CharacterData& data) {
-    auto tpl = game::GameRoot::ResSvc->LoadTemplate(path, true);
+    auto tpl = app.Context().ResSvc->LoadTemplate(path, true);
     engine::InstantiateParams params;
     params.parent = levelTF;
     auto* controller = tpl->Instantiate(app.GetScene(), params)->GetComponent<Controller>();

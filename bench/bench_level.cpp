@@ -61,7 +61,7 @@ void BM_ParseAndGenerate40Buildings(benchmark::State& state) {
   game::GameApp app(platform);
   app.Boot();
   app.RunFrames(2);
-  game::LevelSys& levels = *game::GameRoot::LevelSys;
+  game::LevelSys& levels = *app.Context().LevelSys;
   const std::string text = FortyBuildings();
   for (auto _ : state) {
     levels.LoadLevelFromText(text, "bench/Forty");
@@ -82,7 +82,7 @@ void BM_BootToFirstFrame(benchmark::State& state) {
     game::GameApp app(platform);
     app.Boot();
     app.RunFrames(1);
-    benchmark::DoNotOptimize(game::GameRoot::LevelSys);
+    benchmark::DoNotOptimize(app.Context().LevelSys);
   }
   engine::Log::SetSink(nullptr);
 }

@@ -55,7 +55,7 @@ struct StressLevel {
       h.GL = 2;
       data.H.push_back(h);
     }
-    auto controllerTpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::Neutral, true);
+    auto controllerTpl = app.Context().ResSvc->LoadTemplate(game::PathDefine::Neutral, true);
     engine::InstantiateParams params;
     params.parent = levelTF;
     side = controllerTpl->Instantiate(Scene(), params)->GetComponent<game::PlayerController>();

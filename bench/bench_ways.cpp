@@ -55,9 +55,9 @@ struct Game {
     app = std::make_unique<game::GameApp>(*platform);
     app->Boot();
     app->RunFrames(1);
-    game::GameRoot::LevelSys->LoadLevelFromText(Level(), "bench level");
+    app->Context().LevelSys->LoadLevelFromText(Level(), "bench level");
     app->RunFrames(2);
-    game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+    app->Context().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
     app->RunFrames(1);
   }
   ~Game() {
@@ -65,7 +65,7 @@ struct Game {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  game::PlayerController& Side(size_t i) { return *game::GameRoot::LevelSys->Level->playerControllers().at(i).Get(); }
+  game::PlayerController& Side(size_t i) { return *app->Context().LevelSys->Level->playerControllers().at(i).Get(); }
   engine::Vec2 Screen(const engine::Vec3& w) {
     const engine::Vec3 s = engine::Camera::Main(app->GetScene())->WorldToScreenPoint(w);
     return {s.x, s.y};

@@ -44,18 +44,18 @@ struct Scenario {
     app.GetScene().SetDrawn(true);  // as in the window: animated art is posed every frame
     if (!app.Boot()) return;
     app.RunFrame(kFrame);  // the game root starts and publishes its registry
-    if (!game::GameRoot::LevelSys) return;
+    game::GameContext& game = app.Context();
     std::ifstream in(std::string(WB_ASSETS_DIR) + "/../apps/game/WarriorStress.json");
     std::ostringstream text;
     text << in.rdbuf();
-    game::GameRoot::LevelSys->LoadLevelFromText(text.str(), "apps/game/WarriorStress.json");
+    game.LevelSys->LoadLevelFromText(text.str(), "apps/game/WarriorStress.json");
     app.GetScene().FlushDestroyed();
     game::Level* level = nullptr;
     for (int i = 0; i < 10 && !(level && !level->buildings().empty()); ++i) {
       app.RunFrame(kFrame);
-      level = game::GameRoot::LevelSys->Level.Get();
+      level = game.LevelSys->Level.Get();
     }
-    auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
+    auto* start = game.WindMgr->GetWind<game::StartWind>();
     if (!level || !start) return;
     start->ClickBtnStart();
     for (int i = 0; i < 10 && !wbapp::PlayStarted(*level); ++i) app.RunFrame(kFrame);

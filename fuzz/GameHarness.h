@@ -10,7 +10,6 @@
 
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
-#include "engine/audio/AudioSetup.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
@@ -18,7 +17,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/level/LevelReader.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 #include "fuzz/Harness.h"
@@ -95,38 +93,28 @@ inline bool RunSave(std::string_view text) {
 }
 
 // The input as a template read with every type the game registers, over the fuzz store then the
-// shipped assets, instantiated into a scene set up as the game boots one (systems, headless audio,
-// registry), every particle system played, run for a few frames and destroyed. Lines of "---" cut
-// the input into templates that may include each other ("FuzzInput/Part1" and on). True when the
-// template was read.
+// shipped assets, instantiated into the game booted headless (its registry filled by the start-up),
+// every particle system played, run for a few frames and destroyed. Lines of "---" cut the input
+// into templates that may include each other ("FuzzInput/Part1" and on). True when the template was
+// read.
 inline bool RunGameTemplate(std::string_view text) {
-  game::GameRoot::ResetRegistry();
-  engine::ComponentRegistry components;
-  engine::TaskRegistry tasks;
-  engine::VariableTypeRegistry variableTypes;
-  game::RegisterAllTypes(components, tasks, variableTypes);
-  std::vector<std::string> roots{WriteInputParts(text), WB_FUZZ_STORE_DIR};
-  for (auto& root : engine::ResourceStore::DefaultRoots()) roots.push_back(root);
-  engine::ResourceStore store(roots, components);
+  game::GameOptions options;
+  options.assetRoots = {WriteInputParts(text), WB_FUZZ_STORE_DIR};
+  for (auto& root : engine::ResourceStore::DefaultRoots()) options.assetRoots.push_back(root);
   engine::HeadlessPlatform platform;
-  bool parsed = false;
-  {
-    engine::Scene scene(&platform);
-    game::GameRoot::Scene = &scene;
-    game::InstallRuntime(scene, store, tasks, variableTypes);
-    engine::InstallHeadlessAudio(scene);
-    if (auto tree = store.LoadTemplate(kInputPath)) {
-      parsed = true;
-      engine::SceneObject* root = tree->Instantiate(scene);
-      for (auto* res : scene.FindComponents<game::ResSvc>(true)) res->SetStore(store);
-      for (auto* fx : scene.FindComponents<engine::ParticleSystem>(true)) fx->Play();
-      for (int i = 0; i < 3; ++i) scene.RunFrame(1 / 60.f);
-      scene.Destroy(root);
-      scene.RunFrame(1 / 60.f);
-    }
-  }
-  game::GameRoot::ResetRegistry();
-  return parsed;
+  game::GameApp app(platform, options);
+  if (!app.Boot()) return false;
+  app.RunFrame(1 / 60.f);
+  auto tree = app.GetStore().LoadTemplate(kInputPath);
+  if (!tree) return false;
+  engine::Scene& scene = app.GetScene();
+  engine::SceneObject* root = tree->Instantiate(scene);
+  for (auto* res : root->GetComponentsInChildren<game::ResSvc>(true)) res->SetStore(app.GetStore());
+  for (auto* fx : root->GetComponentsInChildren<engine::ParticleSystem>(true)) fx->Play();
+  for (int i = 0; i < 3; ++i) scene.RunFrame(1 / 60.f);
+  scene.Destroy(root);
+  scene.RunFrame(1 / 60.f);
+  return true;
 }
 
 }  // namespace fuzzing

@@ -5,16 +5,16 @@
 
 #include "apps/game/LoadScenario.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 
 namespace wbapp {
 
-void LoadDriver::BeforeFrame() {
-  if (!options.layWays || waysLaid || !game::GameRoot::LevelSys || !game::GameRoot::LevelSys->Level ||
-      !PlayStarted(*game::GameRoot::LevelSys->Level))
-    return;
+void LoadDriver::BeforeFrame(const game::GameContext& game) {
+  // Before the first frame's start-up the registry is still empty.
+  game::Level* level = game.LevelSys ? game.LevelSys->Level.Get() : nullptr;
+  if (!options.layWays || waysLaid || !level || !PlayStarted(*level)) return;
   waysLaid = true;
-  std::printf("waybound: --lay-ways laid %d ways\n", LayWaysToOwnTowers(*game::GameRoot::LevelSys->Level));
+  std::printf("waybound: --lay-ways laid %d ways\n", LayWaysToOwnTowers(*level));
 }
 
 void LoadDriver::AfterFrame(long frame, size_t walking, int draws3d, int drawsUi) {

@@ -7,6 +7,10 @@ namespace engine {
 class Scene;
 }
 
+namespace game {
+struct GameContext;
+}
+
 namespace wbapp {
 
 // The load scenario of the window: --lay-ways lays every house's ways to its side's towers once play
@@ -17,7 +21,7 @@ class LoadDriver {
   explicit LoadDriver(const WindowOptions& options) : options(options) {}
 
   // Before the frame runs.
-  void BeforeFrame();
+  void BeforeFrame(const game::GameContext& game);
   // Whether frames must count their walking warriors.
   bool Counts() const { return options.stats || options.untilWarriors > 0; }
   // After the frame: the warriors walking and its draw calls (3D and UI).

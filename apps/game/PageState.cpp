@@ -18,7 +18,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
@@ -43,27 +43,29 @@ nlohmann::json CssRect(const engine::SdlPlatform& platform, const engine::RectTr
 
 std::string PageState() {
   nlohmann::json j;
-  if (!publishedSession || !game::GameRoot::Scene) return "null";
+  if (!publishedSession) return "null";
   const engine::SdlPlatform& platform = publishedSession->Platform();
-  engine::Scene& scene = *game::GameRoot::Scene;
+  // Read before the first frame too, when the start-up has not filled the registry yet.
+  const game::GameContext& game = publishedSession->Game();
+  engine::Scene& scene = *game.Scene;
   j["frame"] = publishedSession->Frame();
   j["paused"] = platform.Paused();
   j["width"] = platform.ScreenWidth();
   j["height"] = platform.ScreenHeight();
   const engine::ScreenRect safe = platform.SafeArea();
   j["safeArea"] = {safe.x, safe.y, safe.width, safe.height};
-  if (game::GameRoot::SaveSvc) {
-    j["level"] = game::GameRoot::SaveSvc->CurrentLevelNum();
-    j["coins"] = game::GameRoot::SaveSvc->Coin();
+  if (game.SaveSvc) {
+    j["level"] = game.SaveSvc->CurrentLevelNum();
+    j["coins"] = game.SaveSvc->Coin();
   }
   j["warriors"] = WalkingWarriors(scene);
-  if (game::GameRoot::AudioSvc)
-    j["settings"] = {{"music", game::GameRoot::AudioSvc->IsOpenMusic()},
-                     {"sound", game::GameRoot::AudioSvc->IsOpenAudio()},
-                     {"vibration", game::GameRoot::AudioSvc->IsOpenShake()}};
+  if (game.AudioSvc)
+    j["settings"] = {{"music", game.AudioSvc->IsOpenMusic()},
+                     {"sound", game.AudioSvc->IsOpenAudio()},
+                     {"vibration", game.AudioSvc->IsOpenShake()}};
   j["buildings"] = nlohmann::json::array();
   auto* camera = engine::Camera::Main(scene);
-  auto* level = game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
+  auto* level = game.LevelSys ? game.LevelSys->Level.Get() : nullptr;
   if (camera && level) {
     for (const auto& b : level->buildings()) {
       if (!b) continue;
@@ -85,7 +87,7 @@ std::string PageState() {
     if (auto* parent = object.GetTransform().Parent())
       j["buttons"][parent->GetSceneObject().Name() + "/" + object.Name()] = CssRect(platform, *rect);
   }
-  if (auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
+  if (auto* start = game.WindMgr ? game.WindMgr->GetWind<game::StartWind>() : nullptr;
       start && start->IsOpen() && start->txtLevel)
     j["levelLabel"] = CssRect(platform, *engine::RectOf(start->txtLevel->GetSceneObject()));
   return j.dump();

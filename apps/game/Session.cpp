@@ -19,7 +19,7 @@
 #include "game/level/LevelLimits.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameEvents.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 
@@ -73,13 +73,13 @@ int Session::Init() {
   if (options.stats)
     scene.AddSystem<game::GameEvents>().SetListener([this](const game::GameEvent& e) { ++events[e.name]; });
 
-  if (!options.smokeShot.empty()) smoke.emplace(platform, options.smokeShot);
+  if (!options.smokeShot.empty()) smoke.emplace(platform, app->Context(), options.smokeShot);
   return 0;
 }
 
 void Session::LoadAskedLevel() {
-  game::LevelSys* levels = game::GameRoot::LevelSys;
-  if (!levels || !(smoke || options.level || !options.levelFile.empty())) return;
+  game::LevelSys* levels = app->Context().LevelSys;
+  if (!(smoke || options.level || !options.levelFile.empty())) return;
   if (smoke) {
     levels->LoadLevel(1);
   } else if (options.level) {
@@ -93,10 +93,11 @@ void Session::LoadAskedLevel() {
 }
 
 void Session::PressStartWhenReady() {
-  auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
-  if (startPressedAt < 0 && frame >= kStartFrame && start && start->TakesClicks()) {
+  if (frame < kStartFrame) return;  // the registry is filled by the first frame's start-up
+  auto* start = app->Context().WindMgr->GetWind<game::StartWind>();
+  if (startPressedAt < 0 && start && start->TakesClicks()) {
     startPressedAt = frame;
-    if (!PressStart(platform, startPoint)) engine::Log::Error("waybound: --start: no start button");
+    if (!PressStart(platform, app->Context(), startPoint)) engine::Log::Error("waybound: --start: no start button");
   }
   if (startPressedAt >= 0 && frame == startPressedAt + 2) PushMouse(platform, SDL_MOUSEBUTTONUP, startPoint, startPoint);
 }
@@ -110,13 +111,12 @@ bool Session::Step() {
   }
   if (smoke) smoke->BeforeFrame(frame);
   if (options.start && !smoke) PressStartWhenReady();
-  load.BeforeFrame();
+  load.BeforeFrame(app->Context());
   const float clockTime = platform.NextFrameTime();  // read every frame: it also restarts the clock's interval
   const float dt = options.frameTime > 0 ? static_cast<float>(options.frameTime) : clockTime;
   const auto begin = std::chrono::steady_clock::now();
   app->RunFrame(dt);
-  if (recorder && game::GameRoot::LevelSys && game::GameRoot::LevelSys->Level &&
-      PlayStarted(*game::GameRoot::LevelSys->Level))
+  if (const game::Level* level = app->Context().LevelSys->Level.Get(); recorder && level && PlayStarted(*level))
     recorder->Frame(dt, platform.Pointer(), engine::Camera::Main(scene));
   const auto end = std::chrono::steady_clock::now();
   if (frame == 0) firstFrameMs = Ms(end - coldStart);

@@ -34,6 +34,7 @@ class Session {
 
   const engine::SdlPlatform& Platform() const { return platform; }
   long Frame() const { return frame; }
+  const game::GameContext& Game() const { return app->Context(); }
 
  private:
   static constexpr long kStartFrame = 30;

@@ -16,7 +16,7 @@
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/ui/LevelWind.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
@@ -50,14 +50,14 @@ bool Light(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 
 void SmokeTest::BeforeFrame(long frame) {
   if (frame == kPressStart) {
-    if (!PressStart(platform, last)) return Fail("the start window has no Content/BtnStart");
+    if (!PressStart(platform, game, last)) return Fail("the start window has no Content/BtnStart");
   } else if (frame == kPressStart + 2) {
     PushMouse(platform, SDL_MOUSEBUTTONUP, last, last);
   } else if (frame == kWayStart) {
-    auto* start = game::GameRoot::WindMgr->GetWind<game::StartWind>();
+    auto* start = game.WindMgr->GetWind<game::StartWind>();
     if (start && start->IsOpen()) return Fail("the start window is still open after the click on start");
-    auto* camera = engine::Camera::Main(*game::GameRoot::Scene);
-    auto* level = game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
+    auto* camera = engine::Camera::Main(*game.Scene);
+    auto* level = game.LevelSys->Level.Get();
     if (!camera || !level || level->buildings().size() < 3 || !level->buildings()[0] || !level->buildings()[2])
       return Fail("level 1 with three buildings is not loaded");
     const Vec3 a = camera->WorldToScreenPoint(level->buildings()[0]->WayPos());
@@ -83,8 +83,8 @@ void SmokeTest::Check(const engine::GlRenderer& renderer) {
   const engine::Texture image = renderer.ReadPixels(w, h);
   if (!engine::WritePng(image, file)) return Fail("the screenshot cannot be written");
   std::printf("waybound: smoke test screenshot %s (%d x %d)\n", file.c_str(), w, h);
-  auto* camera = engine::Camera::Main(*game::GameRoot::Scene);
-  game::Level* levelPtr = game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
+  auto* camera = engine::Camera::Main(*game.Scene);
+  game::Level* levelPtr = game.LevelSys->Level.Get();
   if (!camera || !levelPtr || levelPtr->buildings().size() < 3 || !levelPtr->buildings()[0] || !levelPtr->buildings()[2])
     return Fail("the level or its buildings are gone before the checks");
   game::Level& level = *levelPtr;
@@ -104,7 +104,7 @@ void SmokeTest::Check(const engine::GlRenderer& renderer) {
     ribbon += CountPixels(image, p - Vec2(box * 0.5f), p + Vec2(box * 0.5f), HumanBlue);
   }
   Report("way ribbon (blue between the buildings)", ribbon, 30);
-  auto* levelWind = game::GameRoot::WindMgr->GetWind<game::LevelWind>();
+  auto* levelWind = game.WindMgr->GetWind<game::LevelWind>();
   if (!levelWind || !levelWind->IsOpen() || !levelWind->txtLevel || !levelWind->ProgressTF)
     return Fail("the level window with its label and progress bar is not open");
   Vec3 c[4];

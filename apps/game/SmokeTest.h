@@ -10,6 +10,10 @@ class SdlPlatform;
 class Texture;
 }  // namespace engine
 
+namespace game {
+struct GameContext;
+}
+
 namespace wbapp {
 
 // The scripted input of the smoke test, frame by frame, and the checks of its last frame: level 1
@@ -17,7 +21,8 @@ namespace wbapp {
 // and its pixels checked.
 class SmokeTest {
  public:
-  SmokeTest(engine::SdlPlatform& platform, std::string file) : platform(platform), file(std::move(file)) {}
+  SmokeTest(engine::SdlPlatform& platform, const game::GameContext& game, std::string file)
+      : platform(platform), game(game), file(std::move(file)) {}
 
   // Before the frame runs: queues this frame's window-system events.
   void BeforeFrame(long frame);
@@ -35,6 +40,7 @@ class SmokeTest {
   void Report(const char* what, int found, int needed);
 
   engine::SdlPlatform& platform;
+  const game::GameContext& game;
   std::string file;
   engine::Vec2 from{0, 0}, to{0, 0}, last{0, 0};
   bool failed = false;

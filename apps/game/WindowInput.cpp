@@ -2,7 +2,7 @@
 
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/ui/RectTransform.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 
@@ -47,8 +47,8 @@ Vec2 CentreOf(const engine::RectTransform& rect) {
   return Vec2((c[0] + c[2]) * 0.5f);
 }
 
-bool PressStart(const engine::SdlPlatform& platform, Vec2& at) {
-  auto* start = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr;
+bool PressStart(const engine::SdlPlatform& platform, const game::GameContext& game, Vec2& at) {
+  auto* start = game.WindMgr->GetWind<game::StartWind>();
   auto* button = start ? start->GetSceneObject().GetTransform().Find("Content/BtnStart") : nullptr;
   auto* rect = button ? engine::RectOf(button->GetSceneObject()) : nullptr;
   if (!rect) return false;

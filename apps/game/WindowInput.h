@@ -7,6 +7,9 @@ namespace engine {
 class RectTransform;
 class SdlPlatform;
 }  // namespace engine
+namespace game {
+struct GameContext;
+}
 
 namespace wbapp {
 
@@ -17,6 +20,6 @@ void PushMouse(const engine::SdlPlatform& platform, Uint32 type, const engine::V
 engine::Vec2 CentreOf(const engine::RectTransform& rect);
 // Moves onto the start window's start button and presses it (the caller releases it later at the
 // same point, given back in at); false when there is no start button.
-bool PressStart(const engine::SdlPlatform& platform, engine::Vec2& at);
+bool PressStart(const engine::SdlPlatform& platform, const game::GameContext& game, engine::Vec2& at);
 
 }  // namespace wbapp

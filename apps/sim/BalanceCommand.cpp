@@ -21,7 +21,6 @@
 #include "game/level/LevelData.h"
 #include "game/level/LevelReader.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 
 namespace sim {
@@ -117,8 +116,8 @@ Result PlayOne(const Args& args, const Job& job) {
   Result r;
   const long errorsBefore = engine::Log::ErrorCount();
   auto session = SimSession::Boot(std::nullopt, static_cast<uint64_t>(job.seed), args.Get("--assets"));
-  game::Level* level = session && game::GameRoot::LevelSys ? LoadLevelFromStart(*session, job.level) : nullptr;
-  if (!level || !PressStart()) {
+  game::Level* level = session ? LoadLevelFromStart(*session, job.level) : nullptr;
+  if (!level || !PressStart(session->Game())) {
     r.outcome = "error";
     return r;
   }
@@ -267,11 +266,11 @@ int Balance(const Args& args) {
   std::vector<bool> symmetric(static_cast<size_t>(last + 1), false);
   {
     auto session = SimSession::Boot(std::nullopt, 1, args.Get("--assets"));
-    if (!session || !game::GameRoot::LevelSys || !game::GameRoot::LevelSys->LevelSetting) {
+    if (!session || !session->Game().LevelSys->LevelSetting) {
       std::fprintf(stderr, "sim balance: the game does not boot\n");
       return 1;
     }
-    const auto& configs = game::GameRoot::LevelSys->LevelSetting->levelConfigs;
+    const auto& configs = session->Game().LevelSys->LevelSetting->levelConfigs;
     for (int n = first; n <= last; ++n) {
       if (static_cast<size_t>(n) > configs.size()) break;
       const std::string& path = configs[static_cast<size_t>(n - 1)].LevelCfg;

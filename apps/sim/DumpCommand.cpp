@@ -7,9 +7,9 @@
 #include "apps/sim/SimSession.h"
 #include "engine/platform/Storage.h"
 #include "engine/core/Log.h"
+#include "game/level/Level.h"
 #include "game/level/LevelLimits.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
 
@@ -30,8 +30,8 @@ int Dump(const Args& args) {
   }
   const long before = engine::Log::ErrorCount();
   auto session = SimSession::Boot(args.Get("--data-dir"), 1, args.Get("--assets"));
-  if (!session || !game::GameRoot::LevelSys) return 1;
-  game::LevelSys& levels = *game::GameRoot::LevelSys;
+  if (!session) return 1;
+  game::LevelSys& levels = *session->Game().LevelSys;
   if (text) {
     levels.LoadLevelFromText(*text, *levelFile);
   } else {
@@ -41,7 +41,7 @@ int Dump(const Args& args) {
     std::fprintf(stderr, "sim dump: the level could not be generated\n");
     return 1;
   }
-  std::printf("%s\n", DumpLevel().dump().c_str());
+  std::printf("%s\n", DumpLevel(*levels.Level).dump().c_str());
   return 0;
 }
 

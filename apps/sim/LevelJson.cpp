@@ -23,10 +23,6 @@ const char* TypeName(const game::Building& b) {
   return "Building";
 }
 
-game::Level* CurrentLevel() {
-  return game::GameRoot::LevelSys ? game::GameRoot::LevelSys->Level.Get() : nullptr;
-}
-
 }  // namespace
 
 std::string OwnerKind(const game::PlayerController* owner) {
@@ -47,22 +43,21 @@ std::string ColorName(const game::PlayerController* owner) {
 }
 
 int BuildingIndex(const game::Building* building) {
-  game::Level* level = CurrentLevel();
-  if (!level || !building) return -1;
+  if (!building) return -1;
+  const game::Level* level = game::GameRoot::Of(*building).LevelSys->Level.Get();
+  if (!level) return -1;
   const auto& list = level->buildings();
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].Get() == building) return static_cast<int>(i);
   return -1;
 }
 
-nlohmann::ordered_json DumpLevel() {
+nlohmann::ordered_json DumpLevel(const game::Level& level) {
   nlohmann::ordered_json out;
   out["buildings"] = nlohmann::ordered_json::array();
   out["players"] = nlohmann::ordered_json::array();
   out["obstacles"] = nlohmann::ordered_json::array();
-  game::Level* level = CurrentLevel();
-  if (!level) return out;
-  const auto& buildings = level->buildings();
+  const auto& buildings = level.buildings();
   for (size_t i = 0; i < buildings.size(); ++i) {
     const game::Building* b = buildings[i].Get();
     if (!b) continue;
@@ -79,7 +74,7 @@ nlohmann::ordered_json DumpLevel() {
     j["ignorable"] = b->IsCanBeIgnoreToWin();
     out["buildings"].push_back(j);
   }
-  for (const auto& ref : level->playerControllers()) {
+  for (const auto& ref : level.playerControllers()) {
     const game::PlayerController* p = ref.Get();
     if (!p) continue;
     nlohmann::ordered_json j;
@@ -89,7 +84,7 @@ nlohmann::ordered_json DumpLevel() {
     for (const auto& owned : p->OwnBuildings()) j["buildings"].push_back(BuildingIndex(owned.Get()));
     out["players"].push_back(j);
   }
-  for (game::Obstacle* obstacle : level->GetSceneObject().GetComponentsInChildren<game::Obstacle>()) {
+  for (game::Obstacle* obstacle : level.GetSceneObject().GetComponentsInChildren<game::Obstacle>()) {
     nlohmann::ordered_json j;
     j["position"] = Vec(obstacle->GetTransform().Position());
     j["parts"] = nlohmann::ordered_json::array();

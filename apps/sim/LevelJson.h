@@ -4,6 +4,7 @@
 
 namespace game {
 class Building;
+class Level;
 class PlayerController;
 }
 
@@ -17,6 +18,6 @@ int BuildingIndex(const game::Building* building);
 
 // The current level as `sim dump` prints it: buildings in the match state's order, players with
 // their buildings' indices, obstacles with their parts.
-nlohmann::ordered_json DumpLevel();
+nlohmann::ordered_json DumpLevel(const game::Level& level);
 
 }  // namespace sim

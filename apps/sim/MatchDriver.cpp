@@ -9,7 +9,6 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"
@@ -59,10 +58,10 @@ void ScriptedPointer::Apply(double now) {
 engine::Vec2 ScriptedPointer::ScreenPoint(const Target& target) const {
   engine::Vec3 world(target.ground.x, 0, target.ground.y);
   if (target.building) {
-    const auto& list = game::GameRoot::LevelSys->Level->buildings();
+    const auto& list = game.LevelSys->Level->buildings();
     if (const game::Building* b = list[static_cast<size_t>(*target.building)].Get()) world = b->WayPos();
   }
-  const engine::Camera* camera = engine::Camera::Main(game::GameRoot::LevelSys->GetScene());
+  const engine::Camera* camera = engine::Camera::Main(*game.Scene);
   if (!camera) return engine::Vec2(0);
   const engine::Vec3 screen = camera->WorldToScreenPoint(world);
   return engine::Vec2(screen.x, screen.y);
@@ -97,23 +96,23 @@ const game::PlayerController* HumanSide(const game::Level& level) {
   return nullptr;
 }
 
-std::string Outcome() {
-  game::WindMgr* windows = game::GameRoot::WindMgr;
-  if (!windows) return "none";
+std::string Outcome(const game::GameContext& game) {
+  game::WindMgr* windows = game.WindMgr;
   if (auto* w = windows->GetWind<game::WinWind>(); w && w->IsOpen()) return "win";
   if (auto* f = windows->GetWind<game::FailWind>(); f && f->IsOpen()) return "fail";
   return "none";
 }
 
 game::Level* LoadLevelFromStart(SimSession& session, int levelNum) {
-  game::WindMgr& windows = *game::GameRoot::WindMgr;
+  game::GameContext& game = session.Game();
+  game::WindMgr& windows = *game.WindMgr;
   windows.CloseWind<game::WinWind>(false);
   windows.CloseWind<game::FailWind>(false);
   windows.CloseWind<game::LevelWind>(false);
   if (auto* overlay = windows.GetWind<game::DynamicWind>()) overlay->ClearHouseUI();
   windows.OpenWind<game::StartWind>(false);
-  game::GameRoot::SaveSvc->SetCurrentLevelNum(levelNum);
-  game::LevelSys& levels = *game::GameRoot::LevelSys;
+  game.SaveSvc->SetCurrentLevelNum(levelNum);
+  game::LevelSys& levels = *game.LevelSys;
   levels.LoadLevel(levelNum);
   session.App().GetScene().FlushDestroyed();  // as if the load had come from a button during a frame
   if (!session.WaitForCollection()) {
@@ -123,9 +122,8 @@ game::Level* LoadLevelFromStart(SimSession& session, int levelNum) {
   return levels.Level.Get();
 }
 
-bool PressStart() {
-  game::WindMgr* windows = game::GameRoot::WindMgr;
-  auto* start = windows ? windows->GetWind<game::StartWind>() : nullptr;
+bool PressStart(const game::GameContext& game) {
+  auto* start = game.WindMgr->GetWind<game::StartWind>();
   if (!start) return false;
   start->ClickBtnStart();
   return true;
@@ -133,7 +131,7 @@ bool PressStart() {
 
 MatchResult RunMatch(SimSession& session, game::Level& level, const MatchOptions& options) {
   engine::Scene& scene = session.App().GetScene();
-  ScriptedPointer pointer(options.script, session.Platform());
+  ScriptedPointer pointer(options.script, session.Platform(), session.Game());
   const game::PlayerController* human = HumanSide(level);
   MatchResult result;
   // Frames run at 60 a match second unless the script recorded their times. Time is counted from the
@@ -154,7 +152,7 @@ MatchResult RunMatch(SimSession& session, game::Level& level, const MatchOptions
       frameTime = static_cast<double>(s.frameTime);
     }
     result.time = now;
-    result.outcome = Outcome();
+    result.outcome = Outcome(session.Game());
     if (result.outcome != "none" || now >= options.limit) break;
     if (options.bot && human && pointer.Idle()) {
       const BotView view{.now = now, .level = level, .self = *human, .random = scene.GetRandom()};

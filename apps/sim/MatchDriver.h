@@ -7,6 +7,7 @@
 #include "apps/sim/Bot.h"
 #include "apps/sim/Script.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "game/shell/GameContext.h"
 
 namespace game {
 class Level;
@@ -21,7 +22,8 @@ class SimSession;
 // points through the main camera, and the platform hands them to the frame like a finger.
 class ScriptedPointer {
  public:
-  ScriptedPointer(std::vector<Step> steps, engine::HeadlessPlatform& platform) : steps(std::move(steps)), platform(platform) {}
+  ScriptedPointer(std::vector<Step> steps, engine::HeadlessPlatform& platform, const game::GameContext& game)
+      : steps(std::move(steps)), platform(platform), game(game) {}
 
   // More steps, all at or after the last one's time (a bot's gesture).
   void Append(const std::vector<Step>& more) { steps.insert(steps.end(), more.begin(), more.end()); }
@@ -35,6 +37,7 @@ class ScriptedPointer {
 
   std::vector<Step> steps;
   engine::HeadlessPlatform& platform;
+  const game::GameContext& game;
   size_t next = 0;
   double lastTime = 0;
   bool held = false;
@@ -49,14 +52,14 @@ std::vector<Step> GestureSteps(const Gesture& g, double now);
 // The human side of the level, if it has one.
 const game::PlayerController* HumanSide(const game::Level& level);
 // "win", "fail" or "none", from the window the match state opened.
-std::string Outcome();
+std::string Outcome(const game::GameContext& game);
 
 // Loads level levelNum the way the window buttons do (outcome and level windows closed, labels
 // cleared, the start window open, the save at that level) and waits for its collection. Null, with
 // the fault logged, when the level cannot be generated.
 game::Level* LoadLevelFromStart(SimSession& session, int levelNum);
 // Presses the start window's start button; false when the scene has none.
-bool PressStart();
+bool PressStart(const game::GameContext& game);
 
 struct MatchOptions {
   Bot* bot = nullptr;          // plays the human side when there is one

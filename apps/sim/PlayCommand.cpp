@@ -20,7 +20,6 @@
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/MatchRecorder.h"
 #include "game/shell/StateHash.h"
 #include "game/shell/PathDefine.h"
@@ -89,10 +88,10 @@ int Play(const Args& args) {
   const long errorsBefore = engine::Log::ErrorCount();
   const uint64_t matchSeed = playSeed ? static_cast<uint64_t>(*playSeed) : 1;
   auto session = SimSession::Boot(args.Get("--data-dir"), matchSeed, args.Get("--assets"));
-  if (!session || !game::GameRoot::LevelSys) return 1;
+  if (!session) return 1;
   engine::Scene& scene = session->App().GetScene();
   auto& events = scene.AddSystem<game::GameEvents>();
-  game::LevelSys& levels = *game::GameRoot::LevelSys;
+  game::LevelSys& levels = *session->Game().LevelSys;
   if (levelText) {
     levels.LoadLevelFromText(*levelText, *levelFile);
   } else {
@@ -138,7 +137,7 @@ int Play(const Args& args) {
     std::fprintf(stderr, "sim play: the level has no human side for the bot to play\n");
     return 1;
   }
-  if (!PressStart()) {
+  if (!PressStart(session->Game())) {
     std::fprintf(stderr, "sim play: the start scene has no start window\n");
     return 1;
   }
@@ -163,8 +162,8 @@ int Play(const Args& args) {
   const std::string stateHash = game::StateHashText(game::StateHash(scene));
   // The run ends as the application does: the save service writes the record on quit.
   session->Platform().NotifyQuit();
-  const game::SaveSvc* save = game::GameRoot::SaveSvc;
-  const bool saved = save && !save->LastSaveFailed();
+  const game::SaveSvc& save = *session->Game().SaveSvc;
+  const bool saved = !save.LastSaveFailed();
 
   nlohmann::ordered_json summary;
   summary["outcome"] = outcome;
@@ -208,7 +207,7 @@ int Play(const Args& args) {
   std::printf("%s\n", summary.dump().c_str());
   if (!saved) {
     std::fprintf(stderr, "sim play: the progress was not saved%s\n",
-                 save && save->FolderHeldElsewhere() ? " (another copy of the game holds the data folder)" : "");
+                 save.FolderHeldElsewhere() ? " (another copy of the game holds the data folder)" : "");
     return 1;
   }
   return 0;

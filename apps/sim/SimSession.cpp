@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
 
 namespace sim {
 
@@ -63,8 +62,7 @@ std::unique_ptr<SimSession> SimSession::Boot(const std::optional<std::string>& d
 bool SimSession::WaitForCollection() {
   for (int i = 0; i < 5; ++i) {
     RunFrames(1);
-    game::LevelSys* levels = game::GameRoot::LevelSys;
-    game::Level* level = levels ? levels->Level.Get() : nullptr;
+    game::Level* level = Game().LevelSys->Level.Get();
     if (level && !level->playerControllers().empty()) return true;
   }
   return false;

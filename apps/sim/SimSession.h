@@ -22,6 +22,8 @@ class SimSession {
   ~SimSession();
 
   game::GameApp& App() { return *app; }
+  // The registry, filled by the first frame that Boot runs.
+  game::GameContext& Game() { return app->Context(); }
   engine::HeadlessPlatform& Platform() { return platform; }
   void RunFrames(int count) { app->RunFrames(count, kFrame); }
   void RunFrame(float frameTime) { app->RunFrame(frameTime); }

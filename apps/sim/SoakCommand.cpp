@@ -15,7 +15,6 @@
 #include "engine/core/Log.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/DynamicWind.h"
@@ -72,7 +71,7 @@ int Soak(const Args& args) {
   const double perLevel = (minutes ? *minutes : 30.0) * 60.0;
   const long errorsBefore = engine::Log::ErrorCount();
   auto session = SimSession::Boot(args.Get("--data-dir"), seed ? static_cast<uint64_t>(*seed) : 1, args.Get("--assets"));
-  if (!session || !game::GameRoot::LevelSys) return 1;
+  if (!session) return 1;
   engine::Scene& scene = session->App().GetScene();
 
   nlohmann::ordered_json report;
@@ -88,7 +87,7 @@ int Soak(const Args& args) {
       // A restart, or the next level, as the windows make them.
       game::Level* level = LoadLevelFromStart(*session, levelNum);
       if (!level) break;
-      PressStart();
+      PressStart(session->Game());
       ++matches;
       auto bot = MakeBot(botName);
       std::chrono::steady_clock::time_point t0;

@@ -22,7 +22,6 @@
 #include "game/level/LevelData.h"
 #include "game/level/LevelReader.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 
 namespace sim {
@@ -94,11 +93,7 @@ int Validate(const Args& args) {
   auto session = SimSession::Boot(args.Get("--data-dir"), 1, args.Get("--assets"));
   if (!session) return 1;
   engine::ResourceStore& store = session->App().GetStore();
-  game::LevelSys* levels = game::GameRoot::LevelSys;
-  if (!levels) {
-    engine::Log::Error("sim validate: the start scene did not bring up the level system");
-    return 1;
-  }
+  game::LevelSys* levels = session->Game().LevelSys;
   int checked = 0;
   std::set<std::string> levelsChecked;
   for (const std::string& root : store.Roots()) {

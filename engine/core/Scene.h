@@ -27,6 +27,13 @@ class SceneSystem {
   virtual void OnFrame(FramePhase phase) {}
 };
 
+// What an application shares with everything in its scene (its services, say). The application owns it,
+// installs it before the scene's objects exist and keeps it until they are gone; the scene only points.
+class SceneContext {
+ public:
+  virtual ~SceneContext() = default;
+};
+
 // Owns every scene object and runs the frame: input, physics, start calls, frame ticks, timed
 // callbacks, late frame ticks, tweens, render, then the destruction requested during the frame.
 class Scene {
@@ -70,6 +77,9 @@ class Scene {
   // shows, such as posing animated art, is skipped when nothing is drawn (headless runs).
   bool IsDrawn() const { return drawn; }
   void SetDrawn(bool value) { drawn = value; }
+  // The context of the application running this scene; null until one is installed.
+  SceneContext* Context() const { return context; }
+  void SetContext(SceneContext* value) { context = value; }
 
   template <class T, class... Args>
   T& AddSystem(Args&&... args) {
@@ -137,6 +147,7 @@ class Scene {
   std::unordered_map<std::type_index, SceneSystem*> systemsByType;
   bool tearingDown = false;
   bool drawn = false;
+  SceneContext* context = nullptr;
   int destroying = 0;  // inside the destroy hooks of a dying tree, which must keep its shape
 };
 

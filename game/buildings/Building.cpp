@@ -29,12 +29,10 @@
 namespace game {
 namespace {
 
-::game::Level* CurrentLevel() {
-  return GameRoot::LevelSys ? GameRoot::LevelSys->Level.Get() : nullptr;
-}
+::game::Level* CurrentLevel(const engine::Component& of) { return GameRoot::Of(of).LevelSys->Level.Get(); }
 
-bool MatchEnded() {
-  const ::game::Level* level = CurrentLevel();
+bool MatchEnded(const engine::Component& of) {
+  const ::game::Level* level = CurrentLevel(of);
   return level && level->IsEnd();
 }
 
@@ -55,9 +53,8 @@ void Building::Init(const BuildingData& buildingData, ::game::BuildingsType buil
 }
 
 void Building::InitCfg() {
-  const LevelSys* levelSys = GameRoot::LevelSys;
-  buildingConfig = levelSys && levelSys->BuildingSetting ? levelSys->BuildingSetting->GetBuildingConfig(buildingType)
-                                                         : nullptr;
+  const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
+  buildingConfig = levelSys->BuildingSetting ? levelSys->BuildingSetting->GetBuildingConfig(buildingType) : nullptr;
   if (!buildingConfig) {
     engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +
                        std::to_string(static_cast<int>(buildingType)));
@@ -66,7 +63,7 @@ void Building::InitCfg() {
 }
 
 void Building::InitComponents() {
-  if (GameRoot::WindMgr) dynamicWind = GameRoot::WindMgr->GetWind<DynamicWind>();
+  dynamicWind = GameRoot::Of(*this).WindMgr->GetWind<DynamicWind>();
 }
 
 void Building::InitData(const BuildingData& buildingData) {
@@ -93,7 +90,7 @@ void Building::SetLevel(int32_t l) {
   StageChange();
   if (oldStage != 0 && oldStage < newStage) {
     if (auto* fx = StageUpgradeFX.Get()) fx->Play();
-    if (GameRoot::AudioSvc) GameRoot::AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseStageUp, "HouseStageUp", 0);
+    GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseStageUp, "HouseStageUp", 0);
   }
 }
 
@@ -106,7 +103,7 @@ void Building::Damage(int atk, PlayerController* playerController) {
   if (level != 0) {
     level = std::max(engine::Saturate32(int64_t{level} - atk), 0);
     GameEvents::Report(GetScene(), {.name = "building_damaged", .building = this, .owner = playerController});
-    if (auto* l = CurrentLevel()) l->SetProgress(true);
+    if (auto* l = CurrentLevel(*this)) l->SetProgress(true);
   } else if (playerController) {
     PlayerController* previous = owner.Get();
     ClearAllWay();
@@ -117,21 +114,21 @@ void Building::Damage(int atk, PlayerController* playerController) {
     }
     GameEvents::Report(GetScene(),
                        {.name = "building_captured", .building = this, .owner = playerController, .previous = previous});
-    if (auto* l = CurrentLevel()) l->CheckWinFail();
+    if (auto* l = CurrentLevel(*this)) l->CheckWinFail();
   }
   SetLevel(level);
   SetHouseUI();
 }
 
 void Building::AddLevel() {
-  if (MatchEnded()) return;
+  if (MatchEnded(*this)) return;
   level = engine::SaturatingAdd(level, 1);
-  if (level >= maxLevel && GameRoot::AudioSvc) {
-    GameRoot::AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseMaxMusic, "HouseMax", 0);
+  if (level >= maxLevel) {
+    GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseMaxMusic, "HouseMax", 0);
   }
   // Growth and reinforcement move the shares as much as damage does: a bar set only at start and on
   // damage shows a lead that is long gone.
-  if (auto* l = CurrentLevel()) l->SetProgress(true);
+  if (auto* l = CurrentLevel(*this)) l->SetProgress(true);
   SetLevel(level);
   SetHouseUI();
 }
@@ -160,7 +157,7 @@ engine::Vec3 Building::LabelPos() const {
 }
 
 void Building::SetHouseUI() {
-  if (MatchEnded()) return;
+  if (MatchEnded(*this)) return;
   ::game::HouseUI* label = HouseUI.Get();
   if (!label) return;  // before play starts, or after the labels were cleared
   label->SetLevelText(LevelText());
@@ -212,11 +209,11 @@ std::shared_ptr<const engine::Mesh> Building::StageMesh() const {
     return nullptr;
   }
   const std::string& path = buildingConfig->arts[static_cast<size_t>(Stage - 1)];
-  return GameRoot::ResSvc ? GameRoot::ResSvc->LoadMesh(path, true) : nullptr;
+  return GameRoot::Of(*this).ResSvc->LoadMesh(path, true);
 }
 
-std::shared_ptr<const engine::Material> Building::LoadMaterial(const std::string& path) {
-  return GameRoot::ResSvc ? GameRoot::ResSvc->LoadMaterial(path, true) : nullptr;
+std::shared_ptr<const engine::Material> Building::LoadMaterial(const std::string& path) const {
+  return GameRoot::Of(*this).ResSvc->LoadMaterial(path, true);
 }
 
 // Way slots.
@@ -325,7 +322,7 @@ bool Building::GetRandomWayTarget(engine::Vec3& target) const {
   for (const auto& entry : wayMap)
     if (const Building* b = entry.first.Get()) keys.push_back(b);
   if (keys.empty()) return false;
-  const int i = Tools::RandInt(0, static_cast<int>(keys.size()) - 1);
+  const int i = Tools::RandInt(GetScene(), 0, static_cast<int>(keys.size()) - 1);
   target = keys[static_cast<size_t>(i)]->WayPos();
   return true;
 }

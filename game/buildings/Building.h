@@ -108,7 +108,7 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   void SubscribeHit(const char* path);
   // Looks of the configured stage (arts index Stage - 1); none when absent.
   std::shared_ptr<const engine::Mesh> StageMesh() const;
-  static std::shared_ptr<const engine::Material> LoadMaterial(const std::string& path);
+  std::shared_ptr<const engine::Material> LoadMaterial(const std::string& path) const;
 
   ::game::BuildingsType buildingType = ::game::BuildingsType::House;
   engine::Ref<PlayerController> owner;

@@ -53,9 +53,9 @@ void House::Init(const BuildingData& buildingData, ::game::BuildingsType buildin
 }
 
 void House::InitCfg() {
-  const LevelSys* levelSys = GameRoot::LevelSys;
+  const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
   buildingConfig = nullptr;
-  if (levelSys && levelSys->BuildingSetting) {
+  if (levelSys->BuildingSetting) {
     for (const auto& config : levelSys->BuildingSetting->buildingConfigs) {
       if (config.buildingsType == buildingType && config.warriorType == warriorType) {
         buildingConfig = &config;
@@ -90,11 +90,10 @@ void House::InitComponents() {
 
 void House::InitData(const BuildingData& buildingData) {
   Building::InitData(buildingData);
-  const LevelSys* levelSys = GameRoot::LevelSys;
-  warriorParamsConfig = levelSys && levelSys->WarriorSettings ? levelSys->WarriorSettings->GetWarriorParamsConfig(warriorType)
-                                                              : nullptr;
+  const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
+  warriorParamsConfig = levelSys->WarriorSettings ? levelSys->WarriorSettings->GetWarriorParamsConfig(warriorType) : nullptr;
   warriorSkinData = nullptr;
-  if (levelSys && levelSys->WarriorSkinSettings) {
+  if (levelSys->WarriorSkinSettings) {
     for (const auto& byType : levelSys->WarriorSkinSettings->defaultSkinsByGameType) {
       if (byType.visualType != GameVisualType::Military) continue;
       for (const auto& skin : byType.defaultSkins) {
@@ -143,7 +142,7 @@ float House::ProductionRate() const {
 }
 
 void House::Update() {
-  const ::game::Level* match = GameRoot::LevelSys ? GameRoot::LevelSys->Level.Get() : nullptr;
+  const ::game::Level* match = GameRoot::Of(*this).LevelSys->Level.Get();
   const bool ended = match && match->IsEnd();
   if (ended) return;
   const float dt = GetScene().GetTime().deltaTime;

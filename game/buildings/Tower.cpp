@@ -105,7 +105,7 @@ void Tower::Update() {
 }
 
 void Tower::Attack() {
-  auto tpl = GameRoot::ResSvc ? GameRoot::ResSvc->LoadTemplate(PathDefine::Bullet, true) : nullptr;
+  auto tpl = GameRoot::Of(*this).ResSvc->LoadTemplate(PathDefine::Bullet, true);
   engine::InstantiateParams params;
   params.parent = GetTransform().Parent();
   params.position = bulletPos;

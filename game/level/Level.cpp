@@ -18,7 +18,7 @@
 namespace game {
 
 void Level::Init() {
-  levelWind = GameRoot::WindMgr ? GameRoot::WindMgr->GetWind<LevelWind>() : nullptr;
+  levelWind = GameRoot::Of(*this).WindMgr->GetWind<LevelWind>();
   // Objects of a cleared level linger until the frame ends; they are not part of this one.
   buildingList.clear();
   for (Building* b : GetSceneObject().GetComponentsInChildren<Building>())
@@ -43,7 +43,7 @@ void Level::Clear() {
 
 void Level::StartPlay() {
   SetProgress(false);
-  if (GameRoot::WindMgr) GameRoot::WindMgr->OpenWind<LevelWind>(false);
+  GameRoot::Of(*this).WindMgr->OpenWind<LevelWind>(false);
   // Copies: a start may capture or create, but the lists of this match stay as collected.
   const auto controllers = controllerList;
   for (const auto& c : controllers)
@@ -102,25 +102,22 @@ void Level::CheckWinFail() {
 void Level::Win() {
   if (isEnd) return;
   isEnd = true;
-  if (SaveSvc* save = GameRoot::SaveSvc) {
-    const int32_t played = save->CurrentLevelNum();
-    save->SetCurrentLevelNum(played >= Constant::MaxLevel ? 1 : played + 1);  // never past the 32-bit range
-  }
-  if (WindMgr* windows = GameRoot::WindMgr) {
-    if (auto* overlay = windows->GetWind<DynamicWind>()) overlay->ClearHouseUI();
-    windows->CloseWind<LevelWind>(false);
-    windows->OpenWind<WinWind>(false);
-  }
+  SaveSvc& save = *GameRoot::Of(*this).SaveSvc;
+  const int32_t played = save.CurrentLevelNum();
+  save.SetCurrentLevelNum(played >= Constant::MaxLevel ? 1 : played + 1);  // never past the 32-bit range
+  WindMgr& windows = *GameRoot::Of(*this).WindMgr;
+  if (auto* overlay = windows.GetWind<DynamicWind>()) overlay->ClearHouseUI();
+  windows.CloseWind<LevelWind>(false);
+  windows.OpenWind<WinWind>(false);
 }
 
 void Level::Fail() {
   if (isEnd) return;
   isEnd = true;
-  if (WindMgr* windows = GameRoot::WindMgr) {
-    if (auto* overlay = windows->GetWind<DynamicWind>()) overlay->ClearHouseUI();
-    windows->CloseWind<LevelWind>(false);
-    windows->OpenWind<FailWind>(false);
-  }
+  WindMgr& windows = *GameRoot::Of(*this).WindMgr;
+  if (auto* overlay = windows.GetWind<DynamicWind>()) overlay->ClearHouseUI();
+  windows.CloseWind<LevelWind>(false);
+  windows.OpenWind<FailWind>(false);
 }
 
 }  // namespace game

@@ -15,7 +15,7 @@ namespace game {
 namespace {
 
 engine::SceneObject* Place(const std::string& path, engine::Transform& parent) {
-  auto tpl = GameRoot::ResSvc->LoadTemplate(path, true);
+  auto tpl = GameRoot::Of(parent.GetScene()).ResSvc->LoadTemplate(path, true);
   if (!tpl) {
     engine::Log::Error("LevelGenerator: no template at \"" + path + "\"");
     return nullptr;

@@ -58,13 +58,12 @@ void LevelSys::LoadLevel(int levelNum) {
 
 void LevelSys::RecordLevelOne(int asked) {
   // Only the saved number is mended: a level asked for by number alone (a tool, a test) is not the save's.
-  SaveSvc* save = GameRoot::SaveSvc;
-  if (!save || save->CurrentLevelNum() != asked) return;
+  SaveSvc* save = GameRoot::Of(*this).SaveSvc;
+  if (save->CurrentLevelNum() != asked) return;
   save->SetCurrentLevelNum(1);
   save->RequestSave();
   // The start window may already show the old number.
-  if (GameRoot::WindMgr)
-    if (auto* start = GameRoot::WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
+  if (auto* start = GameRoot::Of(*this).WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
 }
 
 void LevelSys::LoadLevelFromText(std::string_view text, const std::string& source) {
@@ -98,7 +97,7 @@ void LevelSys::Build(const LevelData& data, const std::string& source) {
 }
 
 std::optional<size_t> LevelSys::ObstaclePartCount() const {
-  auto tpl = GameRoot::ResSvc ? GameRoot::ResSvc->LoadTemplate(PathDefine::Obstacle, true) : nullptr;
+  auto tpl = GameRoot::Of(*this).ResSvc->LoadTemplate(PathDefine::Obstacle, true);
   if (!tpl || tpl->Root().children.empty()) return std::nullopt;
   return tpl->Root().children[0].children.size();
 }

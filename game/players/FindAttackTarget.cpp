@@ -16,7 +16,7 @@ const std::vector<engine::Ref<Building>> kNoBuildings;
 }
 
 void FindAttackTarget::OnAwake() {
-  level = GameRoot::LevelSys ? GameRoot::LevelSys->Level : engine::Ref<Level>();
+  level = GameRoot::Of(Tree()).LevelSys->Level;
   behaviorTree = &Tree();
   const engine::Variable* variable = Tree().FindVariable("Owner");
   const SharedPlayController* value = variable ? variable->Get<SharedPlayController>() : nullptr;

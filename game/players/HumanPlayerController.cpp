@@ -37,7 +37,7 @@ void HumanPlayerController::ShowWave(bool shown) {
 
 void HumanPlayerController::LateUpdate() {
   if (!isStart) return;
-  const ::game::Level* level = GameRoot::LevelSys ? GameRoot::LevelSys->Level.Get() : nullptr;
+  const ::game::Level* level = GameRoot::Of(*this).LevelSys->Level.Get();
   if (level && level->IsEnd()) return;
   engine::Scene& scene = GetScene();
   const engine::Platform* platform = scene.GetPlatform();
@@ -66,11 +66,11 @@ void HumanPlayerController::LateUpdate() {
     const engine::SceneObject& object = hit.collider->GetSceneObject();
     const std::string& layer = physics->Settings().layers.LayerToName(object.Layer());
     if (layer == "Selectable") {
-      if (GameRoot::AudioSvc) GameRoot::AudioSvc->PlayUiAudio(PathDefine::ButClickMusic);
+      GameRoot::Of(*this).AudioSvc->PlayUiAudio(PathDefine::ButClickMusic);
       Building* building = object.GetComponentInParent<Building>(true);
       StartBuilding = building;
       if (building && building->RemainWayNum() >= 1 && IsOwnBuilding(*building)) {
-        if (GameRoot::AudioSvc) GameRoot::AudioSvc->ShakeMedium();
+        GameRoot::Of(*this).AudioSvc->ShakeMedium();
         building->CreateWay();
       } else if (building && IsOwnBuilding(*building)) {
         // Every way slot of this building is taken (a tower has none): no way starts here.

@@ -15,8 +15,8 @@
 namespace game {
 
 void PlayerController::Init(const CharacterData& characterData) {
-  const LevelSys* levelSys = GameRoot::LevelSys;
-  playerMaterialsData = levelSys && levelSys->PlayerMaterialSettings
+  const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
+  playerMaterialsData = levelSys->PlayerMaterialSettings
                             ? levelSys->PlayerMaterialSettings->GetPlayerMaterials(characterData.PC)
                             : nullptr;
   if (!playerMaterialsData) {
@@ -34,8 +34,8 @@ void PlayerController::InitBuildings(const CharacterData& characterData) {
 
 template <class Data>
 void PlayerController::GenerateBuildings(const std::vector<Data>& buildingDatas, BuildingsType buildingsType) {
-  const LevelSys* levelSys = GameRoot::LevelSys;
-  const BuildingSettings* settings = levelSys ? levelSys->BuildingSetting.get() : nullptr;
+  const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
+  const BuildingSettings* settings = levelSys->BuildingSetting.get();
   engine::Transform* parent = GetTransform().Parent();
   for (const Data& data : buildingDatas) {
     const BuildingConfig* config = nullptr;

@@ -16,7 +16,7 @@ void AudioSvc::Reflect(engine::FieldList<AudioSvc>& f) {
 
 std::shared_ptr<const engine::AudioClip> AudioSvc::ClipFor(const std::string& name) {
   const std::string path = "ResAudios/" + name;
-  auto clip = GameRoot::ResSvc ? GameRoot::ResSvc->LoadAudioClip(path, true) : nullptr;
+  auto clip = GameRoot::Of(*this).ResSvc->LoadAudioClip(path, true);
   // The empty name is the game's own way of asking for silence; every other miss is a fault in the
   // assets, worth one line.
   if (!clip && !name.empty()) missingClips.Report(path);

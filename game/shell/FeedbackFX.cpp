@@ -19,8 +19,7 @@ namespace game {
 
 engine::SceneObject* FeedbackFX::Play(engine::Scene& scene, const char* path, engine::Transform* parent,
                                       const engine::Vec3& position, const engine::Color* tint) {
-  ResSvc* res = GameRoot::ResSvc;
-  if (!res) return nullptr;
+  ResSvc* res = GameRoot::Of(scene).ResSvc;
   const bool firstTime = !res->TemplateCache().Contains(path);
   const auto tpl = res->LoadTemplate(path, true);  // a miss is cached too: reported once
   if (!tpl) {

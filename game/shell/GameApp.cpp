@@ -17,7 +17,6 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiInput.h"
 #include "game/shell/DataServices.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/RegisterGame.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/ResSvc.h"
@@ -59,8 +58,7 @@ class SceneSwitch : public engine::SceneSystem {
     const auto next = std::move(app.pendingScene);
     app.pendingScene = nullptr;
     // The registry still names the destroyed services; the new game root fills it at its start.
-    GameRoot::ResetRegistry();
-    GameRoot::Scene = app.scene.get();
+    app.context.ClearServices();
     app.Instantiate(*next);
   }
 
@@ -69,12 +67,12 @@ class SceneSwitch : public engine::SceneSystem {
 };
 
 GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(platformIn), options(std::move(opts)) {
-  GameRoot::ResetRegistry();
   RegisterAllTypes(registry, tasks, variableTypes);
   store = std::make_unique<engine::ResourceStore>(options.assetRoots, registry);
   scene = std::make_unique<engine::Scene>(&platform);
   scene->GetRandom().Seed(options.seed);
-  GameRoot::Scene = scene.get();
+  context.Scene = scene.get();
+  scene->SetContext(&context);
   InstallRuntime(*scene, *store, tasks, variableTypes);
   scene->AddSystem<SceneSwitch>(*this);
   platform.AddLifecycleListener(this);
@@ -88,7 +86,6 @@ GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(plat
 GameApp::~GameApp() {
   platform.RemoveLifecycleListener(this);
   scene.reset();
-  GameRoot::ResetRegistry();
 }
 
 bool GameApp::Boot() {

@@ -11,6 +11,7 @@
 #include "engine/bt/Variable.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "game/shell/GameContext.h"
 
 namespace game {
 
@@ -57,6 +58,9 @@ class GameApp : public engine::LifecycleListener {
 
   void OnApplicationPause(bool nowPaused) override { paused = nowPaused; }
   engine::SceneObject* Root() const { return root.Get(); }
+  // This game's registry (what GameRoot::Of reads in its scene).
+  GameContext& Context() { return context; }
+  const GameContext& Context() const { return context; }
 
  private:
   engine::Platform& platform;
@@ -65,6 +69,7 @@ class GameApp : public engine::LifecycleListener {
   engine::TaskRegistry tasks;
   engine::VariableTypeRegistry variableTypes;
   std::unique_ptr<engine::ResourceStore> store;
+  GameContext context;  // outlives the scene, whose objects read it until they are gone
   std::unique_ptr<engine::Scene> scene;  // after the store: destroyed first
   engine::Ref<engine::SceneObject> root;
   std::shared_ptr<const engine::Template> pendingScene;

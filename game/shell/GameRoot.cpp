@@ -1,6 +1,8 @@
 #include "game/shell/GameRoot.h"
 
-#include "engine/core/Log.h"
+#include <string>
+
+#include "engine/core/ProgrammerError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Platform.h"
@@ -13,46 +15,83 @@
 
 namespace game {
 
-void GameRoot::ResetRegistry() {
+void GameContext::ClearServices() {
   SaveSvc = nullptr;
   ResSvc = nullptr;
   AudioSvc = nullptr;
   WindMgr = nullptr;
   StartSys = nullptr;
   LevelSys = nullptr;
-  Scene = nullptr;
+}
+
+void GameContext::TakeServicesFrom(engine::SceneObject& root) {
+  SaveSvc = root.GetComponent<::game::SaveSvc>();
+  ResSvc = root.GetComponent<::game::ResSvc>();
+  AudioSvc = root.GetComponent<::game::AudioSvc>();
+  WindMgr = root.GetComponent<::game::WindMgr>();
+  StartSys = root.GetComponent<::game::StartSys>();
+  LevelSys = root.GetComponent<::game::LevelSys>();
+}
+
+GameContext& GameRoot::Of(const engine::Scene& scene) {
+  // Only the game installs scene contexts, and always a GameContext.
+  if (auto* context = static_cast<GameContext*>(scene.Context())) return *context;
+  engine::ProgrammerError("GameRoot: the registry is read in a scene no game was set up in");
+  // Release builds go on with an empty registry rather than another game's.
+  static GameContext none;
+  none = GameContext{};
+  return none;
 }
 
 namespace {
-template <class T>
-T* Take(engine::SceneObject& root) {
-  T* found = root.GetComponent<T>();
-  if (!found) engine::Log::Error("GameRoot: the root scene object '" + root.Name() + "' lacks a component the game needs; start-up stops");
-  return found;
+// The names of the components the game needs that root lacks, comma separated; empty when none.
+std::string MissingServices(engine::SceneObject& root) {
+  GameContext probe;
+  probe.TakeServicesFrom(root);
+  std::string missing;
+  const auto note = [&](bool present, const char* name) {
+    if (present) return;
+    missing += missing.empty() ? "" : ", ";
+    missing += name;
+  };
+  note(probe.SaveSvc, "SaveSvc");
+  note(probe.ResSvc, "ResSvc");
+  note(probe.AudioSvc, "AudioSvc");
+  note(probe.WindMgr, "WindMgr");
+  note(probe.StartSys, "StartSys");
+  note(probe.LevelSys, "LevelSys");
+  return missing;
 }
 }  // namespace
 
 void GameRoot::Start() {
-  engine::SceneObject& root = GetSceneObject();
-  Scene = &GetScene();
   GetScene().GetTime().targetFrameRate = 60;
   if (auto* platform = GetScene().GetPlatform()) platform->SetTargetFrameRate(60);
+  if (InitServices(GetSceneObject())) Of(*this).StartSys->EnterGame();
+}
 
+bool GameRoot::InitServices(engine::SceneObject& root) {
+  // Checked here, once, so that no reader of the registry has to.
+  if (const std::string missing = MissingServices(root); !missing.empty()) {
+    engine::ProgrammerError("GameRoot: the root scene object '" + root.Name() + "' lacks " + missing +
+                            "; the game does not start");
+    return false;
+  }
   // Each entry is published before its own initialisation, which may use every earlier entry.
-  // A missing component stops the sequence there rather than leaving later steps a null entry.
-  if (!(SaveSvc = Take<::game::SaveSvc>(root))) return;
-  SaveSvc->InitSvc();
-  if (!(ResSvc = Take<::game::ResSvc>(root))) return;
-  ResSvc->InitSvc();
-  if (!(AudioSvc = Take<::game::AudioSvc>(root))) return;
-  AudioSvc->InitSvc();
-  if (!(WindMgr = Take<::game::WindMgr>(root))) return;
-  WindMgr->InitMgr();
-  if (!(StartSys = Take<::game::StartSys>(root))) return;
-  StartSys->InitSys();
-  if (!(LevelSys = Take<::game::LevelSys>(root))) return;
-  LevelSys->InitSys();
-  StartSys->EnterGame();
+  GameContext& registry = Of(root.GetScene());
+  registry.SaveSvc = root.GetComponent<::game::SaveSvc>();
+  registry.SaveSvc->InitSvc();
+  registry.ResSvc = root.GetComponent<::game::ResSvc>();
+  registry.ResSvc->InitSvc();
+  registry.AudioSvc = root.GetComponent<::game::AudioSvc>();
+  registry.AudioSvc->InitSvc();
+  registry.WindMgr = root.GetComponent<::game::WindMgr>();
+  registry.WindMgr->InitMgr();
+  registry.StartSys = root.GetComponent<::game::StartSys>();
+  registry.StartSys->InitSys();
+  registry.LevelSys = root.GetComponent<::game::LevelSys>();
+  registry.LevelSys->InitSys();
+  return true;
 }
 
 }  // namespace game

@@ -1,38 +1,27 @@
 #pragma once
 #include "engine/core/Component.h"
-
-namespace engine {
-class Scene;
-}
+#include "game/shell/GameContext.h"
 
 namespace game {
 
-class SaveSvc;
-class ResSvc;
-class AudioSvc;
-class WindMgr;
-class StartSys;
-class LevelSys;
-
-// Brings the game up and holds the global registry: the one piece of global state the game has.
-// Entries are non-owning; the components live on the root scene object for the whole run.
+// Brings the game up and fills the registry: the game context of the scene it runs in. The game reads
+// an entry as GameRoot::Of(component).SaveSvc (or Of(scene) where no component is at hand).
 class GameRoot : public engine::Component {
  public:
-  static inline ::game::SaveSvc* SaveSvc = nullptr;
-  static inline ::game::ResSvc* ResSvc = nullptr;
-  static inline ::game::AudioSvc* AudioSvc = nullptr;
-  static inline ::game::WindMgr* WindMgr = nullptr;
-  static inline ::game::StartSys* StartSys = nullptr;
-  static inline ::game::LevelSys* LevelSys = nullptr;
-  // The scene the game runs in; Tools reads the screen and the shared random generator through it.
-  static inline ::engine::Scene* Scene = nullptr;
+  // The context installed in the scene. Every game scene has one (GameApp installs it); reading it
+  // from a scene without one is a programmer error.
+  static GameContext& Of(const engine::Component& component) { return Of(component.GetScene()); }
+  static GameContext& Of(const engine::Scene& scene);
 
-  // Empties the registry (between tests and between boots of the command-line tool).
-  static void ResetRegistry();
-
-  // The start-up sequence: frame rate, then each service and system published and initialised in
-  // turn (save, resources, audio, windows, start, level), then the start system enters the game.
+  // The start-up sequence: frame rate, InitServices on this object, then the start system enters the
+  // game.
   void Start() override;
+
+  // Each service and system of root published in its scene's registry and initialised in turn (save,
+  // resources, audio, windows, start, level). root must carry all six: a missing one is a programmer
+  // error, and then nothing is published and false comes back. Rigs that build their own level call
+  // it alone.
+  static bool InitServices(engine::SceneObject& root);
 };
 
 }  // namespace game

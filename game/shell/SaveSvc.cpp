@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Storage.h"
-#include "game/shell/GameRoot.h"
 
 namespace game {
 
@@ -194,10 +193,10 @@ void SaveSvc::OnApplicationPause(bool nowPaused) {
 
 void SaveSvc::OnApplicationQuit() { SaveData(); }
 
-void SaveSvc::ClearUserData() {
-  engine::Platform* platform = GameRoot::Scene ? GameRoot::Scene->GetPlatform() : nullptr;
+void SaveSvc::ClearUserData() const {
+  engine::Platform* platform = GetScene().GetPlatform();
   if (!platform) {
-    engine::Log::Error("SaveSvc::ClearUserData: no running game to clear");
+    engine::Log::Error("SaveSvc::ClearUserData: the game has no platform, so no folder to clear");
     return;
   }
   ClearUserData(platform->PersistentDataPath());

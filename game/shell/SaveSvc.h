@@ -50,9 +50,9 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
   // True when another copy of the game holds the data folder: this one never writes.
   bool FolderHeldElsewhere() const { return heldElsewhere; }
 
-  // Maintenance: deletes the save file of the running game's persistent data folder and empties the
+  // Maintenance: deletes the save file of this game's persistent data folder and empties the
   // preference store. The in-memory record is left as it is.
-  static void ClearUserData();
+  void ClearUserData() const;
   // What clearing a folder did; error (already reported) says why it could not.
   struct Cleared {
     bool saveRemoved = false;

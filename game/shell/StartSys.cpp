@@ -12,10 +12,10 @@
 
 namespace game {
 
-ResSvc* SystemBase::resSvc() const { return GameRoot::ResSvc; }
-AudioSvc* SystemBase::audioSvc() const { return GameRoot::AudioSvc; }
-SaveSvc* SystemBase::saveSvc() const { return GameRoot::SaveSvc; }
-WindMgr* SystemBase::windMgr() const { return GameRoot::WindMgr; }
+ResSvc* SystemBase::resSvc() const { return GameRoot::Of(*this).ResSvc; }
+AudioSvc* SystemBase::audioSvc() const { return GameRoot::Of(*this).AudioSvc; }
+SaveSvc* SystemBase::saveSvc() const { return GameRoot::Of(*this).SaveSvc; }
+WindMgr* SystemBase::windMgr() const { return GameRoot::Of(*this).WindMgr; }
 
 void StartSys::InitSys() {
   engine::Camera* camera = engine::Camera::Main(GetScene());
@@ -23,12 +23,12 @@ void StartSys::InitSys() {
     engine::Log::Error("StartSys: the start scene has no main camera; the view is not fitted to the screen");
     return;
   }
-  camera->fieldOfView *= Tools::WidthHeightDPI();
+  camera->fieldOfView *= Tools::WidthHeightDPI(GetScene());
 }
 
 void StartSys::EnterGame() {
   windMgr()->OpenWind<StartWind>(false);
-  GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+  GameRoot::Of(*this).LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
 }
 
 }  // namespace game

@@ -7,16 +7,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
-#include "game/shell/GameRoot.h"
 
 namespace game {
 namespace {
 
 // The current screen size as floats; false, with an error, when there is none to read.
-bool ScreenSize(const char* op, float& width, float& height) {
-  const engine::Platform* platform = GameRoot::Scene ? GameRoot::Scene->GetPlatform() : nullptr;
+bool ScreenSize(const engine::Scene& scene, const char* op, float& width, float& height) {
+  const engine::Platform* platform = scene.GetPlatform();
   if (!platform) {
-    engine::Log::Error(std::string("Tools.") + op + ": no scene with a platform is bound; answering 1");
+    engine::Log::Error(std::string("Tools.") + op + ": the scene has no platform; answering 1");
     return false;
   }
   width = static_cast<float>(platform->ScreenWidth());
@@ -30,29 +29,23 @@ bool ScreenSize(const char* op, float& width, float& height) {
 
 }  // namespace
 
-engine::Random* Tools::SharedRandom(const char* op) {
-  if (!GameRoot::Scene) {
-    engine::Log::Error(std::string("Tools.") + op + ": no scene is bound to draw from");
-    return nullptr;
-  }
-  return &GameRoot::Scene->GetRandom();
-}
+engine::Random& Tools::SharedRandom(engine::Scene& scene) { return scene.GetRandom(); }
 
-float Tools::WidthDPI() {
+float Tools::WidthDPI(const engine::Scene& scene) {
   float w, h;
-  if (!ScreenSize("WidthDPI", w, h)) return 1;
+  if (!ScreenSize(scene, "WidthDPI", w, h)) return 1;
   return w / StandWidth;
 }
 
-float Tools::HeightDPI() {
+float Tools::HeightDPI(const engine::Scene& scene) {
   float w, h;
-  if (!ScreenSize("HeightDPI", w, h)) return 1;
+  if (!ScreenSize(scene, "HeightDPI", w, h)) return 1;
   return h / StandHeight;
 }
 
-float Tools::WidthHeightDPI() {
+float Tools::WidthHeightDPI(const engine::Scene& scene) {
   float w, h;
-  if (!ScreenSize("WidthHeightDPI", w, h)) return 1;
+  if (!ScreenSize(scene, "WidthHeightDPI", w, h)) return 1;
   return (h / w) / (StandHeight / StandWidth);
 }
 
@@ -64,20 +57,16 @@ void Tools::WaitSecondsDoFunc(engine::Component* component, float seconds, std::
   component->WaitSeconds(seconds, std::move(fn));
 }
 
-int Tools::RandInt(int min, int max) {
-  engine::Random* random = SharedRandom("RandInt");
-  if (!random || max < min) return min;
-  if (max < INT_MAX) return random->Range(min, max + 1);
+int Tools::RandInt(engine::Scene& scene, int min, int max) {
+  if (max < min) return min;
+  engine::Random& random = scene.GetRandom();
+  if (max < INT_MAX) return random.Range(min, max + 1);
   // max + 1 does not fit: the full range, or one shifted down by one.
-  if (min == INT_MIN) return static_cast<int>(random->NextU32());
-  return random->Range(min - 1, max) + 1;
+  if (min == INT_MIN) return static_cast<int>(random.NextU32());
+  return random.Range(min - 1, max) + 1;
 }
 
-float Tools::RandFloat(float min, float max) {
-  engine::Random* random = SharedRandom("RandFloat");
-  if (!random) return min;
-  return random->Range(min, max);
-}
+float Tools::RandFloat(engine::Scene& scene, float min, float max) { return scene.GetRandom().Range(min, max); }
 
 std::string Tools::NumToMoney(int num) {
   if (num <= 999) return std::to_string(num);

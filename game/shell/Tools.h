@@ -8,6 +8,7 @@
 
 namespace engine {
 class Component;
+class Scene;
 }
 
 namespace game {
@@ -23,21 +24,21 @@ class Tools {
   static constexpr float StandWidth = 1080;
   static constexpr float StandHeight = 1920;
 
-  // Factors from the current screen of the scene bound in GameRoot. Without a scene, a platform or a
-  // positive screen size they report an error and answer 1.
-  static float WidthDPI();
-  static float HeightDPI();
-  static float WidthHeightDPI();
+  // Factors from the current screen of the scene's platform. Without a platform or a positive screen
+  // size they report an error and answer 1.
+  static float WidthDPI(const engine::Scene& scene);
+  static float HeightDPI(const engine::Scene& scene);
+  static float WidthHeightDPI(const engine::Scene& scene);
 
   // Runs fn once after the given game seconds, driven by component: never inside this call (0 seconds
   // runs on the next frame at the earliest), never if the component's object is deactivated or
   // destroyed first.
   static void WaitSecondsDoFunc(engine::Component* component, float seconds, std::function<void()> fn);
 
-  // Draws from the bound scene's shared generator. Without a scene they report an error and answer min.
-  // RandInt includes max; for max < min it answers min.
-  static int RandInt(int min, int max);
-  static float RandFloat(float min, float max);
+  // Draw from the scene's shared generator, so a seeded scene repeats them. RandInt includes max; for
+  // max < min it answers min.
+  static int RandInt(engine::Scene& scene, int min, int max);
+  static float RandFloat(engine::Scene& scene, float min, float max);
 
   template <class T>
   static std::vector<T> ArrayToList(const std::vector<T>& array) {
@@ -58,15 +59,14 @@ class Tools {
 
   // Each element in turn goes to a random position i with 0 <= i < current length (0 when empty), so
   // the first element always ends up last and two elements always come back reversed. Draws from the
-  // bound scene's shared generator, so a seeded scene repeats its orders; without a scene it reports an
-  // error and puts every element at the front.
+  // scene's shared generator, so a seeded scene repeats its orders.
   template <class T>
-  static std::vector<T> RandomSort(const std::vector<T>& list) {
-    engine::Random* random = SharedRandom("RandomSort");
+  static std::vector<T> RandomSort(engine::Scene& scene, const std::vector<T>& list) {
+    engine::Random& random = SharedRandom(scene);
     std::vector<T> result;
     result.reserve(list.size());
     for (const T& item : list) {
-      const int i = random ? random->Range(0, static_cast<int>(result.size())) : 0;
+      const int i = random.Range(0, static_cast<int>(result.size()));
       result.insert(result.begin() + i, item);
     }
     return result;
@@ -77,8 +77,8 @@ class Tools {
   static std::string NumToMoney(int num);
 
  private:
-  // The bound scene's generator; null, with an error naming the caller, when there is none.
-  static engine::Random* SharedRandom(const char* caller);
+  // The scene's generator (kept out of line so that this header needs no scene).
+  static engine::Random& SharedRandom(engine::Scene& scene);
 };
 
 }  // namespace game

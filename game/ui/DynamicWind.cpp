@@ -10,12 +10,7 @@
 namespace game {
 
 void DynamicWind::InitWind() {
-  ResSvc* res = resSvc();
-  if (!res) {
-    engine::Log::Error(std::string("DynamicWind.InitWind: no resource service to load ") + PathDefine::HouseUI);
-    return;
-  }
-  houseUITemplate = res->LoadTemplate(PathDefine::HouseUI, true);
+  houseUITemplate = resSvc()->LoadTemplate(PathDefine::HouseUI, true);
 }
 
 HouseUI* DynamicWind::AddHouseUI() {

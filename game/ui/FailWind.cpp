@@ -13,14 +13,14 @@ namespace game {
 void FailWind::OpenWind(bool doShow) {
   WindowBase::OpenWind(doShow);
   PlayUiAudio(PathDefine::LoseMusic);
-  if (AudioSvc* audio = audioSvc()) audio->Vrbrate();
+  audioSvc()->Vrbrate();
 }
 
 void FailWind::ClickBtnTryAgain() {
   PlayUIClickAudio();
   SetWindState(false, false);
-  if (WindMgr* mgr = windMgr()) mgr->OpenWind<StartWind>(false);
-  if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+  windMgr()->OpenWind<StartWind>(false);
+  GameRoot::Of(*this).LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
 }
 
 engine::Action FailWind::FindClickOperation(std::string_view name) {

@@ -17,9 +17,9 @@ namespace game {
 
 void LevelWind::UpdateWind() {
   SaveSvc* save = saveSvc();
-  if (save) SetText(txtLevel, LevelCaption(save->CurrentLevelNum()));
+  SetText(txtLevel, LevelCaption(save->CurrentLevelNum()));
   if (engine::Text* hint = txtHint.Get())
-    hint->GetSceneObject().SetActive(save && PlaysListedLevel() && save->CurrentLevelNum() == kHintLevel);
+    hint->GetSceneObject().SetActive(PlaysListedLevel() && save->CurrentLevelNum() == kHintLevel);
 }
 
 bool LevelWind::IsHintShown() const {
@@ -28,8 +28,8 @@ bool LevelWind::IsHintShown() const {
 }
 
 void LevelWind::Update() {
-  if (!IsHintShown() || !GameRoot::LevelSys) return;
-  const Level* level = GameRoot::LevelSys->Level.Get();
+  if (!IsHintShown()) return;
+  const Level* level = GameRoot::Of(*this).LevelSys->Level.Get();
   if (!level) return;
   for (const auto& c : level->playerControllers()) {
     const PlayerController* side = c.Get();
@@ -45,12 +45,11 @@ void LevelWind::Update() {
 
 void LevelWind::ClickBtnRestart() {
   PlayUIClickAudio();
-  if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+  GameRoot::Of(*this).LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
   SetWindState(false, false);
-  if (WindMgr* mgr = windMgr()) {
-    if (auto* overlay = mgr->GetWind<DynamicWind>()) overlay->ClearHouseUI();
-    mgr->OpenWind<StartWind>(false);
-  }
+  WindMgr* mgr = windMgr();
+  if (auto* overlay = mgr->GetWind<DynamicWind>()) overlay->ClearHouseUI();
+  mgr->OpenWind<StartWind>(false);
 }
 
 engine::Action LevelWind::FindClickOperation(std::string_view name) {

@@ -7,7 +7,6 @@ namespace game {
 
 void SetupWind::UpdateWind() {
   AudioSvc* audio = audioSvc();
-  if (!audio) return;
   auto face = [](const engine::Ref<engine::Image>& image, bool on, const std::shared_ptr<const engine::Sprite>& onSprite,
                  const std::shared_ptr<const engine::Sprite>& offSprite) {
     if (engine::Image* i = image.Get()) i->SetSprite(on ? onSprite : offSprite);
@@ -19,19 +18,22 @@ void SetupWind::UpdateWind() {
 
 void SetupWind::ClickBtnMusic() {
   PlayUIClickAudio();
-  if (AudioSvc* audio = audioSvc()) audio->SetMusic(!audio->IsOpenMusic());
+  AudioSvc* audio = audioSvc();
+  audio->SetMusic(!audio->IsOpenMusic());
   UpdateWind();
 }
 
 void SetupWind::ClickBtnSound() {
   PlayUIClickAudio();
-  if (AudioSvc* audio = audioSvc()) audio->SetAudio(!audio->IsOpenAudio());
+  AudioSvc* audio = audioSvc();
+  audio->SetAudio(!audio->IsOpenAudio());
   UpdateWind();
 }
 
 void SetupWind::ClickBtnVibra() {
   PlayUIClickAudio();
-  if (AudioSvc* audio = audioSvc()) audio->SetShake(!audio->IsOpenShake());
+  AudioSvc* audio = audioSvc();
+  audio->SetShake(!audio->IsOpenShake());
   UpdateWind();
 }
 

@@ -11,22 +11,20 @@
 namespace game {
 
 void StartWind::UpdateWind() {
-  if (SaveSvc* save = saveSvc()) {
-    SetText(txtLevel, LevelCaption(save->CurrentLevelNum()));
-    SetText(txtCoin, save->Coin());
-  }
+  SaveSvc* save = saveSvc();
+  SetText(txtLevel, LevelCaption(save->CurrentLevelNum()));
+  SetText(txtCoin, save->Coin());
 }
 
 void StartWind::ClickBtnStart() {
   PlayUIClickAudio();
   SetWindState(false, false);
-  if (LevelSys* levels = GameRoot::LevelSys)
-    if (Level* level = levels->Level.Get()) level->StartPlay();
+  if (Level* level = GameRoot::Of(*this).LevelSys->Level.Get()) level->StartPlay();
 }
 
 void StartWind::ClickBtnSetup() {
   PlayUIClickAudio();
-  if (WindMgr* mgr = windMgr()) mgr->OpenWind<SetupWind>(false);
+  windMgr()->OpenWind<SetupWind>(false);
 }
 
 engine::Action StartWind::FindClickOperation(std::string_view name) {

@@ -13,7 +13,7 @@ namespace game {
 void WinWind::OpenWind(bool doShow) {
   WindowBase::OpenWind(doShow);
   PlayUiAudio(PathDefine::WinMusic);
-  if (AudioSvc* audio = audioSvc()) audio->Vrbrate();
+  audioSvc()->Vrbrate();
 }
 
 void WinWind::ClickBtnNext() {
@@ -21,9 +21,10 @@ void WinWind::ClickBtnNext() {
   if (!IsOpen()) return;
   PlayUIClickAudio();
   SetWindState(false, false);
-  if (SaveSvc* save = saveSvc()) save->SetCoin(engine::SaturatingAdd(save->Coin(), kCoinReward));
-  if (WindMgr* mgr = windMgr()) mgr->OpenWind<StartWind>(false);
-  if (GameRoot::LevelSys && saveSvc()) GameRoot::LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+  SaveSvc* save = saveSvc();
+  save->SetCoin(engine::SaturatingAdd(save->Coin(), kCoinReward));
+  windMgr()->OpenWind<StartWind>(false);
+  GameRoot::Of(*this).LevelSys->LoadLevel(save->CurrentLevelNum());
 }
 
 engine::Action WinWind::FindClickOperation(std::string_view name) {

@@ -55,17 +55,17 @@ void WindowBase::FinishClose() {
 
 bool WindowBase::TakesClicks() const { return GetScene().GetTime().time - openedAt >= kPressGuardSeconds; }
 
-bool WindowBase::PlaysListedLevel() { return !GameRoot::LevelSys || GameRoot::LevelSys->TextSource().empty(); }
+bool WindowBase::PlaysListedLevel() const { return GameRoot::Of(*this).LevelSys->TextSource().empty(); }
 
-std::string WindowBase::LevelCaption(int currentLevelNum) {
+std::string WindowBase::LevelCaption(int currentLevelNum) const {
   if (PlaysListedLevel()) return "Level " + std::to_string(currentLevelNum);
-  return std::filesystem::path(GameRoot::LevelSys->TextSource()).stem().string();
+  return std::filesystem::path(GameRoot::Of(*this).LevelSys->TextSource()).stem().string();
 }
 
 void WindowBase::PlayUIClickAudio() { PlayUiAudio(PathDefine::ButClickMusic); }
 
 void WindowBase::PlayUiAudio(const std::string& name) {
-  if (GameRoot::AudioSvc) GameRoot::AudioSvc->PlayUiAudio(name);
+  GameRoot::Of(*this).AudioSvc->PlayUiAudio(name);
 }
 
 void WindowBase::CoinFX(const engine::Vec3& startPos, const engine::Vec3& endPos, int num, float radius,
@@ -108,10 +108,9 @@ void WindowBase::CoinFX(const std::string& coinTemplate, const std::string& soun
   PlayUiAudio(sound);
   auto run = std::make_shared<CoinRun>(CoinRun{endPos, std::move(cb)});
   for (int i = 0; i < num; ++i) {
-    const float dx = Tools::RandFloat(-radius, radius);
-    const float dy = Tools::RandFloat(-radius, radius);
-    ResSvc* res = resSvc();
-    const auto tpl = res ? res->LoadTemplate(coinTemplate, true) : nullptr;
+    const float dx = Tools::RandFloat(GetScene(), -radius, radius);
+    const float dy = Tools::RandFloat(GetScene(), -radius, radius);
+    const auto tpl = resSvc()->LoadTemplate(coinTemplate, true);
     if (!tpl) continue;  // no template under the path (the table's empty Coin entry has none): no coin to show
     engine::InstantiateParams params;
     params.parent = &GetTransform();
@@ -128,10 +127,10 @@ void WindowBase::CoinFX(const std::string& coinTemplate, const std::string& soun
   }
 }
 
-ResSvc* WindowBase::resSvc() const { return GameRoot::ResSvc; }
-AudioSvc* WindowBase::audioSvc() const { return GameRoot::AudioSvc; }
-SaveSvc* WindowBase::saveSvc() const { return GameRoot::SaveSvc; }
-WindMgr* WindowBase::windMgr() const { return GameRoot::WindMgr; }
+ResSvc* WindowBase::resSvc() const { return GameRoot::Of(*this).ResSvc; }
+AudioSvc* WindowBase::audioSvc() const { return GameRoot::Of(*this).AudioSvc; }
+SaveSvc* WindowBase::saveSvc() const { return GameRoot::Of(*this).SaveSvc; }
+WindMgr* WindowBase::windMgr() const { return GameRoot::Of(*this).WindMgr; }
 
 void WindowBase::SetActive(engine::SceneObject* object, bool active) {
   if (object) object->SetActive(active);

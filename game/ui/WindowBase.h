@@ -84,9 +84,9 @@ class WindowBase : public engine::Component, public engine::ClickOperationSource
  protected:
   // "Level {0}" with the save's current level; a level loaded from a file is captioned with the
   // file's name instead, since it is no level of the list.
-  static std::string LevelCaption(int currentLevelNum);
+  std::string LevelCaption(int currentLevelNum) const;
   // Whether the level being played is one of the list (not one loaded from a file).
-  static bool PlaysListedLevel();
+  bool PlaysListedLevel() const;
 
   // The window's click operations, bound as the engine binds them, but dropped during the press guard.
   template <class C>

@@ -85,8 +85,8 @@ void DefaultWarrior::TriggerEnterBuilding(Building& other) {
   PlayerController* owner = Owner();
   GameEvents::Report(GetScene(), {.name = "warrior_arrived", .from = building.Get(), .to = &other, .owner = owner});
   if (other.Owner() != owner) {
-    if (IsHumanSide() && GameRoot::AudioSvc) {
-      GameRoot::AudioSvc->PlayAudioByAuSource(other.GetTransform(), PathDefine::PlayerWarriorDamageHouseMusic,
+    if (IsHumanSide()) {
+      GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(other.GetTransform(), PathDefine::PlayerWarriorDamageHouseMusic,
                                               "PlayerWarriorDamageHouse", 0);
     }
     // Where it strikes: the rim of the building's hit volume on the side it came from (the building's
@@ -114,9 +114,9 @@ void DefaultWarrior::Damage(int atk, const engine::Vec3& point, const engine::Ve
 }
 
 void DefaultWarrior::Die(const engine::Vec3& /*point*/, const engine::Vec3& dir) {
-  if (IsHumanSide() && GameRoot::AudioSvc && warriorParams) {
+  if (IsHumanSide() && warriorParams) {
     if (auto clip = warriorParams->RandomDamageAudio(GetScene().GetRandom()))
-      GameRoot::AudioSvc->PlayAudioByAuSource(GetTransform(), std::move(clip), "PlayerWarriorDamage", 0);
+      GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), std::move(clip), "PlayerWarriorDamage", 0);
   }
   speed = 0;
   GameEvents::Report(GetScene(), {.name = "warrior_died", .from = building.Get(), .owner = Owner()});

@@ -162,7 +162,7 @@ void WayStandard::Update() {
   WayStandard* back = target->GetWay(*start);
   PlayerController* startOwner = start->Owner();
   if (back && startOwner != target->Owner()) {
-    if (GameRoot::AudioSvc) GameRoot::AudioSvc->ShakeMedium();
+    GameRoot::Of(*this).AudioSvc->ShakeMedium();
     back->AddLine(WayColorOf(startOwner), *start);
     // The contest is asked for once: this way stays unconnected and is removed by the human input.
     lastBuilding = nullptr;
@@ -177,7 +177,7 @@ void WayStandard::Update() {
     lastBuilding = nullptr;
     return;
   }
-  if (GameRoot::AudioSvc) GameRoot::AudioSvc->ShakeMedium();
+  GameRoot::Of(*this).AudioSvc->ShakeMedium();
   SetEndBuilding();
 }
 

@@ -10,7 +10,6 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
 
 namespace testutil {
 
@@ -34,7 +33,9 @@ class BootedGame {
   }
   void Frames(int n) { app->RunFrames(n, kFrame); }
 
-  game::Level& Level() { return *game::GameRoot::LevelSys->Level.Get(); }
+  // The registry of this game, filled by Boot's first frame.
+  game::GameContext& Game() { return app->Context(); }
+  game::Level& Level() { return *Game().LevelSys->Level.Get(); }
   engine::Scene& Scene() { return app->GetScene(); }
 
   TempFolder folder;

@@ -11,7 +11,7 @@
 
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/SaveSvc.h"
 
 namespace {
@@ -27,7 +27,7 @@ class SdlGameLifecycleTest : public ::testing::Test {
     app = std::make_unique<game::GameApp>(platform);
     ASSERT_TRUE(app->Boot());
     app->RunFrames(3);
-    ASSERT_NE(game::GameRoot::SaveSvc, nullptr);
+    ASSERT_NE(app->Context().SaveSvc, nullptr);
     saveFile = game::SaveSvc::SaveFilePath(platform.PersistentDataPath());
     std::filesystem::remove(saveFile);
   }
@@ -57,7 +57,7 @@ class SdlGameLifecycleTest : public ::testing::Test {
 };
 
 TEST_F(SdlGameLifecycleTest, FocusLossBackgroundAndCloseSaveTheGame) {
-  game::SaveSvc& save = *game::GameRoot::SaveSvc;
+  game::SaveSvc& save = *app->Context().SaveSvc;
   save.SetCoin(70);
   save.SetCurrentLevelNum(4);
   Frame();

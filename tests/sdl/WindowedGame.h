@@ -20,7 +20,6 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 
@@ -67,7 +66,7 @@ class WindowedGame {
       return;
     }
     Frames(1);  // the start-up sequence
-    booted = game::GameRoot::LevelSys && game::GameRoot::WindMgr;
+    booted = app->Context().LevelSys && app->Context().WindMgr;
     if (!booted) error = "the start-up sequence left no level service or window manager";
   }
   ~WindowedGame() {
@@ -82,9 +81,9 @@ class WindowedGame {
 
   // Loads the level and presses start, as the player would.
   void Start(int level) {
-    game::GameRoot::LevelSys->LoadLevel(level);
+    app->Context().LevelSys->LoadLevel(level);
     Frames(3);
-    game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+    app->Context().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
     Frames(3);
   }
   void Frames(int n) {
@@ -93,7 +92,7 @@ class WindowedGame {
       app->RunFrame(1.0f / 60.0f);
     }
   }
-  game::Level& Level() { return *game::GameRoot::LevelSys->Level.Get(); }
+  game::Level& Level() { return *app->Context().LevelSys->Level.Get(); }
   engine::Scene& Scene() { return app->GetScene(); }
   engine::Vec2 Screen(const engine::Vec3& world) {
     return engine::Vec2(engine::Camera::Main(app->GetScene())->WorldToScreenPoint(world));

@@ -55,7 +55,7 @@ TEST(BrokenAssets, AHouseTemplateWithoutAChildIsLeftOutAndTheMatchGoesOn) {
   EXPECT_TRUE(log.Contains("left out"));
   // Every house of level 1 uses that template: none of them is in the match, and it still runs.
   EXPECT_TRUE(game.Level().buildings().empty());
-  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
   game.Frames(30);
 }
 
@@ -67,7 +67,7 @@ TEST(BrokenAssets, AWayTemplateWithoutItsRelaysLaysNoWay) {
   BootedGame game(1080, 1920, "", copy.Options());
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
-  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
   game.Frames(1);
   game::Building& mine = *game.Level().buildings()[0].Get();
   game::Building& theirs = *game.Level().buildings()[2].Get();
@@ -95,7 +95,7 @@ TEST(BrokenAssets, ALevelWithAColourWithoutARecordIsRefused) {
   EXPECT_TRUE(log.Contains("ResCfgs/level/Levels/Level1"));
   EXPECT_TRUE(log.Contains("PC"));
   EXPECT_TRUE(game.Level().buildings().empty());
-  EXPECT_TRUE(game::GameRoot::WindMgr->GetWind<game::StartWind>()->IsOpen());
+  EXPECT_TRUE(game.Game().WindMgr->GetWind<game::StartWind>()->IsOpen());
   game.Frames(30);
 }
 

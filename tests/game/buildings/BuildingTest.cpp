@@ -27,7 +27,7 @@ struct Duel {
   }
   game::Building& AiBuilding(size_t i = 0) { return *ai->OwnBuildings().at(i).Get(); }
   bool Sounded(const std::string& type) {
-    return game::GameRoot::AudioSvc->IntervalDict().count(type) != 0;
+    return w.Game().AudioSvc->IntervalDict().count(type) != 0;
   }
 };
 
@@ -136,7 +136,7 @@ TEST(BuildingDamage, CaptureRepaintsMovesAndEndsTheMatch) {
   EXPECT_EQ(d.human->OwnBuildings().back().Get(), &b);
   EXPECT_EQ(b.PlayerMaterialsData(), d.human->PlayerMaterialsData());
   EXPECT_EQ(b.ArtMeshRenderer()->SharedMaterial(),
-            game::GameRoot::ResSvc->LoadMaterial(d.human->PlayerMaterialsData()->defaultHouse, true));
+            d.w.Game().ResSvc->LoadMaterial(d.human->PlayerMaterialsData()->defaultHouse, true));
   // Every building that counts is the human's now: the match is won.
   EXPECT_TRUE(d.w.level->IsEnd());
 
@@ -236,7 +236,7 @@ class IsBlockTest : public testing::Test {
     d.w.Physics().SyncTransforms();
   }
   engine::SceneObject* PlaceObstacle(std::vector<bool> shown, engine::Vec3 at) {
-    auto tpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
+    auto tpl = d.w.Game().ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
     engine::InstantiateParams params;
     params.parent = d.w.levelTF;
     engine::SceneObject* o = tpl->Instantiate(d.w.Scene(), params);
@@ -279,8 +279,8 @@ TEST_F(IsBlockTest, ObstacleBesideTheLine) {
 
 TEST(HouseInit, RefusesAnotherKindOfRecord) {
   gametest::GameWorld w;
-  auto houseTpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::House, true);
-  auto towerTpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::Tower, true);
+  auto houseTpl = w.Game().ResSvc->LoadTemplate(game::PathDefine::House, true);
+  auto towerTpl = w.Game().ResSvc->LoadTemplate(game::PathDefine::Tower, true);
   ASSERT_TRUE(houseTpl && towerTpl);
   auto* house = houseTpl->Instantiate(w.Scene())->GetComponent<game::House>();
   auto* tower = towerTpl->Instantiate(w.Scene())->GetComponent<game::Tower>();
@@ -299,10 +299,10 @@ TEST(HouseLooks, StageMeshAndOwnerMaterials) {
   Duel d({MakeHouse({0, 0, 6}, 15, 50, 1)});
   auto& house = static_cast<game::House&>(d.AiBuilding());
   const auto& arts = house.GetBuildingConfig()->arts;
-  EXPECT_EQ(house.ArtMeshRenderer()->GetMesh(), game::GameRoot::ResSvc->LoadMesh(arts[1], true));
+  EXPECT_EQ(house.ArtMeshRenderer()->GetMesh(), d.w.Game().ResSvc->LoadMesh(arts[1], true));
   ASSERT_TRUE(house.ArtMeshRenderer()->GetMesh());
   EXPECT_EQ(house.ArtMeshRenderer()->SharedMaterial(),
-            game::GameRoot::ResSvc->LoadMaterial(d.ai->PlayerMaterialsData()->defaultHouse, true));
+            d.w.Game().ResSvc->LoadMaterial(d.ai->PlayerMaterialsData()->defaultHouse, true));
   ASSERT_TRUE(house.WarriorMat());
   EXPECT_EQ(house.WarriorType(), game::WarriorType::Default);
   ASSERT_TRUE(house.GetWarriorParamsConfig());
@@ -325,7 +325,7 @@ TEST(HouseLooks, AttackHouseShowsItsStageParts) {
   for (const auto& r : house->SecondArts) EXPECT_TRUE(shown(r));
   for (const auto& r : house->ThirdArts) EXPECT_FALSE(shown(r));
 
-  const auto attack = game::GameRoot::ResSvc->LoadMaterial(d.ai->PlayerMaterialsData()->attackHouse, true);
+  const auto attack = d.w.Game().ResSvc->LoadMaterial(d.ai->PlayerMaterialsData()->attackHouse, true);
   ASSERT_TRUE(attack);
   EXPECT_EQ(house->Art->SharedMaterial(), attack);
   EXPECT_EQ(house->window->SharedMaterial(), attack);
@@ -356,9 +356,9 @@ TEST(TowerLooks, RadiusWaysAndMaterial) {
     EXPECT_NEAR(scale.y, c.scale, 1e-5);
     EXPECT_NEAR(scale.z, c.scale, 1e-5);
     EXPECT_EQ(tower->ArtMeshRenderer()->GetMesh(),
-              game::GameRoot::ResSvc->LoadMesh(tower->GetBuildingConfig()->arts[static_cast<size_t>(c.stage - 1)], true));
+              d.w.Game().ResSvc->LoadMesh(tower->GetBuildingConfig()->arts[static_cast<size_t>(c.stage - 1)], true));
     EXPECT_EQ(tower->ArtMeshRenderer()->SharedMaterial(),
-              game::GameRoot::ResSvc->LoadMaterial(d.ai->PlayerMaterialsData()->towerHouse, true));
+              d.w.Game().ResSvc->LoadMaterial(d.ai->PlayerMaterialsData()->towerHouse, true));
     EXPECT_EQ(tower->BulletPos(), tower->GetTransform().Find("TowerHouse/BulletPosition")->Position());
   }
 }

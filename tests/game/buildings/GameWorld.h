@@ -1,12 +1,11 @@
 #pragma once
-// A headless game with the shipped assets: the services and the level system on a root object, a
-// Level with its level root, and the registry pointing at them (no windows, no save).
+// A headless game with the shipped assets: the shipped start scene with its services and systems
+// brought up as start-up does, but without entering the game, so the level is empty for the test to
+// fill under its level root.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/assets/ResourceStore.h"
-#include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -21,38 +20,34 @@
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
+#include "tests/game/TempFolder.h"
 
 namespace gametest {
-
-inline constexpr const char* kRoot = R"({"name":"GameRoot","components":[{"type":"ResSvc"},{"type":"AudioSvc"},
-  {"type":"LevelSys","Level":"Level","PlayerMaterialSettings":"ResCfgs/PlayerMaterialSettings",
-   "BuildingSetting":"ResCfgs/BuildingSettings","WarriorSkinSettings":"ResCfgs/WarriorSkinSettings",
-   "WarriorSettings":"ResCfgs/WarriorSettings","LevelSetting":"ResCfgs/level/LevelSetting"}],
- "children":[{"name":"Level","components":[{"type":"Level","LevelTF":"LevelTF"}],"children":[{"name":"LevelTF"}]}]})";
 
 class GameWorld {
  public:
   GameWorld() {
-    auto tpl = engine::Template::Parse(engine::Json::parse(kRoot), "test/GameRoot", app.GetStore());
-    EXPECT_TRUE(tpl);
-    root = tpl->Instantiate(app.GetScene());
-    auto* res = root->GetComponent<game::ResSvc>();
-    res->SetStore(app.GetStore());
-    game::GameRoot::ResSvc = res;
-    game::GameRoot::AudioSvc = root->GetComponent<game::AudioSvc>();
-    game::GameRoot::LevelSys = levelSys = root->GetComponent<game::LevelSys>();
-    levelSys->SetStore(app.GetStore());
+    EXPECT_TRUE(app.Boot());
+    // The game root goes before it starts; its services come up here instead.
+    auto roots = app.GetScene().FindComponents<game::GameRoot>();
+    EXPECT_EQ(roots.size(), 1u);
+    root = &roots.front()->GetSceneObject();
+    app.GetScene().Destroy(roots.front());
+    app.GetScene().FlushDestroyed();
+    EXPECT_TRUE(game::GameRoot::InitServices(*root));
+    levelSys = Game().LevelSys;
     level = levelSys->Level.Get();
     levelTF = level->LevelTF.Get();
   }
 
   engine::Scene& Scene() { return app.GetScene(); }
+  game::GameContext& Game() { return app.Context(); }
   engine::PhysicsWorld& Physics() { return *app.GetScene().GetSystem<engine::PhysicsWorld>(); }
 
   // A controller from the shipped template at path, initialised with data under the level root.
   template <class Controller = game::PlayerController>
   Controller* AddController(const std::string& path, const game::CharacterData& data) {
-    auto tpl = game::GameRoot::ResSvc->LoadTemplate(path, true);
+    auto tpl = Game().ResSvc->LoadTemplate(path, true);
     EXPECT_TRUE(tpl) << path;
     if (!tpl) return nullptr;
     engine::InstantiateParams params;
@@ -64,7 +59,8 @@ class GameWorld {
     return controller;
   }
 
-  engine::HeadlessPlatform platform{"", 1080, 1920};
+  testutil::TempFolder folder;
+  engine::HeadlessPlatform platform{folder.Path(), 1080, 1920};
   game::GameApp app{platform};
   engine::SceneObject* root = nullptr;
   game::LevelSys* levelSys = nullptr;

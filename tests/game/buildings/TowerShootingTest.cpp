@@ -65,7 +65,7 @@ struct Range {
     engine::InstantiateParams p;
     p.parent = w.levelTF;
     p.position = from;
-    auto* bullet = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::Bullet, true)->Instantiate(w.Scene(), p)->GetComponent<game::Bullet>();
+    auto* bullet = w.Game().ResSvc->LoadTemplate(game::PathDefine::Bullet, true)->Instantiate(w.Scene(), p)->GetComponent<game::Bullet>();
     bullet->Init(Tower(), engine::Vec4(0.1f, 0.2f, 0.3f, 0.5f), speed, &marker->GetTransform());
     return bullet;
   }

@@ -26,7 +26,7 @@ class LevelSysTest : public ::testing::Test {
     ASSERT_TRUE(game.Boot());
     game.Frames(1);  // the saved level is collected
   }
-  game::LevelSys& Levels() { return *game::GameRoot::LevelSys; }
+  game::LevelSys& Levels() { return *game.Game().LevelSys; }
   size_t RootChildren() { return game.Level().LevelTF->ChildCount(); }
 
   BootedGame game;

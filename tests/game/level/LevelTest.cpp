@@ -35,10 +35,10 @@ class MatchTest : public ::testing::Test {
   void Load(const std::string& player, const std::string& ai, const std::string& neutral = "") {
     std::string text = R"({"Player":)" + player + R"(,"AI":[)" + ai + "]" +
                        (neutral.empty() ? "" : R"(,"Nplayer":)" + neutral) + R"(,"Obst":[]})";
-    game::GameRoot::LevelSys->LoadLevelFromText(text, "test/Match");
+    game.Game().LevelSys->LoadLevelFromText(text, "test/Match");
     game.Frames(1);
     ASSERT_FALSE(game.Level().buildings().empty()) << text;
-    game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+    game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
     game.Frames(1);
   }
   game::Building& B(size_t i) { return *game.Level().buildings()[i].Get(); }
@@ -49,7 +49,7 @@ class MatchTest : public ::testing::Test {
     b.Damage(1, &by);
   }
   bool Open(game::WindowBase* w) { return w && w->IsOpen(); }
-  game::WindMgr& Windows() { return *game::GameRoot::WindMgr; }
+  game::WindMgr& Windows() { return *game.Game().WindMgr; }
 
   BootedGame game;
 };
@@ -74,24 +74,24 @@ TEST_F(MatchTest, AnIgnorableBuildingStillCountsAgainstLosing) {
 
 TEST_F(MatchTest, WinningAdvancesTheLevelNumberAndWrapsAfterTheLast) {
   for (auto [from, to] : {std::pair{1, 2}, {9, 10}, {10, 1}}) {
-    game::GameRoot::SaveSvc->SetCurrentLevelNum(from);
+    game.Game().SaveSvc->SetCurrentLevelNum(from);
     Load(Side(0, 0, House(-2, -5, 10)), Side(1, 2, House(2, 5, 5)));
     Capture(B(1), P(0));
-    EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), to) << from;
+    EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), to) << from;
   }
 }
 
 TEST_F(MatchTest, ALossKeepsTheLevelAndLaterCapturesChangeNothing) {
-  game::GameRoot::SaveSvc->SetCurrentLevelNum(4);
+  game.Game().SaveSvc->SetCurrentLevelNum(4);
   Load(Side(0, 0, House(-2, -5, 10)), Side(1, 2, House(2, 5, 5) + "," + House(-2, 5, 5)));
   Capture(B(0), P(1));
   ASSERT_TRUE(game.Level().IsEnd());
-  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 4);
+  EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 4);
   // Taking everything back after the end neither wins nor swaps windows.
   Capture(B(0), P(0));
   Capture(B(1), P(0));
   Capture(B(2), P(0));
-  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 4);
+  EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 4);
   EXPECT_TRUE(Open(Windows().GetWind<game::FailWind>()));
   EXPECT_FALSE(Open(Windows().GetWind<game::WinWind>()));
 }

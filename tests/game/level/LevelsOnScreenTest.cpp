@@ -16,6 +16,7 @@
 #include "game/BootedGame.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/House.h"
+#include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/HouseUI.h"
@@ -40,7 +41,7 @@ float CanvasScale(int width, int height) { return std::min(width / 1080.0f, heig
 // content other than the hint, which sits in the middle of the screen over the ground.
 float TopBarBottom(engine::Scene& scene) {
   for (engine::Canvas* canvas : scene.FindComponents<engine::Canvas>()) canvas->Layout();
-  game::LevelWind* wind = game::GameRoot::WindMgr->GetWind<game::LevelWind>();
+  game::LevelWind* wind = game::GameRoot::Of(scene).WindMgr->GetWind<game::LevelWind>();
   EXPECT_TRUE(wind && wind->ContentTF);
   float bottom = static_cast<float>(scene.GetPlatform()->ScreenHeight());
   if (!wind || !wind->ContentTF) return bottom;
@@ -85,7 +86,7 @@ TEST(LevelsOnScreen, EveryBuildingOfEveryLevelIsOnScreenAndBelowTheTopBar) {
     EXPECT_GT(barBottom, 0.8f * static_cast<float>(height));
     EXPECT_LT(barBottom, static_cast<float>(height));
     for (int n = 1; n <= game::Constant::MaxLevel; ++n) {
-      game::GameRoot::LevelSys->LoadLevel(n);
+      game.Game().LevelSys->LoadLevel(n);
       game.Frames(2);
       const auto& buildings = game.Level().buildings();
       ASSERT_FALSE(buildings.empty()) << "level " << n;
@@ -155,12 +156,12 @@ TEST(LevelsOnScreen, LabelsNeverCoverEachOtherOrTheTopBar) {
     BootedGame game(width, height);
     ASSERT_TRUE(game.Boot());
     const float barBottom = TopBarBottom(game.Scene());
-    auto* overlay = game::GameRoot::WindMgr->GetWind<game::DynamicWind>();
+    auto* overlay = game.Game().WindMgr->GetWind<game::DynamicWind>();
     ASSERT_TRUE(overlay);
     game::HouseUI* label = overlay->AddHouseUI();
     ASSERT_TRUE(label && label->WayDots);
     for (int n = 1; n <= game::Constant::MaxLevel; ++n) {
-      game::GameRoot::LevelSys->LoadLevel(n);
+      game.Game().LevelSys->LoadLevel(n);
       game.Frames(2);
       const auto& buildings = game.Level().buildings();
       std::vector<std::array<Box, 3>> boxes;
@@ -194,7 +195,7 @@ TEST(LevelsOnScreen, EveryBuildingCanBeTouchedAndEveryHouseSpawnsInTheOpen) {
   auto* physics = game.Scene().GetSystem<engine::PhysicsWorld>();
   ASSERT_TRUE(camera && physics);
   for (int n = 1; n <= game::Constant::MaxLevel; ++n) {
-    game::GameRoot::LevelSys->LoadLevel(n);
+    game.Game().LevelSys->LoadLevel(n);
     game.Frames(2);
     const auto& buildings = game.Level().buildings();
     for (size_t i = 0; i < buildings.size(); ++i) {

@@ -48,7 +48,7 @@ class AIWorld {
   // Init, loaded the way the store loads one (a tree that fails to parse comes back refused).
   game::AIPlayerController* AddAI(const game::AIData& data, const std::string* treeText = nullptr,
                                   const std::string& treePath = "ResBehaviors/Test") {
-    auto tpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::AI, true);
+    auto tpl = w.Game().ResSvc->LoadTemplate(game::PathDefine::AI, true);
     engine::InstantiateParams params;
     params.parent = w.levelTF;
     auto* ai = tpl->Instantiate(w.Scene(), params)->GetComponent<game::AIPlayerController>();
@@ -65,7 +65,7 @@ class AIWorld {
                            Side(pt, pc, std::move(houses)));
   }
   engine::SceneObject* PlaceRock(engine::Vec3 at) {
-    auto tpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
+    auto tpl = w.Game().ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
     engine::InstantiateParams params;
     params.parent = w.levelTF;
     engine::SceneObject* o = tpl->Instantiate(w.Scene(), params);

@@ -54,7 +54,7 @@ TEST(HumanInput, OwnBuildingWithAFreeSlotClicksVibratesAndOpensAWay) {
 
   // With vibration switched off the press still opens a way, without a pulse.
   b.ClearRecordings();
-  game::GameRoot::AudioSvc->SetShake(false);
+  b.Game().AudioSvc->SetShake(false);
   b.Press(PlayWorld::On(b.S()));
   EXPECT_EQ(b.Pulses(), 0u);
   EXPECT_EQ(b.Ways().size(), laid + 1);

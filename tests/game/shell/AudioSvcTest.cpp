@@ -17,7 +17,7 @@ class AudioSvcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.Boot());
-    audio = game::GameRoot::AudioSvc;
+    audio = game.Game().AudioSvc;
     ASSERT_NE(audio, nullptr);
     place = game.Scene().CreateObject("Place");
     other = game.Scene().CreateObject("Other");

@@ -50,9 +50,9 @@ struct Match {
   game::Building* enemy = nullptr;
   bool Start(bool boot = true) {
     if (boot && !game.Boot()) return false;
-    game::GameRoot::LevelSys->LoadLevel(1);
+    game.Game().LevelSys->LoadLevel(1);
     game.Frames(2);
-    game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+    game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
     game.Frames(2);
     human = game.Level().buildings()[0].Get();
     enemy = game.Level().buildings()[2].Get();
@@ -90,7 +90,7 @@ TEST(FeedbackFX, CaptureBurstsAtTheBuildingInTheNewOwnersColourAndLeavesAfterIts
 TEST(FeedbackFX, MissingTemplatesAreReportedOnceAndPlayGoesOn) {
   Match m;
   ASSERT_TRUE(m.game.Boot());
-  game::GameRoot::ResSvc->SetSource(std::make_shared<WithoutEffects>(m.game.app->GetStore()));
+  m.game.Game().ResSvc->SetSource(std::make_shared<WithoutEffects>(m.game.app->GetStore()));
   engine::LogCapture log;
   ASSERT_TRUE(m.Start(false));
   // The computer takes one of the human's houses and the human takes it back: two captures, no end.

@@ -35,9 +35,9 @@ Snapshot Take(testutil::BootedGame& g) {
 TEST(MatchPause, NothingMovesWhilePausedAndPlayGoesOnAfter) {
   testutil::BootedGame game;
   ASSERT_TRUE(game.Boot());
-  game::GameRoot::LevelSys->LoadLevel(3);  // computer sides that lay ways
+  game.Game().LevelSys->LoadLevel(3);  // computer sides that lay ways
   game.Frames(2);
-  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
   game.Frames(3 * 60);
   const Snapshot before = Take(game);
 

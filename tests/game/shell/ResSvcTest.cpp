@@ -139,21 +139,21 @@ TEST(ResSvc, LoadSceneReplacesTheRunningGame) {
   ASSERT_TRUE(oldRoot);
   {
     engine::LogCapture log;
-    game::GameRoot::ResSvc->LoadScene("NoSuchScene");
+    game.Game().ResSvc->LoadScene("NoSuchScene");
     game.Frames(1);
     EXPECT_TRUE(log.Contains("Scenes/NoSuchScene")) << "an unknown scene is named";
     EXPECT_TRUE(oldRoot) << "and the running one stays";
   }
   engine::LogCapture log;
-  game::GameRoot::ResSvc->LoadScene("Start");
+  game.Game().ResSvc->LoadScene("Start");
   game.Frames(1);  // the old scene goes at the end of this frame, the new one comes at the next
   EXPECT_FALSE(oldRoot);
   game.Frames(2);
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
   ASSERT_TRUE(game.app->Root());
   EXPECT_EQ(game.Scene().FindComponents<game::ResSvc>().size(), 1u);
-  ASSERT_TRUE(game::GameRoot::WindMgr);
-  EXPECT_TRUE(game::GameRoot::WindMgr->GetWind<game::StartWind>()->IsOpen());
+  ASSERT_TRUE(game.Game().WindMgr);
+  EXPECT_TRUE(game.Game().WindMgr->GetWind<game::StartWind>()->IsOpen());
   EXPECT_FALSE(game.Level().buildings().empty()) << "the new game loaded its level";
 }
 

@@ -10,7 +10,6 @@
 #include "engine/platform/Storage.h"
 #include "game/TempFolder.h"
 #include "game/shell/DataServices.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 
@@ -219,9 +218,7 @@ TEST_F(SaveSvcTest, ClearUserDataRemovesFileAndPreferencesButNotTheRecord) {
   engine::Preferences prefs(folder.Path());
   prefs.SetInt("volume", 3);
   ASSERT_TRUE(prefs.Save());
-  game::GameRoot::Scene = scene.get();
-  game::SaveSvc::ClearUserData();
-  game::GameRoot::ResetRegistry();
+  save->ClearUserData();
   EXPECT_FALSE(folder.Exists(kSave));
   EXPECT_TRUE(save->IsFisrtPlay());
   EXPECT_EQ(engine::Preferences(folder.Path()).Count(), 0u);

@@ -10,6 +10,7 @@
 #include "game/buildings/Building.h"
 #include "game/level/LevelReader.h"
 #include "game/shell/AudioSvc.h"
+#include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 #include "game/shell/StartSys.h"
@@ -26,15 +27,17 @@ struct RegistrySnapshot {
   bool save = false, res = false, audio = false, windows = false, start = false, level = false;
   bool startWindowOpen = false;
 };
-RegistrySnapshot Snapshot() {
+// Read as the game reads it, from the component whose initialisation runs.
+RegistrySnapshot Snapshot(const engine::Component& reader) {
+  const game::GameContext& registry = game::GameRoot::Of(reader);
   RegistrySnapshot s;
-  s.save = game::GameRoot::SaveSvc;
-  s.res = game::GameRoot::ResSvc;
-  s.audio = game::GameRoot::AudioSvc;
-  s.windows = game::GameRoot::WindMgr;
-  s.start = game::GameRoot::StartSys;
-  s.level = game::GameRoot::LevelSys;
-  if (auto* w = game::GameRoot::WindMgr ? game::GameRoot::WindMgr->GetWind<game::StartWind>() : nullptr)
+  s.save = registry.SaveSvc;
+  s.res = registry.ResSvc;
+  s.audio = registry.AudioSvc;
+  s.windows = registry.WindMgr;
+  s.start = registry.StartSys;
+  s.level = registry.LevelSys;
+  if (auto* w = registry.WindMgr ? registry.WindMgr->GetWind<game::StartWind>() : nullptr)
     s.startWindowOpen = w->IsOpen();
   return s;
 }
@@ -44,14 +47,14 @@ RegistrySnapshot atStartInit, atLevelInit;
 class ProbeStartSys : public game::StartSys {
  public:
   void InitSys() override {
-    atStartInit = Snapshot();
+    atStartInit = Snapshot(*this);
     StartSys::InitSys();
   }
 };
 class ProbeLevelSys : public game::LevelSys {
  public:
   static void Reflect(engine::FieldList<ProbeLevelSys>& f) { f.Inherit<game::LevelSys>(); }
-  void InitSys() override { atLevelInit = Snapshot(); }
+  void InitSys() override { atLevelInit = Snapshot(*this); }
 };
 
 // The shipped start scene with the two systems swapped for probes.
@@ -84,13 +87,13 @@ TEST(StartUp, EachEntryIsPublishedBeforeItsInitialisationAndNoLaterOne) {
               atLevelInit.level);
   // Entering the game comes last: the start window opens only after every system is up.
   EXPECT_FALSE(atLevelInit.startWindowOpen);
-  EXPECT_TRUE(game::GameRoot::WindMgr->GetWind<game::StartWind>()->IsOpen());
+  EXPECT_TRUE(game.Game().WindMgr->GetWind<game::StartWind>()->IsOpen());
 }
 
 TEST(StartUp, MusicStartsThroughTheResourceServicePublishedBeforeIt) {
   BootedGame game;
   ASSERT_TRUE(game.Boot());
-  engine::AudioSource* music = game::GameRoot::AudioSvc->BgAudio.Get();
+  engine::AudioSource* music = game.Game().AudioSvc->BgAudio.Get();
   ASSERT_TRUE(music);
   ASSERT_TRUE(music->Clip());
   EXPECT_EQ(music->Clip()->Name(), "GameplayMusic");
@@ -113,7 +116,7 @@ TEST(StartUp, CameraFieldOfViewIsFittedToTheScreenOnce) {
 
 // The buildings of the loaded level, compared with a description's positions.
 void ExpectLevelLoaded(BootedGame& game, int levelNum) {
-  auto setting = game::GameRoot::LevelSys->LevelSetting;
+  auto setting = game.Game().LevelSys->LevelSetting;
   auto data = game::LoadLevelData(game.app->GetStore(), setting->levelConfigs[static_cast<size_t>(levelNum - 1)].LevelCfg);
   ASSERT_TRUE(data);
   std::vector<engine::Vec3> expected;
@@ -136,9 +139,9 @@ void ExpectLevelLoaded(BootedGame& game, int levelNum) {
 TEST(StartUp, FirstRunLoadsLevelOneBehindTheStartWindow) {
   BootedGame game;
   ASSERT_TRUE(game.Boot());
-  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
-  EXPECT_TRUE(game::GameRoot::WindMgr->GetWind<game::StartWind>()->IsOpen());
-  EXPECT_FALSE(game::GameRoot::WindMgr->GetWind<game::LevelWind>()->IsOpen());
+  EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 1);
+  EXPECT_TRUE(game.Game().WindMgr->GetWind<game::StartWind>()->IsOpen());
+  EXPECT_FALSE(game.Game().WindMgr->GetWind<game::LevelWind>()->IsOpen());
   EXPECT_TRUE(game.Level().buildings().empty());  // collected on a later frame
   game.Frames(1);
   ExpectLevelLoaded(game, 1);
@@ -148,7 +151,7 @@ TEST(StartUp, ASaveHoldingLevelFourLoadsLevelFour) {
   BootedGame game(1080, 1920, R"({"CurrentLevelNum":4,"Coin":20})");
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
-  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 20);
+  EXPECT_EQ(game.Game().SaveSvc->Coin(), 20);
   ExpectLevelLoaded(game, 4);
 }
 

@@ -11,55 +11,48 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
-#include "game/shell/GameRoot.h"
 
 namespace {
 
-using game::GameRoot;
 using game::Tools;
 
 class ToolsTest : public ::testing::Test {
  protected:
-  void SetUp() override { GameRoot::Scene = &scene; }
-  void TearDown() override { GameRoot::ResetRegistry(); }
-
   engine::HeadlessPlatform platform{{}, 1080, 1920};
   engine::Scene scene{&platform};
 };
 
 TEST_F(ToolsTest, ScreenFactors) {
-  EXPECT_EQ(Tools::WidthDPI(), 1.0f);
-  EXPECT_EQ(Tools::HeightDPI(), 1.0f);
-  EXPECT_EQ(Tools::WidthHeightDPI(), 1.0f);
+  EXPECT_EQ(Tools::WidthDPI(scene), 1.0f);
+  EXPECT_EQ(Tools::HeightDPI(scene), 1.0f);
+  EXPECT_EQ(Tools::WidthHeightDPI(scene), 1.0f);
 
   platform.SetScreenSize(1080, 2340);
-  EXPECT_EQ(Tools::WidthDPI(), 1.0f);
-  EXPECT_FLOAT_EQ(Tools::HeightDPI(), 2340.0f / 1920.0f);
-  EXPECT_FLOAT_EQ(Tools::WidthHeightDPI(), 2340.0f / 1920.0f);
+  EXPECT_EQ(Tools::WidthDPI(scene), 1.0f);
+  EXPECT_FLOAT_EQ(Tools::HeightDPI(scene), 2340.0f / 1920.0f);
+  EXPECT_FLOAT_EQ(Tools::WidthHeightDPI(scene), 2340.0f / 1920.0f);
 
   // Wider than 9:16 gives less than 1; all divisions are floating-point (no integer truncation).
   platform.SetScreenSize(1536, 2048);
-  EXPECT_FLOAT_EQ(Tools::WidthDPI(), 1536.0f / 1080.0f);
-  EXPECT_FLOAT_EQ(Tools::WidthHeightDPI(), (2048.0f / 1536.0f) / (1920.0f / 1080.0f));
-  EXPECT_LT(Tools::WidthHeightDPI(), 1.0f);
+  EXPECT_FLOAT_EQ(Tools::WidthDPI(scene), 1536.0f / 1080.0f);
+  EXPECT_FLOAT_EQ(Tools::WidthHeightDPI(scene), (2048.0f / 1536.0f) / (1920.0f / 1080.0f));
+  EXPECT_LT(Tools::WidthHeightDPI(scene), 1.0f);
   platform.SetScreenSize(540, 960);
-  EXPECT_EQ(Tools::WidthDPI(), 0.5f);
-  EXPECT_EQ(Tools::HeightDPI(), 0.5f);
-  EXPECT_EQ(Tools::WidthHeightDPI(), 1.0f);
+  EXPECT_EQ(Tools::WidthDPI(scene), 0.5f);
+  EXPECT_EQ(Tools::HeightDPI(scene), 0.5f);
+  EXPECT_EQ(Tools::WidthHeightDPI(scene), 1.0f);
 }
 
 TEST_F(ToolsTest, ScreenFactorsWithoutAScreenReportAndAnswerOne) {
   engine::LogCapture log;
-  GameRoot::Scene = nullptr;
-  EXPECT_EQ(Tools::WidthDPI(), 1.0f);
-  EXPECT_TRUE(log.Contains("Tools.WidthDPI"));
   engine::Scene bare;  // a scene without a platform
-  GameRoot::Scene = &bare;
+  EXPECT_EQ(Tools::WidthDPI(bare), 1.0f);
+  EXPECT_TRUE(log.Contains("Tools.WidthDPI"));
   log.Clear();
-  EXPECT_EQ(Tools::HeightDPI(), 1.0f);
+  EXPECT_EQ(Tools::HeightDPI(bare), 1.0f);
   EXPECT_TRUE(log.Contains("Tools.HeightDPI"));
   log.Clear();
-  EXPECT_EQ(Tools::WidthHeightDPI(), 1.0f);
+  EXPECT_EQ(Tools::WidthHeightDPI(bare), 1.0f);
   EXPECT_TRUE(log.Contains("Tools.WidthHeightDPI"));
 }
 
@@ -107,28 +100,28 @@ TEST_F(ToolsTest, WaitSecondsDoFuncDiesWithItsDriver) {
 }
 
 TEST_F(ToolsTest, RandIntIsInclusiveAndSeedable) {
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(Tools::RandInt(3, 3), 3);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Tools::RandInt(scene, 3, 3), 3);
   std::set<int> seen;
   for (int i = 0; i < 300; ++i) {
-    const int v = Tools::RandInt(0, 2);
+    const int v = Tools::RandInt(scene, 0, 2);
     ASSERT_GE(v, 0);
     ASSERT_LE(v, 2);
     seen.insert(v);
   }
   EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
   std::set<int> negative;
-  for (int i = 0; i < 300; ++i) negative.insert(Tools::RandInt(-2, -1));
+  for (int i = 0; i < 300; ++i) negative.insert(Tools::RandInt(scene, -2, -1));
   EXPECT_EQ(negative, (std::set<int>{-2, -1}));
   // Extreme bounds do not overflow.
   for (int i = 0; i < 50; ++i) {
-    EXPECT_GE(Tools::RandInt(INT_MAX - 1, INT_MAX), INT_MAX - 1);
-    EXPECT_EQ(Tools::RandInt(INT_MAX, INT_MAX), INT_MAX);
+    EXPECT_GE(Tools::RandInt(scene, INT_MAX - 1, INT_MAX), INT_MAX - 1);
+    EXPECT_EQ(Tools::RandInt(scene, INT_MAX, INT_MAX), INT_MAX);
   }
-  (void)Tools::RandInt(INT_MIN, INT_MAX);
+  (void)Tools::RandInt(scene, INT_MIN, INT_MAX);
 
   auto draw = [&] {
     std::vector<int> out;
-    for (int i = 0; i < 20; ++i) out.push_back(Tools::RandInt(0, 1000));
+    for (int i = 0; i < 20; ++i) out.push_back(Tools::RandInt(scene, 0, 1000));
     return out;
   };
   scene.GetRandom().Seed(42);
@@ -142,7 +135,7 @@ TEST_F(ToolsTest, RandIntIsInclusiveAndSeedable) {
 TEST_F(ToolsTest, RandFloatStaysInTheClosedRange) {
   float lo = 10, hi = -10;
   for (int i = 0; i < 1000; ++i) {
-    const float v = Tools::RandFloat(-1.5f, 2.5f);
+    const float v = Tools::RandFloat(scene, -1.5f, 2.5f);
     ASSERT_GE(v, -1.5f);
     ASSERT_LE(v, 2.5f);
     lo = std::min(lo, v);
@@ -150,16 +143,7 @@ TEST_F(ToolsTest, RandFloatStaysInTheClosedRange) {
   }
   EXPECT_LT(lo, -1.0f);  // spread over the range, not stuck
   EXPECT_GT(hi, 2.0f);
-  EXPECT_EQ(Tools::RandFloat(4, 4), 4.0f);
-}
-
-TEST_F(ToolsTest, RandomNumbersWithoutASceneReportAndAnswerMin) {
-  GameRoot::Scene = nullptr;
-  engine::LogCapture log;
-  EXPECT_EQ(Tools::RandInt(5, 9), 5);
-  EXPECT_TRUE(log.Contains("Tools.RandInt"));
-  EXPECT_EQ(Tools::RandFloat(0.25f, 9), 0.25f);
-  EXPECT_TRUE(log.Contains("Tools.RandFloat"));
+  EXPECT_EQ(Tools::RandFloat(scene, 4, 4), 4.0f);
 }
 
 TEST_F(ToolsTest, ListHelpers) {
@@ -183,15 +167,15 @@ TEST_F(ToolsTest, ListHelpers) {
 
 TEST_F(ToolsTest, RandomSortInsertionRule) {
   using List = std::vector<std::string>;
-  EXPECT_TRUE(Tools::RandomSort(List{}).empty());
-  EXPECT_EQ(Tools::RandomSort(List{"a"}), List{"a"});
-  EXPECT_EQ(Tools::RandomSort(List{"a", "b"}), (List{"b", "a"}));
+  EXPECT_TRUE(Tools::RandomSort(scene, List{}).empty());
+  EXPECT_EQ(Tools::RandomSort(scene, List{"a"}), List{"a"});
+  EXPECT_EQ(Tools::RandomSort(scene, List{"a", "b"}), (List{"b", "a"}));
   for (size_t n = 3; n <= 12; ++n) {
     SCOPED_TRACE(n);
     List in;
     for (size_t i = 0; i < n; ++i) in.push_back(std::string(1, static_cast<char>('a' + i)));
     const List copy = in;
-    const List out = Tools::RandomSort(in);
+    const List out = Tools::RandomSort(scene, in);
     EXPECT_EQ(in, copy);  // input untouched
     ASSERT_EQ(out.size(), n);
     EXPECT_EQ(out.back(), "a");
@@ -206,7 +190,7 @@ TEST_F(ToolsTest, RandomSortInsertionRule) {
   for (size_t n = 3; n <= 12; ++n) {
     std::vector<int> in(n);
     for (size_t i = 0; i < n; ++i) in[i] = static_cast<int>(i);
-    auto out = Tools::RandomSort(in);
+    auto out = Tools::RandomSort(scene, in);
     anyNotReversed = anyNotReversed || !std::equal(out.begin(), out.end(), in.rbegin());
   }
   EXPECT_TRUE(anyNotReversed);
@@ -215,11 +199,11 @@ TEST_F(ToolsTest, RandomSortInsertionRule) {
   std::set<std::vector<int>> orders;
   scene.GetRandom().Seed(5);
   std::vector<std::vector<int>> firstRun;
-  for (int i = 0; i < 50; ++i) firstRun.push_back(Tools::RandomSort(six));
+  for (int i = 0; i < 50; ++i) firstRun.push_back(Tools::RandomSort(scene, six));
   orders.insert(firstRun.begin(), firstRun.end());
   EXPECT_GT(orders.size(), 10u);
   scene.GetRandom().Seed(5);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(Tools::RandomSort(six), firstRun[static_cast<size_t>(i)]) << i;
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Tools::RandomSort(scene, six), firstRun[static_cast<size_t>(i)]) << i;
 }
 
 TEST_F(ToolsTest, NumToMoney) {

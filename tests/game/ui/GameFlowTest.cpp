@@ -14,7 +14,7 @@ namespace {
 using testutil::BootedGame;
 
 size_t Labels(BootedGame& game) {
-  auto* overlay = game::GameRoot::WindMgr->GetWind<game::DynamicWind>();
+  auto* overlay = game.Game().WindMgr->GetWind<game::DynamicWind>();
   return overlay->GetSceneObject().GetComponentsInChildren<game::HouseUI>().size();
 }
 
@@ -22,7 +22,7 @@ TEST(GameFlow, StartGivesEveryBuildingALabelAndRestartTakesThemAway) {
   BootedGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
-  game::WindMgr& windows = *game::GameRoot::WindMgr;
+  game::WindMgr& windows = *game.Game().WindMgr;
   const size_t buildings = game.Level().buildings().size();
   ASSERT_GT(buildings, 0u);
   EXPECT_EQ(Labels(game), 0u);  // no labels before play
@@ -39,7 +39,7 @@ TEST(GameFlow, StartGivesEveryBuildingALabelAndRestartTakesThemAway) {
   EXPECT_TRUE(windows.GetWind<game::StartWind>()->IsOpen());
   EXPECT_FALSE(windows.GetWind<game::LevelWind>()->IsOpen());
   EXPECT_EQ(game.Level().buildings().size(), buildings);  // the same level, loaded afresh
-  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
+  EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 1);
 }
 
 }  // namespace

@@ -30,10 +30,10 @@ namespace {
 
 using testutil::BootedGame;
 
-game::WindMgr& Windows() { return *game::GameRoot::WindMgr; }
+game::WindMgr& Windows(BootedGame& g) { return *g.Game().WindMgr; }
 template <class T>
-T& Wind() {
-  return *Windows().GetWind<T>();
+T& Wind(BootedGame& g) {
+  return *Windows(g).GetWind<T>();
 }
 
 engine::RecordingAudioBackend& Recording(BootedGame& g) {
@@ -64,14 +64,14 @@ std::vector<engine::Vec3> Layout(BootedGame& g) {
 std::vector<engine::Vec3> LayoutOfLevel(int n) {
   BootedGame g;
   if (!g.Boot()) return {};
-  game::GameRoot::LevelSys->LoadLevel(n);
+  g.Game().LevelSys->LoadLevel(n);
   g.Frames(3);
   return Layout(g);
 }
 
-size_t Labels() {
+size_t Labels(BootedGame& g) {
   std::vector<game::HouseUI*> labels;
-  Wind<game::DynamicWind>().GetSceneObject().GetComponentsInChildren(labels);
+  Wind<game::DynamicWind>(g).GetSceneObject().GetComponentsInChildren(labels);
   return labels.size();
 }
 
@@ -97,8 +97,8 @@ void ClickButton(BootedGame& g, game::WindowBase& wind, const std::string& path)
   PressAndRelease(g, MiddleOf(wind, path));
 }
 
-engine::Vec2 ScreenOf(const engine::Vec3& world) {
-  const engine::Camera* camera = engine::Camera::Main(*game::GameRoot::Scene);
+engine::Vec2 ScreenOf(BootedGame& g, const engine::Vec3& world) {
+  const engine::Camera* camera = engine::Camera::Main(g.Scene());
   const engine::Vec3 s = camera->WorldToScreenPoint(world);
   return engine::Vec2(s.x, s.y);
 }
@@ -106,7 +106,7 @@ engine::Vec2 ScreenOf(const engine::Vec3& world) {
 // The sim script's winning gesture on level 1: press on building 0, drag to building 2, release.
 void DrawWay(BootedGame& g, size_t from, size_t to) {
   const auto& list = g.Level().buildings();
-  const engine::Vec2 a = ScreenOf(list[from]->WayPos()), b = ScreenOf(list[to]->WayPos());
+  const engine::Vec2 a = ScreenOf(g, list[from]->WayPos()), b = ScreenOf(g, list[to]->WayPos());
   g.platform.SetPointer(true, a);
   g.Frames(1);
   for (int i = 1; i <= 30; ++i) {
@@ -145,7 +145,7 @@ void HandEverythingTo(BootedGame& g, bool toHuman) {
 TEST(GameWindows, StartWindowShowsTheSavedLevelAndCoins) {
   BootedGame game(1080, 1920, R"({"CurrentLevelNum":3,"Coin":1250})");
   ASSERT_TRUE(game.Boot());
-  auto& start = Wind<game::StartWind>();
+  auto& start = Wind<game::StartWind>(game);
   ASSERT_TRUE(start.IsOpen());
   EXPECT_EQ(start.txtLevel->GetText(), "Level 3");
   EXPECT_EQ(start.txtCoin->GetText(), "1250");
@@ -163,21 +163,21 @@ TEST(GameWindows, ASavedLevelOutsideTheListPlaysAndShowsLevelOne) {
     game.Frames(2);
     EXPECT_TRUE(log.Contains("level " + std::to_string(saved) + " is outside 1 to"));
     EXPECT_EQ(Layout(game), level1);
-    EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
-    EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 1");
-    Wind<game::StartWind>().ClickBtnStart();
-    EXPECT_EQ(Wind<game::LevelWind>().txtLevel->GetText(), "Level 1");
+    EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 1);
+    EXPECT_EQ(Wind<game::StartWind>(game).txtLevel->GetText(), "Level 1");
+    Wind<game::StartWind>(game).ClickBtnStart();
+    EXPECT_EQ(Wind<game::LevelWind>(game).txtLevel->GetText(), "Level 1");
   }
 }
 
 TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTheService) {
   BootedGame game;
   ASSERT_TRUE(game.Boot());
-  game::AudioSvc& audio = *game::GameRoot::AudioSvc;
-  auto& setup = Wind<game::SetupWind>();
-  Wind<game::StartWind>().ClickBtnSetup();
+  game::AudioSvc& audio = *game.Game().AudioSvc;
+  auto& setup = Wind<game::SetupWind>(game);
+  Wind<game::StartWind>(game).ClickBtnSetup();
   ASSERT_TRUE(setup.IsOpen());
-  EXPECT_TRUE(Wind<game::StartWind>().IsOpen()) << "the start window stays beneath";
+  EXPECT_TRUE(Wind<game::StartWind>(game).IsOpen()) << "the start window stays beneath";
   for (const auto* s : {&setup.MusicOnSprite, &setup.MusicOffSprite, &setup.SoundOnSprite, &setup.SoundOffSprite,
                         &setup.VibraOnSprite, &setup.VibraOffSprite})
     ASSERT_TRUE(*s) << "every switch face is set";
@@ -220,29 +220,29 @@ TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTh
   ClearRecordings(game);
   setup.ClickBtnClose();
   EXPECT_FALSE(setup.IsOpen());
-  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>(game).IsOpen());
   EXPECT_EQ(Plays(game, "CloseWindow"), 1);
   EXPECT_EQ(Plays(game, "ButtonClick"), 0);
 }
 
 TEST(GameWindows, WinAndFailWindowsPlayTheirSoundAndOneDefaultVibration) {
   struct Case {
-    std::function<void()> open;
-    std::function<bool()> isOpen;
+    std::function<void(BootedGame&)> open;
+    std::function<bool(BootedGame&)> isOpen;
     std::string sound;
   };
   const std::vector<Case> cases = {
-      {[] { Windows().OpenWind<game::WinWind>(false); }, [] { return Wind<game::WinWind>().IsOpen(); },
-       "OpenVictoryWindow"},
-      {[] { Windows().OpenWind<game::FailWind>(false); }, [] { return Wind<game::FailWind>().IsOpen(); },
-       "OpenLoseWindow"},
+      {[](BootedGame& g) { Windows(g).OpenWind<game::WinWind>(false); },
+       [](BootedGame& g) { return Wind<game::WinWind>(g).IsOpen(); }, "OpenVictoryWindow"},
+      {[](BootedGame& g) { Windows(g).OpenWind<game::FailWind>(false); },
+       [](BootedGame& g) { return Wind<game::FailWind>(g).IsOpen(); }, "OpenLoseWindow"},
   };
   for (const auto& c : cases) {
     BootedGame game;
     ASSERT_TRUE(game.Boot());
     ClearRecordings(game);
-    c.open();
-    EXPECT_TRUE(c.isOpen()) << c.sound;
+    c.open(game);
+    EXPECT_TRUE(c.isOpen(game)) << c.sound;
     EXPECT_EQ(Plays(game, c.sound), 1);
     EXPECT_EQ(Recording(game).Plays().size(), 1u) << c.sound;
     ASSERT_EQ(Haptics(game).Pulses().size(), 1u) << c.sound;
@@ -254,11 +254,11 @@ TEST(GameWindows, WinAndFailWindowsPlayTheirSoundAndOneDefaultVibration) {
 void StartAndWin(BootedGame& game) {
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
-  Wind<game::StartWind>().ClickBtnStart();
+  Wind<game::StartWind>(game).ClickBtnStart();
   game.Frames(2);
   HandEverythingTo(game, true);
   game.Frames(1);
-  ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
+  ASSERT_TRUE(Wind<game::WinWind>(game).IsOpen());
 }
 
 // A won level pays 50 coins once: a second press of next on the closed window pays nothing.
@@ -267,10 +267,10 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
   ASSERT_FALSE(level2.empty());
   BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":100})");
   ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
-  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 2);
-  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 100) << "the reward is not paid at the win";
+  EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 2);
+  EXPECT_EQ(game.Game().SaveSvc->Coin(), 100) << "the reward is not paid at the win";
   std::vector<engine::Text*> texts;
-  Wind<game::WinWind>().GetSceneObject().GetComponentsInChildren(texts);
+  Wind<game::WinWind>(game).GetSceneObject().GetComponentsInChildren(texts);
   for (const engine::Text* t : texts) {
     std::string lower = t->GetText();
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -281,24 +281,24 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
   ClearRecordings(game);
   std::vector<engine::Ref<engine::SceneObject>> won;
   for (const auto& b : game.Level().buildings()) won.emplace_back(&b->GetSceneObject());
-  Wind<game::WinWind>().ClickBtnNext();
+  Wind<game::WinWind>(game).ClickBtnNext();
   // The won level goes at the end of this frame, but this frame draws only the next one.
   for (const auto& o : won) {
     ASSERT_TRUE(o);
     EXPECT_FALSE(o->ActiveInHierarchy()) << o->Name();
   }
-  Wind<game::WinWind>().ClickBtnNext();
+  Wind<game::WinWind>(game).ClickBtnNext();
   game.Frames(3);
   // Next is heard, and nothing cuts its click short: no coin flight starts.
   const auto plays = Recording(game).Plays();
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0].clip, "ButtonClick");
   EXPECT_LT(Recording(game).Voice(plays[0].voice)->stoppedAt, 0);
-  for (engine::Transform* t : Wind<game::StartWind>().GetTransform().Children())
+  for (engine::Transform* t : Wind<game::StartWind>(game).GetTransform().Children())
     EXPECT_NE(t->GetSceneObject().Name(), "Coin");
-  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 150);
-  EXPECT_EQ(Wind<game::StartWind>().txtCoin->GetText(), "150");
-  EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 2");
+  EXPECT_EQ(game.Game().SaveSvc->Coin(), 150);
+  EXPECT_EQ(Wind<game::StartWind>(game).txtCoin->GetText(), "150");
+  EXPECT_EQ(Wind<game::StartWind>(game).txtLevel->GetText(), "Level 2");
   EXPECT_EQ(Layout(game), level2);
 }
 
@@ -307,10 +307,10 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
 TEST(GameWindows, AWinOnTheLargestSavedValuesSaturatesTheCoinsAndAdvancesFromLevelOne) {
   BootedGame game(1080, 1920, R"({"CurrentLevelNum":2147483647,"Coin":2147483600})");
   ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
-  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 2);
-  Wind<game::WinWind>().ClickBtnNext();
+  EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 2);
+  Wind<game::WinWind>(game).ClickBtnNext();
   game.Frames(3);
-  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 2147483647);
+  EXPECT_EQ(game.Game().SaveSvc->Coin(), 2147483647);
   game.platform.NotifyQuit();
   EXPECT_EQ(game.folder.Read("SaveData/GameData.json"), R"({"CurrentLevelNum":2,"Coin":2147483647})");
 }
@@ -321,28 +321,28 @@ TEST(GameWindows, TryAgainAndRestartKeepTheLevel) {
   BootedGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
-  Wind<game::StartWind>().ClickBtnStart();
+  Wind<game::StartWind>(game).ClickBtnStart();
   game.Frames(2);
-  ASSERT_GT(Labels(), 0u);
-  Wind<game::LevelWind>().ClickBtnRestart();
+  ASSERT_GT(Labels(game), 0u);
+  Wind<game::LevelWind>(game).ClickBtnRestart();
   game.Frames(3);
-  EXPECT_EQ(Labels(), 0u);
-  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
-  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+  EXPECT_EQ(Labels(game), 0u);
+  EXPECT_TRUE(Wind<game::StartWind>(game).IsOpen());
+  EXPECT_FALSE(Wind<game::LevelWind>(game).IsOpen());
   EXPECT_EQ(Layout(game), level1);
 
-  Wind<game::StartWind>().ClickBtnStart();
+  Wind<game::StartWind>(game).ClickBtnStart();
   game.Frames(2);
   HandEverythingTo(game, false);
   game.Frames(1);
-  ASSERT_TRUE(Wind<game::FailWind>().IsOpen());
-  EXPECT_EQ(game::GameRoot::SaveSvc->CurrentLevelNum(), 1);
-  Wind<game::FailWind>().ClickBtnTryAgain();
+  ASSERT_TRUE(Wind<game::FailWind>(game).IsOpen());
+  EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 1);
+  Wind<game::FailWind>(game).ClickBtnTryAgain();
   game.Frames(3);
-  EXPECT_FALSE(Wind<game::FailWind>().IsOpen());
-  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
-  EXPECT_EQ(Wind<game::StartWind>().txtLevel->GetText(), "Level 1");
-  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 0);
+  EXPECT_FALSE(Wind<game::FailWind>(game).IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>(game).IsOpen());
+  EXPECT_EQ(Wind<game::StartWind>(game).txtLevel->GetText(), "Level 1");
+  EXPECT_EQ(game.Game().SaveSvc->Coin(), 0);
   EXPECT_EQ(Layout(game), level1);
 }
 
@@ -351,19 +351,19 @@ TEST(GameWindows, StartWindowButtonsAnswerAPointerClick) {
   BootedGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
-  ClickButton(game, Wind<game::StartWind>(), "Content/BtnSetup");
-  EXPECT_TRUE(Wind<game::SetupWind>().IsOpen());
-  ClickButton(game, Wind<game::SetupWind>(), "Content/Panel/BtnClose");
-  EXPECT_FALSE(Wind<game::SetupWind>().IsOpen());
-  ClickButton(game, Wind<game::StartWind>(), "Content/BtnStart");
-  EXPECT_FALSE(Wind<game::StartWind>().IsOpen());
-  EXPECT_TRUE(Wind<game::LevelWind>().IsOpen());
+  ClickButton(game, Wind<game::StartWind>(game), "Content/BtnSetup");
+  EXPECT_TRUE(Wind<game::SetupWind>(game).IsOpen());
+  ClickButton(game, Wind<game::SetupWind>(game), "Content/Panel/BtnClose");
+  EXPECT_FALSE(Wind<game::SetupWind>(game).IsOpen());
+  ClickButton(game, Wind<game::StartWind>(game), "Content/BtnStart");
+  EXPECT_FALSE(Wind<game::StartWind>(game).IsOpen());
+  EXPECT_TRUE(Wind<game::LevelWind>(game).IsOpen());
   game.Frames(2);
-  ASSERT_GT(Labels(), 0u);
-  ClickButton(game, Wind<game::LevelWind>(), "Content/BtnRestart");
-  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
-  EXPECT_TRUE(Wind<game::StartWind>().IsOpen());
-  EXPECT_EQ(Labels(), 0u);
+  ASSERT_GT(Labels(game), 0u);
+  ClickButton(game, Wind<game::LevelWind>(game), "Content/BtnRestart");
+  EXPECT_FALSE(Wind<game::LevelWind>(game).IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>(game).IsOpen());
+  EXPECT_EQ(Labels(game), 0u);
 }
 
 // A double click on next: the start button comes up where next was, and the second click is not its.
@@ -371,23 +371,23 @@ TEST(GameWindows, AButtonJustOpenedUnderThePointerIgnoresTheClickMeantForTheOldO
   BootedGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
-  ClickButton(game, Wind<game::StartWind>(), "Content/BtnStart");
+  ClickButton(game, Wind<game::StartWind>(game), "Content/BtnStart");
   game.Frames(2);
   HandEverythingTo(game, true);
   game.Frames(30);
-  ASSERT_TRUE(Wind<game::WinWind>().IsOpen());
-  const engine::Vec2 next = MiddleOf(Wind<game::WinWind>(), "Content/BtnNext");
+  ASSERT_TRUE(Wind<game::WinWind>(game).IsOpen());
+  const engine::Vec2 next = MiddleOf(Wind<game::WinWind>(game), "Content/BtnNext");
   PressAndRelease(game, next);
-  ASSERT_TRUE(Wind<game::StartWind>().IsOpen());
+  ASSERT_TRUE(Wind<game::StartWind>(game).IsOpen());
   game.Frames(4);  // the second click of a double click, about 0.1 s later
   PressAndRelease(game, next);
-  EXPECT_TRUE(Wind<game::StartWind>().IsOpen()) << "the second click of next did not start the match";
-  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+  EXPECT_TRUE(Wind<game::StartWind>(game).IsOpen()) << "the second click of next did not start the match";
+  EXPECT_FALSE(Wind<game::LevelWind>(game).IsOpen());
   // Once the window has settled, the same point is its start button.
   game.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / BootedGame::kFrame));
   PressAndRelease(game, next);
-  EXPECT_FALSE(Wind<game::StartWind>().IsOpen());
-  EXPECT_TRUE(Wind<game::LevelWind>().IsOpen());
+  EXPECT_FALSE(Wind<game::StartWind>(game).IsOpen());
+  EXPECT_TRUE(Wind<game::LevelWind>(game).IsOpen());
 }
 
 // As a player goes: start by the pointer, win level 1 by drawing a way, next, then lose level 2 and
@@ -398,15 +398,15 @@ TEST(GameWindows, AFullLoopByThePointer) {
   BootedGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
-  ClickButton(game, Wind<game::StartWind>(), "Content/BtnStart");
-  ASSERT_TRUE(Wind<game::LevelWind>().IsOpen());
-  EXPECT_EQ(Wind<game::LevelWind>().txtLevel->GetText(), "Level 1");
+  ClickButton(game, Wind<game::StartWind>(game), "Content/BtnStart");
+  ASSERT_TRUE(Wind<game::LevelWind>(game).IsOpen());
+  EXPECT_EQ(Wind<game::LevelWind>(game).txtLevel->GetText(), "Level 1");
   game.Frames(30);
   DrawWay(game, 0, 2);
   // Then as a player would: whenever the computer holds a building, send a way at it from one of ours.
   bool won = false;
   for (int round = 0; round < 20 && !won; ++round) {
-    won = RunUntil(game, [] { return Wind<game::WinWind>().IsOpen(); }, 15 * 60);
+    won = RunUntil(game, [&game] { return Wind<game::WinWind>(game).IsOpen(); }, 15 * 60);
     if (won) break;
     const auto& list = game.Level().buildings();
     for (size_t to = 0; to < list.size(); ++to) {
@@ -419,25 +419,25 @@ TEST(GameWindows, AFullLoopByThePointer) {
     }
   }
   ASSERT_TRUE(won) << "level 1 is won";
-  EXPECT_FALSE(Wind<game::LevelWind>().IsOpen());
+  EXPECT_FALSE(Wind<game::LevelWind>(game).IsOpen());
 
-  ClickButton(game, Wind<game::WinWind>(), "Content/BtnNext");
-  auto& start = Wind<game::StartWind>();
+  ClickButton(game, Wind<game::WinWind>(game), "Content/BtnNext");
+  auto& start = Wind<game::StartWind>(game);
   ASSERT_TRUE(start.IsOpen());
-  EXPECT_FALSE(Wind<game::WinWind>().IsOpen());
-  EXPECT_EQ(game::GameRoot::SaveSvc->Coin(), 50);
+  EXPECT_FALSE(Wind<game::WinWind>(game).IsOpen());
+  EXPECT_EQ(game.Game().SaveSvc->Coin(), 50);
   EXPECT_EQ(start.txtCoin->GetText(), "50");
   EXPECT_EQ(start.txtLevel->GetText(), "Level 2");
   game.Frames(2);
   EXPECT_EQ(Layout(game), level2);
 
   ClickButton(game, start, "Content/BtnStart");
-  ASSERT_TRUE(Wind<game::LevelWind>().IsOpen());
+  ASSERT_TRUE(Wind<game::LevelWind>(game).IsOpen());
   game.Frames(5);
   HandEverythingTo(game, false);
   game.Frames(1);
-  ASSERT_TRUE(Wind<game::FailWind>().IsOpen());
-  ClickButton(game, Wind<game::FailWind>(), "Content/BtnTryAgain");
+  ASSERT_TRUE(Wind<game::FailWind>(game).IsOpen());
+  ClickButton(game, Wind<game::FailWind>(game), "Content/BtnTryAgain");
   EXPECT_TRUE(start.IsOpen());
   EXPECT_EQ(start.txtLevel->GetText(), "Level 2");
   EXPECT_EQ(start.txtCoin->GetText(), "50");

@@ -13,16 +13,16 @@ namespace {
 
 using testutil::BootedGame;
 
-game::LevelWind& LevelWindow() { return *game::GameRoot::WindMgr->GetWind<game::LevelWind>(); }
+game::LevelWind& LevelWindow(BootedGame& game) { return *game.Game().WindMgr->GetWind<game::LevelWind>(); }
 
 // Boots at the saved level and presses start once the level is collected.
 void StartAt(BootedGame& game, int levelNum) {
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   ASSERT_FALSE(game.Level().buildings().empty());
-  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
   game.Frames(1);
-  ASSERT_TRUE(LevelWindow().IsOpen()) << levelNum;
+  ASSERT_TRUE(LevelWindow(game).IsOpen()) << levelNum;
 }
 
 // The first building of the given side and the first building of another side.
@@ -42,9 +42,9 @@ std::pair<game::Building*, game::Building*> Pair(BootedGame& game, game::PlayerT
 TEST(LevelHint, TheFirstLevelShowsItUntilTheHumanHoldsAWayAndARestartShowsItAgain) {
   BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":0})");
   StartAt(game, 1);
-  ASSERT_TRUE(LevelWindow().txtHint);
-  EXPECT_TRUE(LevelWindow().IsHintShown());
-  EXPECT_EQ(LevelWindow().txtHint->GetText(), "Drag from your house to another building");
+  ASSERT_TRUE(LevelWindow(game).txtHint);
+  EXPECT_TRUE(LevelWindow(game).IsHintShown());
+  EXPECT_EQ(LevelWindow(game).txtHint->GetText(), "Drag from your house to another building");
 
   // A computer player's way is not the human's first way.
   auto [ai, human] = Pair(game, game::PlayerType::AI);
@@ -52,31 +52,31 @@ TEST(LevelHint, TheFirstLevelShowsItUntilTheHumanHoldsAWayAndARestartShowsItAgai
   ai->CreateWay(*human);
   ASSERT_TRUE(ai->GetWay(*human));
   game.Frames(2);
-  EXPECT_TRUE(LevelWindow().IsHintShown());
+  EXPECT_TRUE(LevelWindow(game).IsHintShown());
 
   auto [from, to] = Pair(game, game::PlayerType::Player);
   ASSERT_TRUE(from && to);
   from->CreateWay(*to);
   ASSERT_FALSE(from->GetWayMap().empty());
   game.Frames(1);
-  EXPECT_FALSE(LevelWindow().IsHintShown());
+  EXPECT_FALSE(LevelWindow(game).IsHintShown());
   game.Frames(30);
-  EXPECT_FALSE(LevelWindow().IsHintShown());
+  EXPECT_FALSE(LevelWindow(game).IsHintShown());
 
   // A replay of the first level teaches again.
-  LevelWindow().ClickBtnRestart();
+  LevelWindow(game).ClickBtnRestart();
   game.Frames(2);
-  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
   game.Frames(1);
-  EXPECT_TRUE(LevelWindow().IsHintShown());
+  EXPECT_TRUE(LevelWindow(game).IsHintShown());
 }
 
 TEST(LevelHint, OtherLevelsNeverShowIt) {
   for (int n : {2, 5, 10}) {
     BootedGame game(1080, 1920, R"({"CurrentLevelNum":)" + std::to_string(n) + R"(,"Coin":0})");
     StartAt(game, n);
-    ASSERT_TRUE(LevelWindow().txtHint);
-    EXPECT_FALSE(LevelWindow().IsHintShown()) << n;
+    ASSERT_TRUE(LevelWindow(game).txtHint);
+    EXPECT_FALSE(LevelWindow(game).IsHintShown()) << n;
   }
 }
 
@@ -87,21 +87,21 @@ TEST(LevelHint, ALevelFromAFileShowsItsNameAndNoHint) {
   game.Frames(1);
   const std::string text = R"({"Player":{"PT":0,"PC":0,"H":[{"P":{"x":-2,"z":-5},"L":10,"ML":60,"WT":1,"WS":0.5,"CWC":0.2,"SC":1,"GL":2}],"T":[]},
     "AI":[{"PT":1,"PC":2,"H":[{"P":{"x":2,"z":5},"L":10,"ML":60,"WT":1,"WS":0.5,"CWC":0.2,"SC":1,"GL":2}],"T":[],"AD":99,"MinRD":99,"MaxRD":99}],"Obst":[]})";
-  game::GameRoot::LevelSys->LoadLevelFromText(text, "some/folder/Showcase.json");
+  game.Game().LevelSys->LoadLevelFromText(text, "some/folder/Showcase.json");
   game.Frames(1);
   ASSERT_FALSE(game.Level().buildings().empty());
-  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
   game.Frames(1);
-  ASSERT_TRUE(LevelWindow().IsOpen());
-  EXPECT_EQ(LevelWindow().txtLevel->GetText(), "Showcase");
-  EXPECT_FALSE(LevelWindow().IsHintShown());
+  ASSERT_TRUE(LevelWindow(game).IsOpen());
+  EXPECT_EQ(LevelWindow(game).txtLevel->GetText(), "Showcase");
+  EXPECT_FALSE(LevelWindow(game).IsHintShown());
   // Back to the list: the caption and the hint of level 1 return.
-  LevelWindow().ClickBtnRestart();
+  LevelWindow(game).ClickBtnRestart();
   game.Frames(2);
-  game::GameRoot::WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
   game.Frames(1);
-  EXPECT_EQ(LevelWindow().txtLevel->GetText(), "Level 1");
-  EXPECT_TRUE(LevelWindow().IsHintShown());
+  EXPECT_EQ(LevelWindow(game).txtLevel->GetText(), "Level 1");
+  EXPECT_TRUE(LevelWindow(game).IsHintShown());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSetup.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RegisterPhysics.h"
@@ -14,37 +16,41 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiInput.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/UiWindows.h"
 
 namespace overlaytest {
 
-// A scene with the real resource store, the UI, tween and input systems, the game's UI component
-// types and a resource service in the registry.
+// A scene with the real resource store, the UI, tween, input and headless audio systems, the game's UI
+// component types and the resource and audio services in the scene's game registry.
 struct OverlayRig {
   engine::ComponentRegistry registry;
   engine::ResourceStore store{WB_ASSETS_DIR, registry};
   engine::HeadlessPlatform platform;
+  game::GameContext context;
   engine::Scene scene{&platform};
   game::ResSvc* res = nullptr;
 
   explicit OverlayRig(int width = 1080, int height = 1920) : platform("", width, height) {
-    game::GameRoot::ResetRegistry();
+    context.Scene = &scene;
+    scene.SetContext(&context);
     engine::RegisterUiComponents(registry);
     engine::RegisterPhysicsComponents(registry);
     engine::RegisterRenderComponents(registry);
     engine::RegisterUiAssetKinds(store);
+    engine::RegisterAudioKinds(store);
+    engine::InstallHeadlessAudio(scene);
     game::RegisterUiWindows(registry);
     scene.AddSystem<engine::UiInput>(scene);
     scene.AddSystem<engine::TweenRunner>(scene);
     engine::SceneObject* services = scene.CreateObject("Services");
     res = services->AddComponent<game::ResSvc>();
     res->SetStore(store);
-    game::GameRoot::ResSvc = res;
-    game::GameRoot::Scene = &scene;
+    context.ResSvc = res;
+    context.AudioSvc = services->AddComponent<game::AudioSvc>();
   }
-  ~OverlayRig() { game::GameRoot::ResetRegistry(); }
 
   engine::SceneObject* Spawn(const char* json) {
     auto t = engine::Template::Parse(engine::Json::parse(json), "mem/OverlayTest", store);

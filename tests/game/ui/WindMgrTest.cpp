@@ -8,7 +8,9 @@
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiInput.h"
-#include "game/shell/GameRoot.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameApp.h"
+#include "game/shell/ResSvc.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"
 #include "game/ui/LevelWind.h"
@@ -17,6 +19,7 @@
 #include "game/ui/UiWindows.h"
 #include "game/ui/WinWind.h"
 #include "game/ui/WindMgr.h"
+#include "tests/game/TempFolder.h"
 #include "tests/game/ui/ProgressBars.h"
 
 namespace wmtest {
@@ -83,34 +86,45 @@ constexpr const char* kStartUi = R"({"name":"GameRoot","components":[{"type":"Wi
      "children":[{"name":"Content","components":[{"type":"RectTransform"}]}]}
   ]}]})";
 
+// The services beside the windows: the windows read the save, the resources, the sounds and the
+// level system through the game's registry.
+constexpr const char* kServices = R"({"name":"Services","components":[{"type":"SaveSvc"},{"type":"ResSvc"},{"type":"AudioSvc"},
+  {"type":"LevelSys","Level":"Level","PlayerMaterialSettings":"ResCfgs/PlayerMaterialSettings",
+   "BuildingSetting":"ResCfgs/BuildingSettings","WarriorSkinSettings":"ResCfgs/WarriorSkinSettings",
+   "WarriorSettings":"ResCfgs/WarriorSettings","LevelSetting":"ResCfgs/level/LevelSetting"}],
+ "children":[{"name":"Level","components":[{"type":"Level","LevelTF":"LevelTF"}],"children":[{"name":"LevelTF"}]}]})";
+
+// A game's runtime with the services of kServices and no start scene: each test boots a window
+// manager of its own.
 struct WindFixture {
-  engine::ComponentRegistry registry;
-  engine::ResourceStore store{WB_ASSETS_DIR, registry};
-  engine::HeadlessPlatform platform{"", 1080, 1920};
-  engine::Scene scene{&platform};
+  testutil::TempFolder folder;
+  engine::HeadlessPlatform platform{folder.Path(), 1080, 1920};
+  game::GameApp app{platform};
+  engine::ComponentRegistry& registry = app.MutableRegistry();
+  engine::ResourceStore& store = app.GetStore();
+  engine::Scene& scene = app.GetScene();
   std::vector<std::string> trace;
   WindMgr* mgr = nullptr;
 
   WindFixture() {
-    game::GameRoot::ResetRegistry();
-    engine::RegisterUiComponents(registry);
-    engine::RegisterUiAssetKinds(store);
-    game::RegisterUiWindows(registry);
     registry.Register<wmtest::A>("A");
     registry.Register<wmtest::B>("B");
     registry.Register<wmtest::C>("C");
     registry.Register<wmtest::Animated>("Animated");
-    scene.AddSystem<engine::UiInput>(scene);
-    scene.AddSystem<engine::TweenRunner>(scene);
+    auto services = engine::Template::Parse(engine::Json::parse(kServices), "mem/Services", store);
+    EXPECT_TRUE(services);
+    engine::SceneObject* root = services->Instantiate(scene);
+    root->GetComponent<game::ResSvc>()->SetStore(store);
+    root->GetComponent<game::LevelSys>()->SetStore(store);
+    app.Context().TakeServicesFrom(*root);
   }
-  ~WindFixture() { game::GameRoot::ResetRegistry(); }
 
   engine::SceneObject* Boot(const char* json) {
     auto t = engine::Template::Parse(engine::Json::parse(json), "mem/StartScene", store);
     if (!t) return nullptr;
     engine::SceneObject* root = t->Instantiate(scene);
     mgr = root->GetComponent<WindMgr>();
-    game::GameRoot::WindMgr = mgr;
+    app.Context().WindMgr = mgr;
     mgr->InitMgr();
     for (const auto& w : mgr->Windows())
       if (auto* traced = dynamic_cast<wmtest::Traced*>(w.Get())) traced->trace = &trace;

@@ -19,7 +19,6 @@
 #include "game/level/LevelSys.h"
 #include "game/players/HumanPlayerController.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"
@@ -56,21 +55,22 @@ class PlayWorld {
   explicit PlayWorld(const std::string& level) {
     EXPECT_TRUE(app.Boot());
     app.RunFrames(1);
-    game::GameRoot::LevelSys->LoadLevelFromText(level, "test level");
+    Game().LevelSys->LoadLevelFromText(level, "test level");
     app.RunFrames(2);
     EXPECT_FALSE(Level().playerControllers().empty());
   }
 
   // Presses the start window's start button, as the player does.
   void Start() {
-    auto* start = game::GameRoot::WindMgr->GetWind<game::StartWind>();
+    auto* start = Game().WindMgr->GetWind<game::StartWind>();
     ASSERT_TRUE(start);
     start->ClickBtnStart();
     app.RunFrames(1);
     ClearRecordings();
   }
 
-  game::Level& Level() { return *game::GameRoot::LevelSys->Level.Get(); }
+  game::GameContext& Game() { return app.Context(); }
+  game::Level& Level() { return *Game().LevelSys->Level.Get(); }
   game::HumanPlayerController& Human() {
     return *dynamic_cast<game::HumanPlayerController*>(Level().playerControllers().at(0).Get());
   }

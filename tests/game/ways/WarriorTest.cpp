@@ -52,7 +52,7 @@ struct Field {
     const int frames = static_cast<int>(seconds * 60 + 0.5f);
     for (int i = 0; i < frames; ++i) w.Scene().RunFrame(1.0f / 60);
   }
-  bool Sounded(const std::string& type) { return game::GameRoot::AudioSvc->IntervalDict().count(type) != 0; }
+  bool Sounded(const std::string& type) { return w.Game().AudioSvc->IntervalDict().count(type) != 0; }
   std::vector<engine::AudioEvent> Plays() {
     return w.Scene().GetSystem<engine::AudioSystem>()->BackendAs<engine::RecordingAudioBackend>()->Plays();
   }

@@ -160,7 +160,7 @@ TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay
   EXPECT_EQ(RefusedMarks(f), std::vector<engine::Vec3>{}) << "letting go over open ground refuses nothing";
 
   // A rock between S and E blocks the way to E; releasing there connects nothing.
-  auto tpl = game::GameRoot::ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
+  auto tpl = f.Game().ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
   ASSERT_TRUE(tpl);
   engine::InstantiateParams params;
   params.parent = f.Level().LevelTF.Get();

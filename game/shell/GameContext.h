@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/core/Scene.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace game {
+
+class SaveSvc;
+class ResSvc;
+class AudioSvc;
+class WindMgr;
+class StartSys;
+class LevelSys;
+
+// What the game's registry names: the services and systems of the root scene object and the scene they
+// run in. One belongs to each running game (its GameApp) and is reached through that game's scene, so
+// two games in one process never see each other's. Entries are non-owning; after start-up every one is
+// set, and each stays until the scene that holds its component is replaced.
+struct GameContext final : engine::SceneContext {
+  ::game::SaveSvc* SaveSvc = nullptr;
+  ::game::ResSvc* ResSvc = nullptr;
+  ::game::AudioSvc* AudioSvc = nullptr;
+  ::game::WindMgr* WindMgr = nullptr;
+  ::game::StartSys* StartSys = nullptr;
+  ::game::LevelSys* LevelSys = nullptr;
+  ::engine::Scene* Scene = nullptr;
+
+  // Empties the service entries (the scene stays): the root object that held them is gone.
+  void ClearServices();
+  // Publishes every service and system of root at once, for rigs that build a root of their own and
+  // run no start-up; an absent one stays empty.
+  void TakeServicesFrom(engine::SceneObject& root);
+};
+
+}  // namespace game
