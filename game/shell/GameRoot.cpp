@@ -67,7 +67,12 @@ std::string MissingServices(engine::SceneObject& root) {
 void GameRoot::Start() {
   GetScene().GetTime().targetFrameRate = 60;
   if (auto* platform = GetScene().GetPlatform()) platform->SetTargetFrameRate(60);
-  if (InitServices(GetSceneObject())) Of(*this).StartSys->EnterGame();
+  if (InitServices(GetSceneObject())) {
+    Of(*this).StartSys->EnterGame();
+    return;
+  }
+  // Past the programmer error (release builds): nothing of the game may run on an empty registry.
+  for (engine::Transform* root : GetScene().Roots()) root->GetSceneObject().SetActive(false);
 }
 
 bool GameRoot::InitServices(engine::SceneObject& root) {

@@ -14,7 +14,7 @@ class GameRoot : public engine::Component {
   static GameContext& Of(const engine::Scene& scene);
 
   // The start-up sequence: frame rate, InitServices on this object, then the start system enters the
-  // game.
+  // game. When a service is missing the scene's objects are deactivated instead: nothing runs.
   void Start() override;
 
   // Each service and system of root published in its scene's registry and initialised in turn (save,

@@ -60,7 +60,7 @@ std::vector<engine::Vec3> Layout(BootedGame& g) {
   return out;
 }
 
-// Level n as a fresh game loads it.
+// Level n as a fresh game loads it (beside any game the test runs).
 std::vector<engine::Vec3> LayoutOfLevel(int n) {
   BootedGame g;
   if (!g.Boot()) return {};
@@ -153,8 +153,6 @@ TEST(GameWindows, StartWindowShowsTheSavedLevelAndCoins) {
 
 // A saved number outside the level list plays level 1, and the record and every caption say so.
 TEST(GameWindows, ASavedLevelOutsideTheListPlaysAndShowsLevelOne) {
-  const auto level1 = LayoutOfLevel(1);
-  ASSERT_FALSE(level1.empty());
   for (int saved : {11, 0, -3, 1000000}) {
     SCOPED_TRACE(saved);
     engine::LogCapture log;
@@ -162,6 +160,8 @@ TEST(GameWindows, ASavedLevelOutsideTheListPlaysAndShowsLevelOne) {
     ASSERT_TRUE(game.Boot());
     game.Frames(2);
     EXPECT_TRUE(log.Contains("level " + std::to_string(saved) + " is outside 1 to"));
+    const auto level1 = LayoutOfLevel(1);  // a second game beside this one
+    ASSERT_FALSE(level1.empty());
     EXPECT_EQ(Layout(game), level1);
     EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 1);
     EXPECT_EQ(Wind<game::StartWind>(game).txtLevel->GetText(), "Level 1");
@@ -263,10 +263,10 @@ void StartAndWin(BootedGame& game) {
 
 // A won level pays 50 coins once: a second press of next on the closed window pays nothing.
 TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
-  const auto level2 = LayoutOfLevel(2);
-  ASSERT_FALSE(level2.empty());
   BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":100})");
   ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
+  const auto level2 = LayoutOfLevel(2);
+  ASSERT_FALSE(level2.empty());
   EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 2);
   EXPECT_EQ(game.Game().SaveSvc->Coin(), 100) << "the reward is not paid at the win";
   std::vector<engine::Text*> texts;
@@ -316,11 +316,11 @@ TEST(GameWindows, AWinOnTheLargestSavedValuesSaturatesTheCoinsAndAdvancesFromLev
 }
 
 TEST(GameWindows, TryAgainAndRestartKeepTheLevel) {
-  const auto level1 = LayoutOfLevel(1);
-  ASSERT_FALSE(level1.empty());
   BootedGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
+  const auto level1 = LayoutOfLevel(1);
+  ASSERT_FALSE(level1.empty());
   Wind<game::StartWind>(game).ClickBtnStart();
   game.Frames(2);
   ASSERT_GT(Labels(game), 0u);
@@ -393,11 +393,11 @@ TEST(GameWindows, AButtonJustOpenedUnderThePointerIgnoresTheClickMeantForTheOldO
 // As a player goes: start by the pointer, win level 1 by drawing a way, next, then lose level 2 and
 // try again.
 TEST(GameWindows, AFullLoopByThePointer) {
-  const auto level2 = LayoutOfLevel(2);
-  ASSERT_FALSE(level2.empty());
   BootedGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
+  const auto level2 = LayoutOfLevel(2);
+  ASSERT_FALSE(level2.empty());
   ClickButton(game, Wind<game::StartWind>(game), "Content/BtnStart");
   ASSERT_TRUE(Wind<game::LevelWind>(game).IsOpen());
   EXPECT_EQ(Wind<game::LevelWind>(game).txtLevel->GetText(), "Level 1");

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/ProgrammerError.h"
+#include "engine/ui/Graphic.h"
+#include "game/BootedGame.h"
+#include "game/buildings/Building.h"
+#include "game/level/LevelSys.h"
+#include "game/shell/GameRoot.h"
+#include "game/shell/ResSvc.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/LevelWind.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WindMgr.h"
+
+namespace {
+
+using testutil::BootedGame;
+
+// The entries of a registry, to compare one game's before and after.
+std::vector<const void*> Entries(const game::GameContext& c) {
+  return {c.SaveSvc, c.ResSvc, c.AudioSvc, c.WindMgr, c.StartSys, c.LevelSys, c.Scene};
+}
+
+std::string StartLabel(BootedGame& g) { return g.Game().WindMgr->GetWind<game::StartWind>()->txtLevel->GetText(); }
+
+TEST(GameContext, TwoGamesInOneProcessEachReadTheirOwnAndOneOutlivesTheOther) {
+  BootedGame a(1080, 1920, R"({"CurrentLevelNum":3,"Coin":30})");
+  ASSERT_TRUE(a.Boot());
+  a.Frames(1);
+  const std::vector<const void*> before = Entries(a.Game());
+  auto b = std::make_unique<BootedGame>(1080, 1920, R"({"CurrentLevelNum":5,"Coin":50})");
+  ASSERT_TRUE(b->Boot());
+  b->Frames(1);
+
+  // Booting the second game left the first one's registry as it was.
+  EXPECT_EQ(Entries(a.Game()), before);
+  const std::vector<const void*> second = Entries(b->Game());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NE(before[i], nullptr) << i;
+    EXPECT_NE(second[i], nullptr) << i;
+    EXPECT_NE(before[i], second[i]) << i;
+  }
+  // What each game's components read is their own game: its save, its windows.
+  EXPECT_EQ(StartLabel(a), "Level 3");
+  EXPECT_EQ(StartLabel(*b), "Level 5");
+  ASSERT_FALSE(a.Level().buildings().empty());
+  for (const auto& building : a.Level().buildings()) EXPECT_EQ(&game::GameRoot::Of(*building), &a.Game());
+  for (const auto& building : b->Level().buildings()) EXPECT_EQ(&game::GameRoot::Of(*building), &b->Game());
+
+  // The second game plays a while and goes.
+  b->Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  b->Frames(120);
+  b.reset();
+
+  // The first one still has its registry and plays on it.
+  EXPECT_EQ(Entries(a.Game()), before);
+  EXPECT_EQ(a.Game().SaveSvc->CurrentLevelNum(), 3);
+  a.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  a.Frames(120);
+  auto* levelWind = a.Game().WindMgr->GetWind<game::LevelWind>();
+  EXPECT_TRUE(levelWind->IsOpen());
+  EXPECT_EQ(levelWind->txtLevel->GetText(), "Level 3");
+  a.Game().LevelSys->LoadLevel(4);
+  a.Frames(2);
+  EXPECT_FALSE(a.Level().buildings().empty());
+}
+
+// The shipped start scene, its root object without the named service.
+std::shared_ptr<const engine::Template> StartSceneWithout(BootedGame& g, const std::string& type) {
+  engine::Json scene = engine::Json::parse(*g.app->GetStore().LoadText("Scenes/Start"));
+  for (auto& child : scene["children"]) {
+    if (child.value("name", "") != "GameRoot") continue;
+    auto& components = child["components"];
+    for (auto it = components.begin(); it != components.end(); ++it)
+      if (it->value("type", "") == type) {
+        components.erase(it);
+        break;
+      }
+  }
+  return engine::Template::Parse(scene, "test/Start", g.app->GetStore());
+}
+
+TEST(GameContext, ARootWithoutAServiceIsAProgrammerErrorAndNothingIsPublishedOrRun) {
+  for (const std::string type : {"SaveSvc", "WindMgr", "LevelSys"}) {
+    BootedGame game;
+    auto start = StartSceneWithout(game, type);
+    ASSERT_TRUE(start) << type;
+    engine::LogCapture log;
+    engine::ProgrammerErrorTrap trap;
+    engine::SceneObject* root = start->Instantiate(game.Scene());
+    if (auto* res = root->GetComponentInChildren<game::ResSvc>()) res->SetStore(game.app->GetStore());
+    if (auto* levels = root->GetComponentInChildren<game::LevelSys>()) levels->SetStore(game.app->GetStore());
+    game.Frames(2);
+    EXPECT_TRUE(trap.Caught("lacks " + type)) << type;
+    const std::vector<const void*> entries = Entries(game.Game());
+    for (size_t i = 0; i + 1 < entries.size(); ++i) EXPECT_EQ(entries[i], nullptr) << type << " " << i;
+    // Nothing of the game runs on the empty registry (the frames above ran safely).
+    EXPECT_FALSE(root->ActiveInHierarchy()) << type;
+  }
+}
+
+TEST(GameContext, ReadingItInASceneNoGameSetUpIsAProgrammerError) {
+  engine::Scene bare;
+  engine::LogCapture log;
+  engine::ProgrammerErrorTrap trap;
+  const game::GameContext& registry = game::GameRoot::Of(bare);
+  EXPECT_TRUE(trap.Caught("no game was set up"));
+  EXPECT_EQ(Entries(registry), std::vector<const void*>(7, nullptr));
+}
+
+}  // namespace
