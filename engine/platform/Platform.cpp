@@ -9,20 +9,4 @@ float Platform::GetAxis(std::string_view name) const {
   return 0;
 }
 
-void Platform::AddLifecycleListener(LifecycleListener* listener) { lifecycle.push_back(listener); }
-
-void Platform::RemoveLifecycleListener(LifecycleListener* listener) {
-  std::erase(lifecycle, listener);
-}
-
-void Platform::NotifyPause(bool paused) {
-  const auto listeners = lifecycle;  // a listener may remove itself
-  for (auto* l : listeners) l->OnApplicationPause(paused);
-}
-
-void Platform::NotifyQuit() {
-  const auto listeners = lifecycle;
-  for (auto* l : listeners) l->OnApplicationQuit();
-}
-
 }  // namespace engine

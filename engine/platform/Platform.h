@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Multicast.h"
 
 namespace engine {
 
@@ -19,14 +19,6 @@ struct PointerState {
   Vec2 position{0, 0};  // pixels, origin bottom-left
   Vec2 delta{0, 0};     // pixels moved since the previous frame
   Vec2 scroll{0, 0};    // scroll-wheel movement this frame (positive y: wheel up)
-};
-
-// Application lifecycle notifications that reach the game (save on pause and quit).
-class LifecycleListener {
- public:
-  virtual ~LifecycleListener() = default;
-  virtual void OnApplicationPause(bool paused) {}
-  virtual void OnApplicationQuit() {}
 };
 
 // What the game needs of the device: screen, pointer, frame pacing, storage, lifecycle. The windowed
@@ -56,15 +48,16 @@ class Platform {
   // Per-installation writable folder, without a trailing separator.
   virtual std::string PersistentDataPath() const = 0;
 
-  void AddLifecycleListener(LifecycleListener* listener);
-  void RemoveLifecycleListener(LifecycleListener* listener);
-  // Delivered by the application when it goes to the background or comes back, and when it quits.
-  void NotifyPause(bool paused);
-  void NotifyQuit();
+  // Lifecycle notices that reach the game (it saves on pause and quit): onPause gets true when the
+  // application goes to the background, false when it comes back.
+  Multicast<bool> onPause;
+  Multicast<> onQuit;
+  // Delivered by the application.
+  void NotifyPause(bool paused) { onPause.Invoke(paused); }
+  void NotifyQuit() { onQuit.Invoke(); }
 
  protected:
   int targetFrameRate = -1;
-  std::vector<LifecycleListener*> lifecycle;
 };
 
 }  // namespace engine

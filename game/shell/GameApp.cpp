@@ -75,7 +75,7 @@ GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(plat
   scene->SetContext(&context);
   InstallRuntime(*scene, *store, tasks, variableTypes);
   scene->AddSystem<SceneSwitch>(*this);
-  platform.AddLifecycleListener(this);
+  platform.onPause.Subscribe(pauseHandler);
   if (options.deviceAudio) {
     engine::InstallDeviceAudio(*scene);
   } else {
@@ -84,7 +84,7 @@ GameApp::GameApp(engine::Platform& platformIn, GameOptions opts) : platform(plat
 }
 
 GameApp::~GameApp() {
-  platform.RemoveLifecycleListener(this);
+  platform.onPause.Unsubscribe(pauseHandler);
   scene.reset();
 }
 

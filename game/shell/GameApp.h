@@ -30,7 +30,7 @@ struct GameOptions {
 // Builds what the game runs on — the component types, the resource store, the scene and its systems —
 // and instantiates the start scene. The windowed game, the command-line tool and the tests all boot
 // through it, so they run the same game.
-class GameApp : public engine::LifecycleListener {
+class GameApp {
  public:
   explicit GameApp(engine::Platform& platform, GameOptions options = {});
   ~GameApp();
@@ -56,7 +56,6 @@ class GameApp : public engine::LifecycleListener {
   engine::Platform& GetPlatform() { return platform; }
   bool Paused() const { return paused; }
 
-  void OnApplicationPause(bool nowPaused) override { paused = nowPaused; }
   engine::SceneObject* Root() const { return root.Get(); }
   // This game's registry (what GameRoot::Of reads in its scene).
   GameContext& Context() { return context; }
@@ -74,6 +73,7 @@ class GameApp : public engine::LifecycleListener {
   engine::Ref<engine::SceneObject> root;
   std::shared_ptr<const engine::Template> pendingScene;
   bool paused = false;
+  const engine::Callback<bool> pauseHandler = [this](bool nowPaused) { paused = nowPaused; };
 
   void Instantiate(const engine::Template& sceneTemplate);
   friend class SceneSwitch;

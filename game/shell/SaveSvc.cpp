@@ -57,8 +57,8 @@ std::string SaveSvc::ToJson(const ::game::SaveData& record) {
 void SaveSvc::Awake() {
   if (engine::Platform* platform = GetScene().GetPlatform()) {
     folder = platform->PersistentDataPath();
-    platform->AddLifecycleListener(this);
-    listening = true;
+    platform->onPause.Subscribe(this, &SaveSvc::OnApplicationPause);
+    platform->onQuit.Subscribe(this, &SaveSvc::OnApplicationQuit);
   }
   LockFolder();
   Load();
@@ -77,9 +77,10 @@ void SaveSvc::LockFolder() {
 }
 
 void SaveSvc::OnDestroy() {
-  if (!listening) return;
-  if (engine::Platform* platform = GetScene().GetPlatform()) platform->RemoveLifecycleListener(this);
-  listening = false;
+  if (engine::Platform* platform = GetScene().GetPlatform()) {
+    platform->onPause.Unsubscribe(this, &SaveSvc::OnApplicationPause);
+    platform->onQuit.Unsubscribe(this, &SaveSvc::OnApplicationQuit);
+  }
 }
 
 void SaveSvc::Load() {

@@ -22,7 +22,7 @@ struct SaveData {
 // and the next pause or quit tries again. The service holds a lock on the data folder while it lives:
 // a second copy of the game on the same folder says so once and plays without saving, so neither
 // copy's save is written over by the other's older record.
-class SaveSvc : public engine::Component, public engine::LifecycleListener {
+class SaveSvc : public engine::Component {
  public:
   static constexpr const char* FolderName = "SaveData";
   static constexpr const char* FileName = "GameData.json";
@@ -70,8 +70,8 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
-  void OnApplicationPause(bool paused) override;
-  void OnApplicationQuit() override;
+  void OnApplicationPause(bool paused);
+  void OnApplicationQuit();
 
  private:
   void Load();
@@ -83,7 +83,6 @@ class SaveSvc : public engine::Component, public engine::LifecycleListener {
   ::game::SaveData data;
   bool needSave = false;
   bool paused = false;
-  bool listening = false;
   bool brokenFileInPlace = false;  // a broken file could not be moved yet: never write over it
   bool heldElsewhere = false;
   bool lastSaveFailed = false;

@@ -24,10 +24,12 @@ namespace {
 
 using namespace engine;
 
-struct Recorder : LifecycleListener {
+struct Recorder {
   std::vector<std::string> calls;
-  void OnApplicationPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
-  void OnApplicationQuit() override { calls.push_back("quit"); }
+  void Listen(Platform& platform) {
+    platform.onPause.Subscribe([this](bool paused) { calls.push_back(paused ? "pause" : "resume"); });
+    platform.onQuit.Subscribe([this] { calls.push_back("quit"); });
+  }
 };
 
 class SdlPlatformTest : public ::testing::Test {
@@ -38,7 +40,7 @@ class SdlPlatformTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     ASSERT_TRUE(platform.Init({.organisation = "WaybTest", .application = "Platform"})) << platform.Error();
-    platform.AddLifecycleListener(&recorder);
+    recorder.Listen(platform);
     platform.BeginFrame();  // whatever the window system said at start-up
     recorder.calls.clear();
   }
@@ -283,17 +285,15 @@ TEST_F(SdlPlatformTest, PauseResumeAndQuitReachTheListeners) {
 // frame: the game thread saves when its frame is over (at the swap), and before the push returns.
 TEST_F(SdlPlatformTest, ABackgroundNoticeFromAnotherThreadSavesBetweenFrames) {
   std::atomic<bool> inFrame{true};
-  struct FrameWatcher : LifecycleListener {
-    std::atomic<bool>& inFrame;
+  struct FrameWatcher {
     std::vector<bool> pausedInFrame;
     std::thread::id thread;
-    explicit FrameWatcher(std::atomic<bool>& f) : inFrame(f) {}
-    void OnApplicationPause(bool paused) override {
-      if (paused) pausedInFrame.push_back(inFrame.load());
-      thread = std::this_thread::get_id();
-    }
-  } watcher(inFrame);
-  platform.AddLifecycleListener(&watcher);
+  } watcher;
+  const Callback<bool> watch = [&](bool paused) {
+    if (paused) watcher.pausedInFrame.push_back(inFrame.load());
+    watcher.thread = std::this_thread::get_id();
+  };
+  platform.onPause.Subscribe(watch);
   platform.BeginFrame();
   std::atomic<bool> pushed{false};
   std::thread phone([&] {
@@ -314,7 +314,7 @@ TEST_F(SdlPlatformTest, ABackgroundNoticeFromAnotherThreadSavesBetweenFrames) {
   // The notice also sits in the queue: polling it on the game thread pauses nothing twice.
   platform.BeginFrame();
   EXPECT_EQ(watcher.pausedInFrame.size(), 1u);
-  platform.RemoveLifecycleListener(&watcher);
+  platform.onPause.Unsubscribe(watch);
 }
 
 TEST(SdlPlatformNoDisplay, FailsWithAClearMessage) {
