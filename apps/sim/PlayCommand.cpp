@@ -114,7 +114,7 @@ int Play(const Args& args) {
   std::map<std::string, long> waysLaid = {{"Player", 0}, {"AI", 0}}, waysContested = waysLaid;
   std::vector<std::string> trace;
   const bool tracing = args.Has("--trace");
-  events.SetListener([&](const game::GameEvent& e) {
+  events.reported.Subscribe([&](const game::GameEvent& e) {
     if (e.name == "warrior_spawned") ++spawned;
     if (e.name == "warrior_died") ++killed;
     if (e.name == "shot") ++shots;
@@ -157,8 +157,8 @@ int Play(const Args& args) {
   const MatchResult result = RunMatch(*session, level, options);
   matchTime = result.time;
   const std::string& outcome = result.outcome;
-  if (outcome == "win") events.Emit({.name = "match_won"});
-  if (outcome == "fail") events.Emit({.name = "match_lost"});
+  if (outcome == "win") events.reported.Invoke({.name = "match_won"});
+  if (outcome == "fail") events.reported.Invoke({.name = "match_lost"});
   const std::string stateHash = game::StateHashText(game::StateHash(scene));
   // The run ends as the application does: the save service writes the record on quit.
   session->Platform().NotifyQuit();

@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
 #include <string>
 
+#include "engine/core/Multicast.h"
 #include "engine/core/Scene.h"
 
 namespace game {
@@ -22,19 +22,13 @@ struct GameEvent {
 
 class GameEvents : public engine::SceneSystem {
  public:
-  using Listener = std::function<void(const GameEvent&)>;
-  void SetListener(Listener value) { listener = std::move(value); }
-  void Emit(const GameEvent& event) {
-    if (listener) listener(event);
-  }
+  // The tools' handlers, each told every event.
+  engine::Multicast<const GameEvent&> reported;
 
   // Reports to the scene's GameEvents, if a tool installed one.
-  static void Report(engine::Scene& scene, GameEvent event) {
-    if (auto* events = scene.GetSystem<GameEvents>()) events->Emit(event);
+  static void Report(engine::Scene& scene, const GameEvent& event) {
+    if (auto* events = scene.GetSystem<GameEvents>()) events->reported.Invoke(event);
   }
-
- private:
-  Listener listener;
 };
 
 }  // namespace game
