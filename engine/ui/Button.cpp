@@ -10,19 +10,10 @@
 
 namespace engine {
 
-std::vector<std::string> Button::BoundNames() const {
-  std::vector<std::string> names;
-  for (const auto& e : onClick.entries) names.push_back(e.name);
-  return names;
-}
-
 void Button::Click() {
   if (!interactable || !IsActiveAndEnabled()) return;
   const Ref<Button> self(this);
-  const auto bound = onClick.entries;  // a handler may rebind or destroy this button
-  for (const auto& e : bound) {
-    if (e.call) e.call();
-  }
+  onClick.calls.Invoke();
   if (self) listeners.Invoke();
 }
 
@@ -51,7 +42,8 @@ std::string ClassName(const std::type_info& type) {
 
 void ResolveClickBindings(ClickBindings& dst, SceneObject* self, const std::vector<std::string>& names,
                           const std::string& file, const std::string& key) {
-  dst.entries.clear();
+  dst.names.clear();
+  dst.calls.Clear();
   ClickOperationSource* source = self ? self->GetComponentInParent<ClickOperationSource>(true) : nullptr;
   for (const auto& name : names) {
     if (!source) {
@@ -64,7 +56,8 @@ void ResolveClickBindings(ClickBindings& dst, SceneObject* self, const std::vect
       Log::Error(file + ": " + key + ": " + ClassName(typeid(*source)) + " has no click operation \"" + name + "\"");
       continue;
     }
-    dst.entries.push_back({name, std::move(call)});
+    dst.names.push_back(name);
+    dst.calls.Subscribe(std::move(call));
   }
 }
 

@@ -22,7 +22,7 @@ class Button : public Component, public IPointerDownHandler, public IPointerClic
   void AddListener(Action handler) { listeners.Subscribe(std::move(handler)); }
   void RemoveListener(const Action& handler) { listeners.Unsubscribe(handler); }
   // Names bound from the template, in order (tools and tests inspect them).
-  std::vector<std::string> BoundNames() const;
+  const std::vector<std::string>& BoundNames() const { return onClick.names; }
 
   // What a click does; ignored when not interactable or not active.
   void Click();

@@ -22,11 +22,8 @@ class ClickOperationSource {
 
 // The click operations named by a button's template, resolved when the button is instantiated.
 struct ClickBindings {
-  struct Entry {
-    std::string name;
-    Action call;
-  };
-  std::vector<Entry> entries;
+  std::vector<std::string> names;  // of the operations bound, in order
+  Multicast<> calls;
 };
 
 void ResolveClickBindings(ClickBindings& dst, SceneObject* self, const std::vector<std::string>& names,
