@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,11 +31,18 @@ class WindowedGame {
   using PixelTest = std::function<bool(const uint8_t*)>;
 
   // Opens the window (SDL's offscreen driver, a fresh data folder) and boots the game into it; with
-  // drawUi the windows and labels are drawn over the scene as in the game. Check Booted() before using
-  // it; Error() says why it did not.
-  explicit WindowedGame(engine::SdlPlatformParams params, const std::string& name = "Windowed", bool drawUi = false)
+  // drawUi the windows and labels are drawn over the scene as in the game; a save, when given, is the
+  // save file the game starts from. Check Booted() before using it; Error() says why it did not.
+  explicit WindowedGame(engine::SdlPlatformParams params, const std::string& name = "Windowed", bool drawUi = false,
+                        const std::string& save = "")
       : dataHome(std::filesystem::temp_directory_path() / ("wb_sdl_" + name)) {
     std::filesystem::remove_all(dataHome);
+    if (!save.empty()) {
+      // SDL's pref path under XDG_DATA_HOME: organisation, then application.
+      const auto folder = dataHome / "WaybTest" / name / "SaveData";
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder / "GameData.json") << save;
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     params.organisation = "WaybTest";
@@ -51,14 +59,14 @@ class WindowedGame {
     engine::Scene& scene = app->GetScene();
     scene.AddSystem<engine::RenderSystem>(scene, renderer, [this]() -> std::optional<engine::ViewParams> {
       const engine::Camera* camera = engine::Camera::Main(app->GetScene());
-      if (!camera) return std::nullopt;
+      if (!camera || !drawing) return std::nullopt;
       return engine::ViewParams{.view = camera->ViewMatrix(),
                                 .projection = camera->ProjectionMatrix(),
                                 .viewportWidth = platform.ScreenWidth(),
                                 .viewportHeight = platform.ScreenHeight()};
     });
     if (drawUi) {
-      scene.AddSystem<engine::UiRenderSystem>(scene, ui);  // after the 3D pass: drawn over it
+      scene.AddSystem<UiPass>(*this);  // after the 3D pass: drawn over it
       ui.SetStore(&app->GetStore());
     }
     if (!app->Boot()) {
@@ -77,11 +85,17 @@ class WindowedGame {
   WindowedGame& operator=(const WindowedGame&) = delete;
 
   bool Booted() const { return booted; }
+  // Off: frames are only cleared, not drawn (a long run to the one frame that is looked at).
+  bool drawing = true;
   const std::string& Error() const { return error; }
 
   // Loads the level and presses start, as the player would.
   void Start(int level) {
     app->Context().LevelSys->LoadLevel(level);
+    PressStart();
+  }
+  // Presses start on the level shown.
+  void PressStart() {
     Frames(3);
     app->Context().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
     Frames(3);
@@ -159,6 +173,19 @@ class WindowedGame {
   std::unique_ptr<game::GameApp> app;
 
  private:
+  // The interface pass of the game's window, skipped with the 3D pass.
+  class UiPass : public engine::SceneSystem {
+   public:
+    explicit UiPass(WindowedGame& game) : game(game) {}
+    void OnFrame(engine::FramePhase phase) override {
+      if (phase == engine::FramePhase::Render && game.drawing)
+        game.ui.Draw(game.app->GetScene(), game.platform.ScreenWidth(), game.platform.ScreenHeight());
+    }
+
+   private:
+    WindowedGame& game;
+  };
+
   bool booted = false;
   std::string error;
 };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/ColourVision.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,28 +60,11 @@ TEST(PlayerPalette, EveryPartOfASideWearsItsHouseColour) {
   }
 }
 
-// Colour-vision simulation: Machado, Oliveira and Fernandes (2009), severity 1.0, on linear RGB.
-using Rgb = std::array<double, 3>;
-using Matrix = std::array<Rgb, 3>;
-struct Vision {
-  const char* name;
-  Matrix m;
-};
-const Vision kVisions[] = {
-    {"normal", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
-    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
-    {"deuteranopia", {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
-    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
-};
-
-double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+using testutil::Rgb;
 
 // sRGB colour as seen through a vision, in CIELAB (D65).
-Rgb SeenLab(const std::vector<float>& srgb, const Matrix& m) {
-  const Rgb lin = {Linear(srgb[0]), Linear(srgb[1]), Linear(srgb[2])};
-  Rgb seen{};
-  for (int i = 0; i < 3; ++i)
-    seen[i] = std::clamp(m[i][0] * lin[0] + m[i][1] * lin[1] + m[i][2] * lin[2], 0.0, 1.0);
+Rgb SeenLab(const std::vector<float>& srgb, const testutil::Matrix& m) {
+  const Rgb seen = testutil::SeenLinear({srgb[0], srgb[1], srgb[2]}, m);
   const double x = (0.4124 * seen[0] + 0.3576 * seen[1] + 0.1805 * seen[2]) / 0.95047;
   const double y = 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
   const double z = (0.0193 * seen[0] + 0.1192 * seen[1] + 0.9505 * seen[2]) / 1.08883;
@@ -138,7 +123,9 @@ TEST(PlayerPalette, SidesAndFieldStayApartUnderColourBlindness) {
     colours.emplace_back("colour record " + std::to_string(record["color"].get<int>()), ColorOf(record["wayColor"]));
   ASSERT_EQ(colours.size(), kSides.size());
   colours.emplace_back("field", ColorOf(ReadJson(kAssets / "ResMaterials/Environment/Grass.json")["_Color"]));
-  for (const Vision& vision : kVisions)
+  std::vector<testutil::Vision> visions = {testutil::kNormalVision};
+  visions.insert(visions.end(), std::begin(testutil::kDichromacies), std::end(testutil::kDichromacies));
+  for (const testutil::Vision& vision : visions)
     for (size_t a = 0; a < colours.size(); ++a)
       for (size_t b = a + 1; b < colours.size(); ++b)
         EXPECT_GE(DeltaE2000(SeenLab(colours[a].second, vision.m), SeenLab(colours[b].second, vision.m)), kMinDeltaE)
