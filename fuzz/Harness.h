@@ -298,7 +298,7 @@ inline bool RunTemplate(std::string_view text) {
 // Loads the input as a configuration record through the store's LoadRecord.
 inline bool RunRecord(std::string_view text) {
   World world(text);
-  return world.store->LoadRecord<LevelConfig>(kInputPath) != nullptr;
+  return engine::LoadRecord<LevelConfig>(*world.store, kInputPath) != nullptr;
 }
 
 // Loads the input as a tree asset through the store (as a template's "tree" field does), runs it on a tree component for a few seconds of frames, then destroys it.

@@ -114,7 +114,7 @@ void ForEachSkin(const game::WarriorSkinSettings& skins, const std::string& file
 
 void CheckTemplateKinds(engine::ResourceStore& store) {
   const std::string buildingsPath = "ResCfgs/BuildingSettings";
-  if (auto buildings = store.LoadRecord<game::BuildingSettings>(buildingsPath)) {
+  if (auto buildings = engine::LoadRecord<game::BuildingSettings>(store, buildingsPath)) {
     for (size_t i = 0; i < buildings->buildingConfigs.size(); ++i) {
       const auto& config = buildings->buildingConfigs[i];
       const std::string where = buildingsPath + ": buildingConfigs[" + std::to_string(i) + "].";
@@ -123,7 +123,7 @@ void CheckTemplateKinds(engine::ResourceStore& store) {
     }
   }
   const std::string skinsPath = "ResCfgs/WarriorSkinSettings";
-  if (auto skins = store.LoadRecord<game::WarriorSkinSettings>(skinsPath)) {
+  if (auto skins = engine::LoadRecord<game::WarriorSkinSettings>(store, skinsPath)) {
     ForEachSkin(*skins, skinsPath, [](const std::string& where, const game::WarriorSkinData& skin) {
       if (const auto* t = skin.warriorSkinTemplate.get())
         Report(where + ".warriorSkinTemplate", t, RootFault<game::DefaultWarrior>(t->Root(), "DefaultWarrior"));
@@ -167,7 +167,7 @@ void CheckSpriteTexture(engine::ResourceStore& store, const std::string& spriteP
 
 void CheckMaterialPaths(engine::ResourceStore& store) {
   const std::string coloursPath = "ResCfgs/PlayerMaterialSettings";
-  if (auto colours = store.LoadRecord<game::PlayerMaterialSettings>(coloursPath)) {
+  if (auto colours = engine::LoadRecord<game::PlayerMaterialSettings>(store, coloursPath)) {
     for (size_t i = 0; i < colours->playerMaterials.size(); ++i) {
       const auto& r = colours->playerMaterials[i];
       const std::string where = coloursPath + ": playerMaterials[" + std::to_string(i) + "].";
@@ -181,7 +181,7 @@ void CheckMaterialPaths(engine::ResourceStore& store) {
     }
   }
   const std::string skinsPath = "ResCfgs/WarriorSkinSettings";
-  if (auto skins = store.LoadRecord<game::WarriorSkinSettings>(skinsPath)) {
+  if (auto skins = engine::LoadRecord<game::WarriorSkinSettings>(store, skinsPath)) {
     ForEachSkin(*skins, skinsPath, [&](const std::string& where, const game::WarriorSkinData& skin) {
       for (size_t k = 0; k < skin.warriorSkinMaterialsData.size(); ++k)
         CheckMaterial(store, where + ".warriorSkinMaterialsData[" + std::to_string(k) + "].skinMaterial",

@@ -69,15 +69,15 @@ bool CheckAsset(engine::ResourceStore& store, game::LevelSys& levels, const std:
     auto text = store.LoadText(path);
     CheckLevel(store, levels, path);
   } else if (path == "ResCfgs/level/LevelSetting") {
-    store.LoadRecord<game::LevelSetting>(path);
+    engine::LoadRecord<game::LevelSetting>(store, path);
   } else if (path == "ResCfgs/BuildingSettings") {
-    store.LoadRecord<game::BuildingSettings>(path);
+    engine::LoadRecord<game::BuildingSettings>(store, path);
   } else if (path == "ResCfgs/PlayerMaterialSettings") {
-    store.LoadRecord<game::PlayerMaterialSettings>(path);
+    engine::LoadRecord<game::PlayerMaterialSettings>(store, path);
   } else if (path == "ResCfgs/WarriorSettings") {
-    store.LoadRecord<game::WarriorSettings>(path);
+    engine::LoadRecord<game::WarriorSettings>(store, path);
   } else if (path == "ResCfgs/WarriorSkinSettings") {
-    store.LoadRecord<game::WarriorSkinSettings>(path);
+    engine::LoadRecord<game::WarriorSkinSettings>(store, path);
   } else if (path == "Settings/PhysicsLayers") {
     // read by the store and the physics world when they are made
   } else {

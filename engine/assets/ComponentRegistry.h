@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/Reflect.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Component.h"
 
 namespace engine {

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/LayerTable.h"
 
 namespace engine {
 
+class ComponentRegistry;
 class Template;
 
 // The resource store over the assets folder. Resource paths are relative, "/"-separated, without
@@ -55,12 +55,8 @@ class ResourceStore {
   std::shared_ptr<const T> Load(const std::string& path) {
     return std::static_pointer_cast<const T>(LoadErased(std::type_index(typeid(T)), path));
   }
-  // A configuration asset: the JSON text at path read strictly into a record with a Reflect; cached.
-  // None, with the faults logged, when the text is missing or does not fit the record.
-  template <class T>
-  std::shared_ptr<const T> LoadRecord(const std::string& path) {
-    return std::static_pointer_cast<const T>(LoadRecordErased(std::type_index(typeid(T)), path, &ReadRecordAsset<T>));
-  }
+  // The configuration record at path, read by read and cached by kind and path (LoadRecord in
+  // JsonFields.h is the typed form).
   std::shared_ptr<const void> LoadRecordErased(std::type_index kind, const std::string& path,
                                                std::shared_ptr<const void> (*read)(ResourceStore&, const std::string&));
   bool HasLoader(std::type_index kind) const { return loaders.count(kind) != 0; }
@@ -97,9 +93,6 @@ class ResourceStore {
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
   long fileReads = 0;
 };
-
-// Parses JSON text; a discarded value, with fault saying where, when it is not valid.
-Json ParseJson(const std::string& text, std::string& fault);
 
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/assets/Reflect.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/bt/Task.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <typeindex>
 
-#include "engine/assets/Reflect.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 

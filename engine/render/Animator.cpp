@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
 
 namespace engine {

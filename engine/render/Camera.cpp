@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include "engine/assets/ResourceStore.h"
+#include "engine/render/RenderFields.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/assets/Reflect.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -66,6 +65,5 @@ class Material {
 // "_MainTexOffset": [u,v], "_MainTexScale": [u,v]}, every member optional. None, with the faults logged
 // with file and key, when it does not fit (unknown shader, missing texture, bad numbers).
 std::shared_ptr<const Material> LoadMaterialAsset(ResourceStore& store, const std::string& path);
-std::shared_ptr<const Material> ReadMaterial(const Json& json, const std::string& file, ResourceStore* store);
 
 }  // namespace engine

@@ -32,15 +32,8 @@ class MaterialSlot {
   std::shared_ptr<Material> own;
 };
 
-// Authored as the material asset's resource path.
+// Authored as the material asset's resource path (RenderFields.h).
 template <>
-struct FieldCodec<MaterialSlot> {
-  static bool Read(const Json& j, MaterialSlot& out, ReadContext& ctx) {
-    std::shared_ptr<const Material> shared;
-    if (!FieldCodec<std::shared_ptr<const Material>>::Read(j, shared, ctx)) return false;
-    out.SetShared(std::move(shared));
-    return true;
-  }
-};
+struct FieldCodec<MaterialSlot>;
 
 }  // namespace engine

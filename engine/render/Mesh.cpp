@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/assets/ResourceStore.h"
+#include "engine/render/RenderFields.h"
 
 namespace engine {
 

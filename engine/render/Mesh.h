@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/Reflect.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -74,7 +73,5 @@ bool ParsePrimitive(std::string_view name, Primitive& out);
 // "position": [x,y,z], "rotation": [ex,ey,ez], "color": [r,g,b,a], "segments": n, "inner": f,
 // "plain": bool}, ...]}. Only "primitive" is required. None, with every fault logged with the file and key, when it does not fit.
 std::shared_ptr<const Mesh> LoadMeshAsset(ResourceStore& store, const std::string& path);
-// The same from parsed JSON (file names the source in messages).
-std::shared_ptr<const Mesh> ReadMesh(const Json& json, const std::string& file);
 
 }  // namespace engine

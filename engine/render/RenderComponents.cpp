@@ -7,6 +7,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderFields.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
 

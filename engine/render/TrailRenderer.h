@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 
+#include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/render/MaterialSlot.h"
 #include "engine/render/Ribbon.h"

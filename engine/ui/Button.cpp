@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiFields.h"
 
 namespace engine {
 
@@ -60,5 +61,9 @@ void ResolveClickBindings(ClickBindings& dst, SceneObject* self, const std::vect
     dst.calls.Subscribe(std::move(call));
   }
 }
+
+void Button::Reflect(FieldList<Button>& f) { f.Add("interactable", &Button::interactable).Add("onClick", &Button::onClick); }
+
+void InputField::Reflect(FieldList<InputField>& f) { f.Add("text", &InputField::text).Add("textComponent", &InputField::textComponent).Add("interactable", &InputField::interactable); }
 
 }  // namespace engine

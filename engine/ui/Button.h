@@ -13,9 +13,7 @@ namespace engine {
 // object or a descendant to be hit.
 class Button : public Component, public IPointerDownHandler, public IPointerClickHandler {
  public:
-  static void Reflect(FieldList<Button>& f) {
-    f.Add("interactable", &Button::interactable).Add("onClick", &Button::onClick);
-  }
+  static void Reflect(FieldList<Button>& f);
 
   bool Interactable() const { return interactable; }
   void SetInteractable(bool value) { interactable = value; }
@@ -40,9 +38,7 @@ class Button : public Component, public IPointerDownHandler, public IPointerClic
 // runs onEndEdit with the final text.
 class InputField : public Component, public IPointerClickHandler {
  public:
-  static void Reflect(FieldList<InputField>& f) {
-    f.Add("text", &InputField::text).Add("textComponent", &InputField::textComponent).Add("interactable", &InputField::interactable);
-  }
+  static void Reflect(FieldList<InputField>& f);
 
   const std::string& GetText() const { return text; }
   // Sets the text without running onEndEdit; mirrors it into the text component.

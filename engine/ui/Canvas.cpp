@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/LayoutGroup.h"

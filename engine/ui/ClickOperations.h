@@ -26,24 +26,11 @@ struct ClickBindings {
   Multicast<> calls;
 };
 
+// Read from one name or a list of names (UiFields.h).
+template <>
+struct DeferredCodec<ClickBindings>;
+
 void ResolveClickBindings(ClickBindings& dst, SceneObject* self, const std::vector<std::string>& names,
                           const std::string& file, const std::string& key);
-
-// "onClick": "Name" or ["Name", ...]. A name that the nearest click-operation source does not have is an
-// error naming the template and the key; the other names still bind.
-template <>
-struct DeferredCodec<ClickBindings> {
-  static std::function<void(ClickBindings&, const ResolveContext&)> Decode(const Json& j, ReadContext& ctx) {
-    std::vector<std::string> names;
-    if (j.is_string()) {
-      names.push_back(j.get<std::string>());
-    } else if (!FieldCodec<std::vector<std::string>>::Read(j, names, ctx)) {
-      return nullptr;
-    }
-    return [names, file = ctx.File(), key = ctx.Key()](ClickBindings& dst, const ResolveContext& rc) {
-      ResolveClickBindings(dst, rc.self, names, file, key);
-    };
-  }
-};
 
 }  // namespace engine

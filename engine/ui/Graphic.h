@@ -12,7 +12,7 @@ namespace engine {
 // A drawn widget: colour and whether it catches the pointer. It fills its object's RectTransform.
 class Graphic : public Component {
  public:
-  static void Reflect(FieldList<Graphic>& f) { f.Add("color", &Graphic::color).Add("raycastTarget", &Graphic::raycastTarget); }
+  static void Reflect(FieldList<Graphic>& f);
 
   const Color& GetColor() const { return color; }
   void SetColor(const Color& value) { color = value; }
@@ -28,9 +28,7 @@ class Graphic : public Component {
 // UI pass draws a solid quad of the colour (a missing sprite was reported once when its path was loaded). fillAmount, 0..1, cuts the picture horizontally from the left.
 class Image : public Graphic {
  public:
-  static void Reflect(FieldList<Image>& f) {
-    f.Inherit<Graphic>().Add("sprite", &Image::sprite).Add("fillAmount", &Image::fillAmount);
-  }
+  static void Reflect(FieldList<Image>& f);
 
   const std::shared_ptr<const Sprite>& GetSprite() const { return sprite; }
   void SetSprite(std::shared_ptr<const Sprite> value) { sprite = std::move(value); }
@@ -51,14 +49,7 @@ enum class TextAnchor {
 // above 0 rings the glyphs by the outline width (canvas units), for captions over the busy scene.
 class Text : public Graphic {
  public:
-  static void Reflect(FieldList<Text>& f) {
-    f.Inherit<Graphic>()
-        .Add("text", &Text::text)
-        .Add("fontSize", &Text::fontSize)
-        .Add("alignment", &Text::alignment)
-        .Add("outlineColor", &Text::outlineColor)
-        .Add("outlineWidth", &Text::outlineWidth);
-  }
+  static void Reflect(FieldList<Text>& f);
   const Color& OutlineColor() const { return outlineColor; }
   float OutlineWidth() const { return outlineWidth; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
@@ -96,6 +97,13 @@ void ScrollRect::OnScroll(PointerEventData& e) {
   d.y = -d.y;
   if (!vertical && horizontal && d.x == 0) d.x = d.y;
   MoveContent(d);
+}
+
+void ScrollRect::Reflect(FieldList<ScrollRect>& f) {
+  f.Add("content", &ScrollRect::content)
+      .Add("horizontal", &ScrollRect::horizontal)
+      .Add("vertical", &ScrollRect::vertical)
+      .Add("scrollSensitivity", &ScrollRect::scrollSensitivity);
 }
 
 }  // namespace engine

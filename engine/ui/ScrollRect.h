@@ -11,12 +11,7 @@ namespace engine {
 // The handlers are virtual so that a derived view can route events elsewhere.
 class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler {
  public:
-  static void Reflect(FieldList<ScrollRect>& f) {
-    f.Add("content", &ScrollRect::content)
-        .Add("horizontal", &ScrollRect::horizontal)
-        .Add("vertical", &ScrollRect::vertical)
-        .Add("scrollSensitivity", &ScrollRect::scrollSensitivity);
-  }
+  static void Reflect(FieldList<ScrollRect>& f);
 
   RectTransform* Content() const { return content.Get(); }
   void SetContent(RectTransform* value) { content = value; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 
@@ -52,5 +53,7 @@ std::vector<SlicePiece> SliceSprite(const Vec4& uv, const Vec2& pixels, const Ve
         pieces.push_back({Vec4(xs[i], ys[j], xs[i + 1], ys[j + 1]), Vec4(us[i], vs[j + 1], us[i + 1], vs[j])});
   return pieces;
 }
+
+void Sprite::Reflect(FieldList<Sprite>& f) { f.Add("texture", &Sprite::texture).Add("rect", &Sprite::rect).Add("border", &Sprite::border); }
 
 }  // namespace engine

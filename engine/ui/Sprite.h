@@ -21,9 +21,7 @@ struct Sprite {
   Vec4 border{0, 0, 0, 0};
 
   bool Sliced() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
-  static void Reflect(FieldList<Sprite>& f) {
-    f.Add("texture", &Sprite::texture).Add("rect", &Sprite::rect).Add("border", &Sprite::border);
-  }
+  static void Reflect(FieldList<Sprite>& f);
 };
 
 // One piece of a sliced picture: local = x0, y0, x1, y1 in widget units from the lower left; uv = u0, v0
@@ -42,20 +40,8 @@ std::vector<SlicePiece> SliceSprite(const Vec4& uv, const Vec2& pixels, const Ve
 // the miss, so the error is not repeated) and yields none.
 void RegisterUiAssetKinds(ResourceStore& store);
 
-std::shared_ptr<const Sprite> LoadSpriteForField(ReadContext& ctx, const std::string& path);
-
-// Sprite fields are lenient: a missing sprite leaves the field empty (the store has logged the path
-// once) instead of failing the whole template.
+// Sprite fields read leniently (UiFields.h).
 template <>
-struct DeferredCodec<std::shared_ptr<const Sprite>> {
-  static std::function<void(std::shared_ptr<const Sprite>&, const ResolveContext&)> Decode(const Json& j, ReadContext& ctx) {
-    if (!j.is_null() && !j.is_string()) {
-      ctx.Error("expected a sprite's resource path");
-      return nullptr;
-    }
-    std::shared_ptr<const Sprite> sprite = j.is_null() ? nullptr : LoadSpriteForField(ctx, j.get<std::string>());
-    return [sprite](std::shared_ptr<const Sprite>& dst, const ResolveContext&) { dst = sprite; };
-  }
-};
+struct DeferredCodec<std::shared_ptr<const Sprite>>;
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiFields.h"
 
 namespace engine {
 
@@ -19,6 +20,19 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<InputField>("InputField");
   registry.Register<ScrollRect>("ScrollRect");
   registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+}
+
+void Graphic::Reflect(FieldList<Graphic>& f) { f.Add("color", &Graphic::color).Add("raycastTarget", &Graphic::raycastTarget); }
+
+void Image::Reflect(FieldList<Image>& f) { f.Inherit<Graphic>().Add("sprite", &Image::sprite).Add("fillAmount", &Image::fillAmount); }
+
+void Text::Reflect(FieldList<Text>& f) {
+  f.Inherit<Graphic>()
+      .Add("text", &Text::text)
+      .Add("fontSize", &Text::fontSize)
+      .Add("alignment", &Text::alignment)
+      .Add("outlineColor", &Text::outlineColor)
+      .Add("outlineWidth", &Text::outlineWidth);
 }
 
 }  // namespace engine

@@ -61,4 +61,6 @@ void Bullet::TriggerEnterBuilding(Building& other) {
   if (&other != building.Get()) other.Damage(1, nullptr);
 }
 
+void Bullet::Reflect(engine::FieldList<Bullet>& f) { f.Add("speed", &Bullet::speed); }
+
 }  // namespace game

@@ -18,7 +18,7 @@ class Bullet : public engine::Component, public ITriggerEnterWarrior, public ITr
   // The slowest bullet a level may ask for crosses the widest shipped firing radius well within it.
   static constexpr float kMaxFlightSeconds = 10.0f;
 
-  static void Reflect(engine::FieldList<Bullet>& f) { f.Add("speed", &Bullet::speed); }
+  static void Reflect(engine::FieldList<Bullet>& f);
 
   void Init(Building& tower, const engine::Vec4& color, float flightSpeed, engine::Transform* target);
 

@@ -220,4 +220,15 @@ void AttackHouse::SetSkin(const ::game::PlayerMaterialsData& playerMaterials) {
   Paint(window, material);
 }
 
+void House::Reflect(engine::FieldList<House>& f) { f.Inherit<Building>(); }
+
+void AttackHouse::Reflect(engine::FieldList<AttackHouse>& f) {
+  f.Inherit<House>()
+      .Add("Art", &AttackHouse::Art)
+      .Add("Pips", &AttackHouse::Pips)
+      .Add("SecondArts", &AttackHouse::SecondArts)
+      .Add("ThirdArts", &AttackHouse::ThirdArts)
+      .Add("window", &AttackHouse::window);
+}
+
 }  // namespace game

@@ -13,7 +13,7 @@ namespace game {
 // The building that makes warriors along its ways, and grows while it holds none.
 class House : public Building {
  public:
-  static void Reflect(engine::FieldList<House>& f) { f.Inherit<Building>(); }
+  static void Reflect(engine::FieldList<House>& f);
 
   void Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType) override;
   void StartPlay() override;
@@ -67,14 +67,7 @@ class House : public Building {
 // A house that shows its stage with pips and staged parts instead of one mesh per stage.
 class AttackHouse : public House {
  public:
-  static void Reflect(engine::FieldList<AttackHouse>& f) {
-    f.Inherit<House>()
-        .Add("Art", &AttackHouse::Art)
-        .Add("Pips", &AttackHouse::Pips)
-        .Add("SecondArts", &AttackHouse::SecondArts)
-        .Add("ThirdArts", &AttackHouse::ThirdArts)
-        .Add("window", &AttackHouse::window);
-  }
+  static void Reflect(engine::FieldList<AttackHouse>& f);
 
   engine::Ref<engine::MeshRenderer> Art;
   std::vector<engine::Ref<engine::MeshRenderer>> Pips;

@@ -144,4 +144,6 @@ void Tower::StartPlay() {
   isStart = true;
 }
 
+void Tower::Reflect(engine::FieldList<Tower>& f) { f.Inherit<Building>(); }
+
 }  // namespace game

@@ -7,7 +7,7 @@ namespace game {
 // The building that shoots; it never holds a way. Its firing radius grows with the stage.
 class Tower : public Building {
  public:
-  static void Reflect(engine::FieldList<Tower>& f) { f.Inherit<Building>(); }
+  static void Reflect(engine::FieldList<Tower>& f);
 
   void Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType) override;
   void StartPlay() override;

@@ -120,4 +120,6 @@ void Level::Fail() {
   windows.OpenWind<FailWind>(false);
 }
 
+void Level::Reflect(engine::FieldList<Level>& f) { f.Add("LevelTF", &Level::LevelTF); }
+
 }  // namespace game

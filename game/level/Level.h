@@ -16,7 +16,7 @@ class LevelWind;
 // none).
 class Level : public engine::Component {
  public:
-  static void Reflect(engine::FieldList<Level>& f) { f.Add("LevelTF", &Level::LevelTF); }
+  static void Reflect(engine::FieldList<Level>& f);
 
   // The level root: parent of everything a level consists of.
   engine::Ref<engine::Transform> LevelTF;

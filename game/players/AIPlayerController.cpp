@@ -83,4 +83,6 @@ void AIPlayerController::StartPlay() {
   if (engine::BehaviorTree* tree = behaviorTree.Get()) tree->SetEnabled(true);
 }
 
+void AIPlayerController::Reflect(engine::FieldList<AIPlayerController>& f) { f.Inherit<PlayerController>(); }
+
 }  // namespace game

@@ -8,7 +8,7 @@ namespace game {
 // stays disabled until play begins.
 class AIPlayerController : public PlayerController {
  public:
-  static void Reflect(engine::FieldList<AIPlayerController>& f) { f.Inherit<PlayerController>(); }
+  static void Reflect(engine::FieldList<AIPlayerController>& f);
 
   void Init(const CharacterData& characterData) override;
   void StartPlay() override;

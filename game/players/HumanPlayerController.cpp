@@ -89,4 +89,6 @@ void HumanPlayerController::LateUpdate() {
   }
 }
 
+void HumanPlayerController::Reflect(engine::FieldList<HumanPlayerController>& f) { f.Inherit<PlayerController>(); }
+
 }  // namespace game

@@ -13,7 +13,7 @@ namespace game {
 // and swipes (the eraser wave over the ground). Runs in the late frame tick, after the ways' ticks.
 class HumanPlayerController : public PlayerController {
  public:
-  static void Reflect(engine::FieldList<HumanPlayerController>& f) { f.Inherit<PlayerController>(); }
+  static void Reflect(engine::FieldList<HumanPlayerController>& f);
 
   void Init(const CharacterData& characterData) override;
   void StartPlay() override { isStart = true; }

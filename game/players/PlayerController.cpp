@@ -91,4 +91,6 @@ int32_t PlayerController::AllBuildingHP() const {
   return engine::Saturate32(sum);
 }
 
+void NeutralPlayerController::Reflect(engine::FieldList<NeutralPlayerController>& f) { f.Inherit<PlayerController>(); }
+
 }  // namespace game

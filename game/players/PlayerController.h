@@ -56,7 +56,7 @@ class PlayerController : public engine::Component, public IStartPlay {
 
 class NeutralPlayerController : public PlayerController {
  public:
-  static void Reflect(engine::FieldList<NeutralPlayerController>& f) { f.Inherit<PlayerController>(); }
+  static void Reflect(engine::FieldList<NeutralPlayerController>& f);
 };
 
 }  // namespace game

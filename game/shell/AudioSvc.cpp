@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/audio/HapticBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

@@ -72,4 +72,6 @@ void TimedEffect::Start() {
   });
 }
 
+void TimedEffect::Reflect(engine::FieldList<TimedEffect>& f) { f.Add("seconds", &TimedEffect::seconds).Add("growTo", &TimedEffect::growTo).Add("growSeconds", &TimedEffect::growSeconds); }
+
 }  // namespace game

@@ -37,9 +37,7 @@ class FeedbackFX {
 // ring that spreads), so no effect outlives what it tells.
 class TimedEffect : public engine::Component {
  public:
-  static void Reflect(engine::FieldList<TimedEffect>& f) {
-    f.Add("seconds", &TimedEffect::seconds).Add("growTo", &TimedEffect::growTo).Add("growSeconds", &TimedEffect::growSeconds);
-  }
+  static void Reflect(engine::FieldList<TimedEffect>& f);
   // Longest lifetime and growth a template may ask for.
   static constexpr float kMaxSeconds = 10;
 

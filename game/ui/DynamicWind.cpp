@@ -39,4 +39,6 @@ void DynamicWind::ClearHouseUI() {
   for (engine::Transform* child : content->Children()) GetScene().Destroy(&child->GetSceneObject());
 }
 
+void DynamicWind::Reflect(engine::FieldList<DynamicWind>& f) { f.Inherit<WindowBase>().Add("houseUITemplate", &DynamicWind::houseUITemplate); }
+
 }  // namespace game

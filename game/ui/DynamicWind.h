@@ -11,9 +11,7 @@ class HouseUI;
 // The always-open overlay window that holds the buildings' labels under its ContentTF.
 class DynamicWind : public WindowBase {
  public:
-  static void Reflect(engine::FieldList<DynamicWind>& f) {
-    f.Inherit<WindowBase>().Add("houseUITemplate", &DynamicWind::houseUITemplate);
-  }
+  static void Reflect(engine::FieldList<DynamicWind>& f);
 
   // The label template.
   std::shared_ptr<const engine::Template> houseUITemplate;

@@ -28,4 +28,6 @@ engine::Action FailWind::FindClickOperation(std::string_view name) {
   return WindowBase::FindClickOperation(name);
 }
 
+void FailWind::Reflect(engine::FieldList<FailWind>& f) { f.Inherit<WindowBase>(); }
+
 }  // namespace game

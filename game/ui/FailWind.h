@@ -6,7 +6,7 @@ namespace game {
 // The screen after a lost level: try again returns to the start window with the same level.
 class FailWind : public WindowBase {
  public:
-  static void Reflect(engine::FieldList<FailWind>& f) { f.Inherit<WindowBase>(); }
+  static void Reflect(engine::FieldList<FailWind>& f);
 
   // The base opening, then the losing sound and the default vibration.
   void OpenWind(bool doShow) override;

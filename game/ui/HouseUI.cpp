@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFields.h"
 
 namespace game {
 
@@ -103,6 +104,21 @@ void HouseUI::FollowPos(const engine::Vec3& worldPos) {
   }
   // The overlay canvas makes world positions of widgets screen pixels.
   GetTransform().SetPosition(camera->WorldToScreenPoint(worldPos));
+}
+
+void HouseUI::Reflect(engine::FieldList<HouseUI>& f) {
+  f.Add("shieldSprite", &HouseUI::shieldSprite)
+      .Add("swordSprite", &HouseUI::swordSprite)
+      .Add("Iron", &HouseUI::Iron)
+      .Add("txtLevel", &HouseUI::txtLevel)
+      .Add("WayDots", &HouseUI::WayDots)
+      .Add("dotSpacing", &HouseUI::dotSpacing)
+      .Add("freeDotSprite", &HouseUI::freeDotSprite)
+      .Add("usedDotSprite", &HouseUI::usedDotSprite)
+      .Add("sideEmblems", &HouseUI::sideEmblems)
+      .Add("Emblem", &HouseUI::Emblem)
+      .Add("Edge", &HouseUI::Edge);
+
 }
 
 }  // namespace game

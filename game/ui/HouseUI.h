@@ -18,19 +18,7 @@ namespace game {
 // It moves only when FollowPos is called.
 class HouseUI : public engine::Component {
  public:
-  static void Reflect(engine::FieldList<HouseUI>& f) {
-    f.Add("shieldSprite", &HouseUI::shieldSprite)
-        .Add("swordSprite", &HouseUI::swordSprite)
-        .Add("Iron", &HouseUI::Iron)
-        .Add("txtLevel", &HouseUI::txtLevel)
-        .Add("WayDots", &HouseUI::WayDots)
-        .Add("dotSpacing", &HouseUI::dotSpacing)
-        .Add("freeDotSprite", &HouseUI::freeDotSprite)
-        .Add("usedDotSprite", &HouseUI::usedDotSprite)
-        .Add("sideEmblems", &HouseUI::sideEmblems)
-        .Add("Emblem", &HouseUI::Emblem)
-        .Add("Edge", &HouseUI::Edge);
-  }
+  static void Reflect(engine::FieldList<HouseUI>& f);
 
   static constexpr float kPopScale = 1.3f;
   static constexpr float kPopHalfSeconds = 0.25f;

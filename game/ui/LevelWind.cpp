@@ -83,4 +83,11 @@ void LevelWind::SetProgress(const std::vector<float>& pros, bool doShow) {
   }
 }
 
+void LevelWind::Reflect(engine::FieldList<LevelWind>& f) {
+  f.Inherit<WindowBase>()
+      .Add("ProgressTF", &LevelWind::ProgressTF)
+      .Add("txtLevel", &LevelWind::txtLevel)
+      .Add("txtHint", &LevelWind::txtHint);
+}
+
 }  // namespace game

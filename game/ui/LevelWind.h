@@ -9,12 +9,7 @@ namespace game {
 // The screen during play: level number, the progress bar of the colours' shares, restart.
 class LevelWind : public WindowBase {
  public:
-  static void Reflect(engine::FieldList<LevelWind>& f) {
-    f.Inherit<WindowBase>()
-        .Add("ProgressTF", &LevelWind::ProgressTF)
-        .Add("txtLevel", &LevelWind::txtLevel)
-        .Add("txtHint", &LevelWind::txtHint);
-  }
+  static void Reflect(engine::FieldList<LevelWind>& f);
 
   // The first level's one-line lesson; optional.
   static constexpr int kHintLevel = 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
@@ -53,5 +54,7 @@ void ScrollViewEX::OnScroll(engine::PointerEventData& e) {
   if (Forward([&](engine::SceneObject& to) { engine::ExecuteScroll(to, e); })) return;
   engine::ScrollRect::OnScroll(e);
 }
+
+void ScrollViewEX::Reflect(engine::FieldList<ScrollViewEX>& f) { f.Inherit<engine::ScrollRect>().Add("parent", &ScrollViewEX::parent); }
 
 }  // namespace game

@@ -13,9 +13,7 @@ enum class Direction { Horizontal = 0, Vertical = 1 };
 // handled itself is reported through EndDrag.
 class ScrollViewEX : public engine::ScrollRect {
  public:
-  static void Reflect(engine::FieldList<ScrollViewEX>& f) {
-    f.Inherit<engine::ScrollRect>().Add("parent", &ScrollViewEX::parent);
-  }
+  static void Reflect(engine::FieldList<ScrollViewEX>& f);
 
   Direction curDirection = Direction::Vertical;
   // Decided when a drag begins; holds until the next drag begins.

@@ -1,5 +1,6 @@
 #include "game/ui/SetupWind.h"
 
+#include "engine/ui/UiFields.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/PathDefine.h"
 
@@ -48,6 +49,19 @@ engine::Action SetupWind::FindClickOperation(std::string_view name) {
   if (name == "ClickBtnVibra") return BindClick(this, &SetupWind::ClickBtnVibra);
   if (name == "ClickBtnClose") return BindClick(this, &SetupWind::ClickBtnClose);
   return WindowBase::FindClickOperation(name);
+}
+
+void SetupWind::Reflect(engine::FieldList<SetupWind>& f) {
+  f.Inherit<WindowBase>()
+      .Add("Music", &SetupWind::Music)
+      .Add("Sound", &SetupWind::Sound)
+      .Add("Vibra", &SetupWind::Vibra)
+      .Add("MusicOnSprite", &SetupWind::MusicOnSprite)
+      .Add("MusicOffSprite", &SetupWind::MusicOffSprite)
+      .Add("SoundOnSprite", &SetupWind::SoundOnSprite)
+      .Add("SoundOffSprite", &SetupWind::SoundOffSprite)
+      .Add("VibraOnSprite", &SetupWind::VibraOnSprite)
+      .Add("VibraOffSprite", &SetupWind::VibraOffSprite);
 }
 
 }  // namespace game

@@ -9,18 +9,7 @@ namespace game {
 // The settings window over the start window: music, sound and vibration switches.
 class SetupWind : public WindowBase {
  public:
-  static void Reflect(engine::FieldList<SetupWind>& f) {
-    f.Inherit<WindowBase>()
-        .Add("Music", &SetupWind::Music)
-        .Add("Sound", &SetupWind::Sound)
-        .Add("Vibra", &SetupWind::Vibra)
-        .Add("MusicOnSprite", &SetupWind::MusicOnSprite)
-        .Add("MusicOffSprite", &SetupWind::MusicOffSprite)
-        .Add("SoundOnSprite", &SetupWind::SoundOnSprite)
-        .Add("SoundOffSprite", &SetupWind::SoundOffSprite)
-        .Add("VibraOnSprite", &SetupWind::VibraOnSprite)
-        .Add("VibraOffSprite", &SetupWind::VibraOffSprite);
-  }
+  static void Reflect(engine::FieldList<SetupWind>& f);
 
   engine::Ref<engine::Image> Music;
   engine::Ref<engine::Image> Sound;

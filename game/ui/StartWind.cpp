@@ -33,4 +33,6 @@ engine::Action StartWind::FindClickOperation(std::string_view name) {
   return WindowBase::FindClickOperation(name);
 }
 
+void StartWind::Reflect(engine::FieldList<StartWind>& f) { f.Inherit<WindowBase>().Add("txtLevel", &StartWind::txtLevel).Add("txtCoin", &StartWind::txtCoin); }
+
 }  // namespace game

@@ -6,9 +6,7 @@ namespace game {
 // The screen before a level: level number, coin count, start and settings buttons.
 class StartWind : public WindowBase {
  public:
-  static void Reflect(engine::FieldList<StartWind>& f) {
-    f.Inherit<WindowBase>().Add("txtLevel", &StartWind::txtLevel).Add("txtCoin", &StartWind::txtCoin);
-  }
+  static void Reflect(engine::FieldList<StartWind>& f);
 
   engine::Ref<engine::Text> txtLevel;
   engine::Ref<engine::Text> txtCoin;

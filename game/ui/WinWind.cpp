@@ -32,4 +32,6 @@ engine::Action WinWind::FindClickOperation(std::string_view name) {
   return WindowBase::FindClickOperation(name);
 }
 
+void WinWind::Reflect(engine::FieldList<WinWind>& f) { f.Inherit<WindowBase>(); }
+
 }  // namespace game

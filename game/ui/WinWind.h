@@ -6,7 +6,7 @@ namespace game {
 // The screen after a won level: the next button pays the coins and moves on.
 class WinWind : public WindowBase {
  public:
-  static void Reflect(engine::FieldList<WinWind>& f) { f.Inherit<WindowBase>(); }
+  static void Reflect(engine::FieldList<WinWind>& f);
 
   // The base opening, then the victory sound and the default vibration.
   void OpenWind(bool doShow) override;

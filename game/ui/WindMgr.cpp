@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -104,5 +105,7 @@ void WindMgr::ClearOpenWindQueue() {
     if (WindowBase* window = Lookup(e.type)) window->ClearWindCloseEvent();
   wingQueueElemsCache.reset();
 }
+
+void WindMgr::Reflect(engine::FieldList<WindMgr>& f) { f.Add("UIParent", &WindMgr::UIParent); }
 
 }  // namespace game

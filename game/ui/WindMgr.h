@@ -36,7 +36,7 @@ struct WindQueueElem {
 // Finds the windows (the direct children of UIParent) once, and opens, closes and fetches them by class.
 class WindMgr : public engine::Component {
  public:
-  static void Reflect(engine::FieldList<WindMgr>& f) { f.Add("UIParent", &WindMgr::UIParent); }
+  static void Reflect(engine::FieldList<WindMgr>& f);
 
   engine::Ref<engine::Transform> UIParent;
 

@@ -176,4 +176,6 @@ void WindowBase::SetText(const engine::Ref<engine::InputField>& field, const std
   if (auto* f = field.Get()) f->SetText(value);
 }
 
+void WindowBase::Reflect(engine::FieldList<WindowBase>& f) { f.Add("ContentTF", &WindowBase::ContentTF); }
+
 }  // namespace game

@@ -24,7 +24,7 @@ class WindMgr;
 // activating and deactivating it, never created or destroyed at run time.
 class WindowBase : public engine::Component, public engine::ClickOperationSource {
  public:
-  static void Reflect(engine::FieldList<WindowBase>& f) { f.Add("ContentTF", &WindowBase::ContentTF); }
+  static void Reflect(engine::FieldList<WindowBase>& f);
 
   // The window's content root.
   engine::Ref<engine::Transform> ContentTF;

@@ -371,7 +371,7 @@ TEST_F(TemplateTest, ResourcePathsAreExactTextAndStayInsideTheStore) {
     log.Clear();
     EXPECT_EQ(store->LoadText(path), nullptr);
     EXPECT_EQ(store->LoadTemplate(path), nullptr);
-    EXPECT_EQ(store->LoadRecord<Settings>(path), nullptr);
+    EXPECT_EQ(LoadRecord<Settings>(*store, path), nullptr);
     EXPECT_FALSE(log.Lines().empty());
   }
   fs::remove(root.parent_path() / ("wb_outside_" + root.filename().string() + ".json"));
@@ -381,14 +381,14 @@ TEST_F(TemplateTest, RecordsAreReadStrictly) {
   Write("Cfg/Good.json", R"({"count":2,"label":"two"})");
   Write("Cfg/Typo.json", R"({"cuont":2})");
   Write("Cfg/Broken.json", R"({"count":)");
-  auto good = store->LoadRecord<Settings>("Cfg/Good");
+  auto good = LoadRecord<Settings>(*store, "Cfg/Good");
   ASSERT_TRUE(good);
   EXPECT_EQ(good->count, 2);
-  EXPECT_EQ(store->LoadRecord<Settings>("Cfg/Good"), good);
+  EXPECT_EQ(LoadRecord<Settings>(*store, "Cfg/Good"), good);
   LogCapture log;
-  EXPECT_EQ(store->LoadRecord<Settings>("Cfg/Typo"), nullptr);
+  EXPECT_EQ(LoadRecord<Settings>(*store, "Cfg/Typo"), nullptr);
   EXPECT_TRUE(log.Contains("Cfg/Typo: cuont:"));
-  EXPECT_EQ(store->LoadRecord<Settings>("Cfg/Broken"), nullptr);
+  EXPECT_EQ(LoadRecord<Settings>(*store, "Cfg/Broken"), nullptr);
   EXPECT_TRUE(log.Contains("Cfg/Broken: (root): not valid JSON"));
 }
 

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/RenderFields.h"
 
 namespace {
 

@@ -149,7 +149,7 @@ class ShippedConfig : public ::testing::Test {
 };
 
 TEST_F(ShippedConfig, BuildingSettings) {
-  auto settings = store.LoadRecord<game::BuildingSettings>("ResCfgs/BuildingSettings");
+  auto settings = engine::LoadRecord<game::BuildingSettings>(store, "ResCfgs/BuildingSettings");
   ASSERT_TRUE(settings);
   for (int wt = 1; wt <= 3; ++wt) {
     const auto* house = settings->GetHouseConfig(wt);
@@ -163,9 +163,9 @@ TEST_F(ShippedConfig, BuildingSettings) {
 }
 
 TEST_F(ShippedConfig, ColoursWarriorsAndSkins) {
-  auto colours = store.LoadRecord<game::PlayerMaterialSettings>("ResCfgs/PlayerMaterialSettings");
-  auto warriors = store.LoadRecord<game::WarriorSettings>("ResCfgs/WarriorSettings");
-  auto skins = store.LoadRecord<game::WarriorSkinSettings>("ResCfgs/WarriorSkinSettings");
+  auto colours = engine::LoadRecord<game::PlayerMaterialSettings>(store, "ResCfgs/PlayerMaterialSettings");
+  auto warriors = engine::LoadRecord<game::WarriorSettings>(store, "ResCfgs/WarriorSettings");
+  auto skins = engine::LoadRecord<game::WarriorSkinSettings>(store, "ResCfgs/WarriorSkinSettings");
   ASSERT_TRUE(colours && warriors && skins);
   for (int c = 0; c <= 4; ++c) EXPECT_NE(colours->GetPlayerMaterials(c), nullptr) << c;
   for (int wt = 1; wt <= 3; ++wt) {
@@ -184,7 +184,7 @@ TEST_F(ShippedConfig, ColoursWarriorsAndSkins) {
 // No translations ship: a skin's name key reads as no text through every lookup, never as the bare key,
 // and the key itself is kept.
 TEST_F(ShippedConfig, SkinNameKeysAnswerNoTextAndKeepTheKey) {
-  auto skins = store.LoadRecord<game::WarriorSkinSettings>("ResCfgs/WarriorSkinSettings");
+  auto skins = engine::LoadRecord<game::WarriorSkinSettings>(store, "ResCfgs/WarriorSkinSettings");
   ASSERT_TRUE(skins);
   const auto* skin = skins->GetDefaultSkin(game::GameVisualType::Military, static_cast<WarriorType>(1));
   ASSERT_NE(skin, nullptr);

@@ -334,9 +334,9 @@ TEST(ShippedLevels, EveryLevelReadsAndValidates) {
   game::GameApp app(platform);  // the configuration names templates: every game type and asset kind
   engine::ResourceStore& store = app.GetStore();
   engine::LogCapture log;
-  auto setting = store.LoadRecord<game::LevelSetting>(game::LevelSetting::Path);
-  auto buildings = store.LoadRecord<game::BuildingSettings>("ResCfgs/BuildingSettings");
-  auto colours = store.LoadRecord<game::PlayerMaterialSettings>("ResCfgs/PlayerMaterialSettings");
+  auto setting = engine::LoadRecord<game::LevelSetting>(store, game::LevelSetting::Path);
+  auto buildings = engine::LoadRecord<game::BuildingSettings>(store, "ResCfgs/BuildingSettings");
+  auto colours = engine::LoadRecord<game::PlayerMaterialSettings>(store, "ResCfgs/PlayerMaterialSettings");
   ASSERT_TRUE(setting && buildings && colours);
   ASSERT_GE(setting->levelConfigs.size(), static_cast<size_t>(game::Constant::MaxLevel));
   for (int n = 1; n <= game::Constant::MaxLevel; ++n) {
