@@ -118,7 +118,6 @@ void HouseUI::Reflect(engine::FieldList<HouseUI>& f) {
       .Add("sideEmblems", &HouseUI::sideEmblems)
       .Add("Emblem", &HouseUI::Emblem)
       .Add("Edge", &HouseUI::Edge);
-
 }
 
 }  // namespace game
