@@ -76,6 +76,10 @@ void GameRoot::Start() {
 }
 
 bool GameRoot::InitServices(engine::SceneObject& root) {
+  if (!root.GetScene().Context()) {
+    engine::ProgrammerError("GameRoot: start-up in a scene no game was set up in");
+    return false;
+  }
   // Checked here, once, so that no reader of the registry has to.
   if (const std::string missing = MissingServices(root); !missing.empty()) {
     engine::ProgrammerError("GameRoot: the root scene object '" + root.Name() + "' lacks " + missing +
