@@ -107,7 +107,8 @@ void RayGrid::Build(const btCollisionWorld& world) {
   }
 }
 
-void RayGrid::Test(RayWalker& w, uint32_t k) const {
+// Inline: as an out-of-line call per candidate it made a ray about a tenth slower.
+inline void RayGrid::Test(RayWalker& w, uint32_t k) const {
   const RayGrid& g = *this;
   const RayGrid::Flat& f = g.flat[k];
   if (f.kind == Kind::ThroughObject)
