@@ -41,7 +41,18 @@ void Transform::UpdateWorld() const {
   local[2] *= localScale.z;
   local[3] = Vec4(localPosition, 1.0f);
   localToWorld = parent ? parent->localToWorld * local : local;
+  inverseStale = true;
   dirty = false;
+}
+
+const Mat4* Transform::WorldToLocal() const {
+  UpdateWorld();
+  if (inverseStale) {
+    invertible = std::fabs(glm::determinant(localToWorld)) > 1e-12f;
+    if (invertible) worldToLocal = glm::inverse(localToWorld);
+    inverseStale = false;
+  }
+  return invertible ? &worldToLocal : nullptr;
 }
 
 void Transform::SetLocalPosition(const Vec3& value) {
@@ -81,9 +92,8 @@ const Mat4& Transform::LocalToWorld() const {
 namespace {
 // World point into the space of a transform. A zero scale somewhere above (a widget popping in from
 // scale 0) has no inverse: the flattened axes map to 0 instead of filling the pose with NaN.
-Vec3 WorldToLocal(const Transform& space, const Vec3& world) {
-  const Mat4& m = space.LocalToWorld();
-  if (std::fabs(glm::determinant(m)) > 1e-12f) return Vec3(glm::inverse(m) * Vec4(world, 1.0f));
+Vec3 PointToLocal(const Transform& space, const Vec3& world) {
+  if (const Mat4* inverse = space.WorldToLocal()) return Vec3(*inverse * Vec4(world, 1.0f));
   const Vec3 scale = space.LossyScale();
   const Vec3 unrotated = glm::conjugate(space.Rotation()) * (world - space.Position());
   auto safeDiv = [](float v, float s) { return std::fabs(s) > 1e-12f ? v / s : 0.0f; };
@@ -93,7 +103,7 @@ Vec3 WorldToLocal(const Transform& space, const Vec3& world) {
 
 void Transform::SetPosition(const Vec3& world) {
   if (parent) {
-    SetLocalPosition(WorldToLocal(*parent, world));
+    SetLocalPosition(PointToLocal(*parent, world));
   } else {
     SetLocalPosition(world);
   }
@@ -110,7 +120,7 @@ void Transform::SetPositionAndRotation(const Vec3& world, const Quat& rotation) 
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
 
-Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return WorldToLocal(*this, world); }
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return PointToLocal(*this, world); }
 
 void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
   const Vec3 forward = worldTarget - Position();

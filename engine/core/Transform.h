@@ -32,6 +32,9 @@ class Transform final : public Component {
   void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
   void SetPositionAndRotation(const Vec3& world, const Quat& rotation);
   const Mat4& LocalToWorld() const;
+  // Its inverse, kept until the pose changes (children placed in world space ask for it every frame);
+  // null when a zero scale leaves none.
+  const Mat4* WorldToLocal() const;
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
   Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
@@ -82,12 +85,15 @@ class Transform final : public Component {
 
   // Cached world pose; invariant: a dirty transform has only dirty descendants.
   mutable bool dirty = true;
+  mutable bool inverseStale = true;  // worldToLocal is to be made again from localToWorld
+  mutable bool invertible = false;
   mutable Vec3 worldPosition{0, 0, 0};
   mutable Quat worldRotation{1, 0, 0, 0};
   mutable Vec3 worldScale{1, 1, 1};
   mutable Mat4 localToWorld{1.0f};
   uint32_t version = 1;
   uint32_t scaleVersion = 1;
+  mutable Mat4 worldToLocal{1.0f};
 };
 
 }  // namespace engine

@@ -183,6 +183,32 @@ TEST(TransformPose, SetParentKeepsWorldPoseOrLocalValues) {
   EXPECT_EQ(c.Parent(), &p);
 }
 
+TEST(TransformPose, WorldPlacementFollowsEveryChangeAboveAfterTheFirst) {
+  Scene scene;
+  Transform& g = scene.CreateObject("G")->GetTransform();
+  Transform& p = scene.CreateObject("P", &g)->GetTransform();
+  Transform& c = scene.CreateObject("C", &p)->GetTransform();
+  const Vec3 target(3, -2, 7);
+  c.SetPosition(target);  // the first placement under this pose of the parents
+  const struct {
+    const char* change;
+    void (*apply)(Transform& grandparent, Transform& parent);
+  } cases[] = {
+      {"grandparent moves", [](Transform& t, Transform&) { t.SetLocalPosition({5, 1, -4}); }},
+      {"grandparent turns", [](Transform& t, Transform&) { t.SetLocalRotation(EulerToQuat({0, 35, 10})); }},
+      {"parent scales", [](Transform&, Transform& t) { t.SetLocalScale({2, 0.5f, 3}); }},
+      {"parent moves in world space", [](Transform&, Transform& t) { t.SetPosition({-6, 2, 1}); }},
+      {"parent leaves for the root", [](Transform&, Transform& t) { t.SetParent(nullptr); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.change);
+    k.apply(g, p);
+    c.SetPosition(target);
+    ExpectNear(c.Position(), target);
+    ExpectNear(p.InverseTransformPoint(p.TransformPoint({1, 2, 3})), {1, 2, 3});
+  }
+}
+
 TEST(TransformPose, ZeroScaledParentGivesFinitePoses) {
   Scene scene;
   Transform& p = scene.CreateObject("Popup")->GetTransform();
