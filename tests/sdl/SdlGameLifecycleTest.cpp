@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "game/shell/GameApp.h"
@@ -19,7 +20,7 @@ namespace {
 class SdlGameLifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataHome = std::filesystem::temp_directory_path() / "wb_sdl_game_lifecycle_test";
+    dataHome = std::filesystem::temp_directory_path() / ("wb_sdl_game_lifecycle_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataHome);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ResourceStore.h"
@@ -35,7 +36,7 @@ struct Recorder {
 class SdlPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataHome = std::filesystem::temp_directory_path() / "wb_sdl_platform_test";
+    dataHome = std::filesystem::temp_directory_path() / ("wb_sdl_platform_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataHome);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);

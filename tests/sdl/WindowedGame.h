@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 #include "engine/render/Camera.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -35,7 +36,7 @@ class WindowedGame {
   // save file the game starts from. Check Booted() before using it; Error() says why it did not.
   explicit WindowedGame(engine::SdlPlatformParams params, const std::string& name = "Windowed", bool drawUi = false,
                         const std::string& save = "")
-      : dataHome(std::filesystem::temp_directory_path() / ("wb_sdl_" + name)) {
+      : dataHome(std::filesystem::temp_directory_path() / ("wb_sdl_" + name + "_" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(dataHome);
     if (!save.empty()) {
       // SDL's pref path under XDG_DATA_HOME: organisation, then application.
