@@ -38,6 +38,8 @@ class ReadContext {
 
   // Logs "file: key: message" once and marks the read as failed.
   void Error(std::string_view message);
+  // Marks the read as failed for a cause that was reported where it was found.
+  void Fail() { failed = true; }
   bool Failed() const { return failed; }
   const std::string& File() const { return file; }
   const std::string& Key() const { return key; }

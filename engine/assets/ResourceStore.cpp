@@ -178,6 +178,7 @@ std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::strin
     return nullptr;
   }
   std::shared_ptr<const void> asset;
+  const long errorsBefore = Log::ErrorCount();
   if (kind == typeid(Template)) {
     asset = store->LoadTemplate(path);
   } else if (store->HasLoader(std::type_index(kind))) {
@@ -188,7 +189,10 @@ std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::strin
     ctx.Error(std::string("no loader for this asset kind (") + kind.name() + ")");
     return nullptr;
   }
-  if (!asset) ctx.Error("no asset at \"" + path + "\"");
+  // A broken asset has said what is wrong with it, naming its own file: the reference fails without a
+  // second message. A missing asset or a refused path is the referrer's fault, told with its key.
+  if (!asset && (Log::ErrorCount() == errorsBefore || !ResourceStore::IsSafePath(path))) ctx.Error("no asset at \"" + path + "\"");
+  if (!asset) ctx.Fail();
   return asset;
 }
 

@@ -21,9 +21,12 @@ engine::SceneObject* FeedbackFX::Play(engine::Scene& scene, const char* path, en
                                       const engine::Vec3& position, const engine::Color* tint) {
   ResSvc* res = GameRoot::Of(scene).ResSvc;
   const bool firstTime = !res->TemplateCache().Contains(path);
+  const long errorsBefore = engine::Log::ErrorCount();
   const auto tpl = res->LoadTemplate(path, true);  // a miss is cached too: reported once
   if (!tpl) {
-    if (firstTime) engine::Log::Error(std::string("FeedbackFX: no effect template \"") + path + "\"; play goes on without it");
+    // A broken template (or a texture it needs) was reported by its reader; only a missing one is told here.
+    if (firstTime && engine::Log::ErrorCount() == errorsBefore)
+      engine::Log::Error(std::string("FeedbackFX: no effect template \"") + path + "\"; play goes on without it");
     return nullptr;
   }
   engine::InstantiateParams params;

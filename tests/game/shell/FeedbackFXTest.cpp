@@ -45,6 +45,7 @@ int EffectsUnder(engine::Transform& root, const std::string& name) {
 }
 
 struct Match {
+  explicit Match(game::GameOptions options = {}) : game(1080, 1920, "", std::move(options)) {}
   BootedGame game;
   game::Building* human = nullptr;
   game::Building* enemy = nullptr;
@@ -119,6 +120,35 @@ TEST(FeedbackFX, MissingTemplatesAreReportedOnceAndPlayGoesOn) {
   EXPECT_EQ(burstMessages, 1);
   EXPECT_EQ(sparkMessages, 1);
   m.game.Frames(120);  // the match plays on
+  EXPECT_FALSE(m.game.Level().IsEnd());
+}
+
+// An effect whose picture names a texture that is not there: the same as no effect, one message.
+TEST(FeedbackFX, AMissingEffectTextureIsReportedOnceAndPlayGoesOn) {
+  testutil::TempFolder overlay;
+  overlay.Write("ResMaterials/Effects/Textured.json",
+                R"({"transparent": true, "_Color": [1, 1, 1, 1], "_MainTex": "ResTextures/Effects/Spark"})");
+  overlay.Write("ResTemplates/level/Game/HitSparks.json", R"({"name": "HitSparks", "components": [
+    {"type": "TimedEffect", "seconds": 0.6},
+    {"type": "ParticleSystem", "burstCount": 10, "material": "ResMaterials/Effects/Textured"}]})");
+  game::GameOptions options;
+  options.assetRoots.insert(options.assetRoots.begin(), overlay.Path());
+  Match m(options);
+  engine::LogCapture log;
+  ASSERT_TRUE(m.Start());
+  m.human->CreateWay(*m.enemy);
+  int strikes = 0;
+  for (int frames = 0; strikes < 3 && frames < 60 * 30; ++frames) {
+    const int level = m.enemy->Level();
+    m.game.Frames(1);
+    strikes += m.enemy->Level() < level;
+  }
+  EXPECT_EQ(strikes, 3) << "warriors strike the enemy house";
+  EXPECT_EQ(EffectsUnder(m.LevelRoot(), "HitSparks"), 0);
+  ASSERT_EQ(log.Lines().size(), 1u) << "one message for the one fault, however many strikes";
+  EXPECT_NE(log.Lines()[0].find("ResMaterials/Effects/Textured"), std::string::npos) << log.Lines()[0];
+  EXPECT_NE(log.Lines()[0].find("ResTextures/Effects/Spark"), std::string::npos) << log.Lines()[0];
+  m.game.Frames(120);
   EXPECT_FALSE(m.game.Level().IsEnd());
 }
 
