@@ -2,6 +2,7 @@
 // seconds once, then for ever a custom condition, a custom action and a random wait.
 #include <benchmark/benchmark.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/bt/BehaviorTree.h"
 #include "engine/core/Scene.h"
 

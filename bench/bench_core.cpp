@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
@@ -68,7 +69,7 @@ void BM_InstantiateTemplate(benchmark::State& state) {
   registry.Register<Mover>("Mover");
   registry.Register<Label>("Label");
   engine::ResourceStore store("/nonexistent", registry);
-  auto tmpl = engine::Template::Parse(TenObjectTemplate(), "bench/Ten", store);
+  auto tmpl = engine::ParseTemplate(TenObjectTemplate(), "bench/Ten", store);
   if (!tmpl || tmpl->ObjectCount() != 10) {
     state.SkipWithError("template did not parse");
     return;

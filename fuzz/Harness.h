@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioClip.h"

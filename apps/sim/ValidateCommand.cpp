@@ -7,6 +7,7 @@
 #include "apps/sim/AssetChecks.h"
 #include "apps/sim/Commands.h"
 #include "apps/sim/SimSession.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/bt/BehaviorTreeAsset.h"

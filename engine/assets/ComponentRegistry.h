@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/JsonFields.h"
+#include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -19,15 +19,15 @@ class ComponentType {
   const std::string& Name() const { return name; }
   std::unique_ptr<Component> Create() const { return create(); }
   uint8_t Hooks() const { return hooks; }
-  // Reads a component entry's members (all but "type") into setters; false after an error.
-  bool Decode(const Json& entry, ReadContext& ctx, std::vector<Setter>& out) const { return decode(entry, ctx, out); }
+  // Reads a component entry's members (all but "type") into setters.
+  const EntryReader<Component>& Reader() const { return *reader; }
 
  private:
   friend class ComponentRegistry;
   std::string name;
   uint8_t hooks = 0;
   std::function<std::unique_ptr<Component>()> create;
-  std::function<bool(const Json&, ReadContext&, std::vector<Setter>&)> decode;
+  std::shared_ptr<const EntryReader<Component>> reader;
 };
 
 // Every component type that templates may name. Each module registers its types at start-up
@@ -35,30 +35,14 @@ class ComponentType {
 class ComponentRegistry {
  public:
   // T needs a default constructor; its fields come from a static Reflect(FieldList<T>&) when it has one.
+  // The caller reads fields, so it includes JsonFields.h.
   template <class T>
   ComponentType& Register(std::string name) {
     auto type = std::make_unique<ComponentType>();
     type->name = name;
     type->hooks = HookBitsOf<T>();
     type->create = [] { return std::make_unique<T>(); };
-    type->decode = [](const Json& entry, ReadContext& ctx, std::vector<ComponentType::Setter>& out) {
-      if constexpr (HasReflect<T>::value) {
-        std::vector<typename FieldList<T>::Setter> setters;
-        const bool ok = DecodeFields(FieldsOf<T>(), entry, ctx, setters, {"type"});
-        for (auto& s : setters)
-          out.push_back([s = std::move(s)](Component& c, const ResolveContext& rc) { s(static_cast<T&>(c), rc); });
-        return ok;
-      } else {
-        bool ok = true;
-        for (auto it = entry.begin(); it != entry.end(); ++it) {
-          if (it.key() == "type") continue;
-          auto scope = ctx.Push(it.key());
-          ctx.Error("unknown field");
-          ok = false;
-        }
-        return ok;
-      }
-    };
+    type->reader = std::make_shared<const EntryReaderOf<Component, T>>("unknown field");
     ComponentType& ref = *type;
     types[name] = std::move(type);
     return ref;

@@ -164,6 +164,46 @@ bool ReadRecord(const Json& j, C& value, ReadContext& ctx) {
   return ok;
 }
 
+template <class T>
+struct ValueReader {
+  virtual ~ValueReader() = default;
+  // False after logging through ctx.
+  virtual bool Read(const Json& j, T& out, ReadContext& ctx) const = 0;
+};
+
+template <class Base>
+struct EntryReader {
+  using Setter = std::function<void(Base&, const ResolveContext&)>;
+  virtual ~EntryReader() = default;
+  // False after an error.
+  virtual bool Decode(const Json& entry, ReadContext& ctx, std::vector<Setter>& out) const = 0;
+};
+
+// Each member of entry but "type" is an error with the given message (types without fields).
+bool RejectMembers(const Json& entry, ReadContext& ctx, std::string_view message);
+
+template <class Base, class T>
+struct EntryReaderOf final : EntryReader<Base> {
+  static_assert(std::is_base_of_v<Base, T>, "entry of an unrelated class");
+  // unknownMember: the error for a member of a type without a Reflect.
+  explicit EntryReaderOf(std::string_view unknownMember) : unknownMember(unknownMember) {}
+
+  bool Decode(const Json& entry, ReadContext& ctx, std::vector<typename EntryReader<Base>::Setter>& out) const override {
+    if constexpr (HasReflect<T>::value) {
+      std::vector<typename FieldList<T>::Setter> setters;
+      const bool ok = DecodeFields(FieldsOf<T>(), entry, ctx, setters, {"type"});
+      for (auto& s : setters)
+        out.push_back([s = std::move(s)](Base& b, const ResolveContext& rc) { s(static_cast<T&>(b), rc); });
+      return ok;
+    } else {
+      return RejectMembers(entry, ctx, unknownMember);
+    }
+  }
+
+ private:
+  std::string_view unknownMember;
+};
+
 // ---- codecs ----
 
 template <>
@@ -453,6 +493,9 @@ T* DeferredCodec<Ref<T>>::Resolve(SceneObject* target, const std::string& path, 
 
 // Parses JSON text; a discarded value, with fault saying where, when it is not valid.
 Json ParseJson(const std::string& text, std::string& fault);
+// A template from its JSON (the form described at Template); null after logging every fault with the
+// file and the key.
+std::shared_ptr<const Template> ParseTemplate(const Json& json, const std::string& path, ResourceStore& store);
 
 template <class T>
 std::shared_ptr<const void> ReadRecordAsset(ResourceStore& store, const std::string& path) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -71,6 +72,17 @@ SceneObject* FollowRoute(SceneObject& from, const ChildRoute& route) {
     current = current->Children()[index];
   }
   return current ? &current->GetSceneObject() : nullptr;
+}
+
+bool RejectMembers(const Json& entry, ReadContext& ctx, std::string_view message) {
+  bool ok = true;
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    if (it.key() == "type") continue;
+    auto scope = ctx.Push(it.key());
+    ctx.Error(message);
+    ok = false;
+  }
+  return ok;
 }
 
 void ReportUnresolved(const std::string& file, const std::string& key, const std::string& path, const char* what) {

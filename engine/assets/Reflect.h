@@ -105,6 +105,16 @@ struct FieldCodec;
 template <class T, class Enable = void>
 struct DeferredCodec;
 
+// For holders that do not read JSON themselves (JsonFields.h defines both): one value read into a T, and
+// the members of a template entry, all but "type", read into setters of Base (a component, a task) by
+// the fields of T, a class derived from Base. A holder made without the definitions does not compile.
+template <class T>
+struct ValueReader;
+template <class Base>
+struct EntryReader;
+template <class Base, class T>
+struct EntryReaderOf;
+
 template <class T, class = void>
 struct HasReflect : std::false_type {};
 template <class T>

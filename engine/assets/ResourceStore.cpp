@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Storage.h"
@@ -106,7 +107,7 @@ std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& p
       if (json.is_discarded()) {
         Log::Error(path + ": (root): " + fault);
       } else {
-        result = Template::Parse(json, path, *this);
+        result = ParseTemplate(json, path, *this);
       }
       templatesLoading.erase(path);
     }

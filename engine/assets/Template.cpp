@@ -1,5 +1,6 @@
 #include "engine/assets/Template.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -143,7 +144,7 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
         component.type = type;
         std::vector<ReadContext::ChildPath> paths;
         ctx.CollectChildPaths(&paths);
-        ok = type->Decode(entry, ctx, component.setters) && ok;
+        ok = type->Reader().Decode(entry, ctx, component.setters) && ok;
         ctx.CollectChildPaths(nullptr);
         for (auto& p : paths) uses.push_back({where, std::move(p)});
         node.components.push_back(std::move(component));
@@ -234,25 +235,22 @@ SceneObject* Build(Scene& scene, const Template::Node& node, Transform* parent,
 
 }  // namespace
 
-std::shared_ptr<const Template> Template::Parse(const Json& json, const std::string& path, ResourceStore& store) {
+std::shared_ptr<const Template> ParseTemplate(const Json& json, const std::string& path, ResourceStore& store) {
   ReadContext ctx(path, &store);
-  auto result = std::make_shared<Template>();
-  result->path = path;
+  Template::Node root;
   const size_t slash = path.find_last_of('/');
-  result->root.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  root.name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::vector<size_t> where;
   std::vector<PathUse> uses;
   TreeSize size;
-  bool ok = ReadNode(json, result->root, ctx, store, false, where, uses, size);
+  bool ok = ReadNode(json, root, ctx, store, false, where, uses, size);
   for (const auto& use : uses) {
-    if (PathExists(result->root, use.node, use.ref.path, *use.ref.route)) continue;
+    if (PathExists(root, use.node, use.ref.path, *use.ref.route)) continue;
     Log::Error(path + ": " + use.ref.key + ": \"" + use.ref.path + "\" names no child of this template");
     ok = false;
   }
   if (!ok || ctx.Failed()) return nullptr;
-  result->objectCount = size.objects;
-  result->componentCount = size.components;
-  return result;
+  return std::make_shared<const Template>(path, std::move(root), size.objects, size.components);
 }
 
 SceneObject* Template::Instantiate(Scene& scene, const InstantiateParams& params) const {

@@ -56,8 +56,9 @@ class Template {
     std::vector<Node> children;
   };
 
-  // Null after logging every fault with the file and the key.
-  static std::shared_ptr<const Template> Parse(const Json& json, const std::string& path, ResourceStore& store);
+  // A tree as ParseTemplate (JsonFields.h) read and checked it; objects and components count all of it.
+  Template(std::string path, Node root, size_t objects, size_t components)
+      : path(std::move(path)), root(std::move(root)), objectCount(objects), componentCount(components) {}
 
   const std::string& Path() const { return path; }
   const Node& Root() const { return root; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 

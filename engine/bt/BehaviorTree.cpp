@@ -1,6 +1,7 @@
 #include "engine/bt/BehaviorTree.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/bt/BtNode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 
@@ -94,7 +95,7 @@ class Reader {
       if (!decl.type->Readable()) {
         ctx.Error("variables of type \"" + decl.type->Name() + "\" take no authored value");
       } else {
-        decl.type->ReadValue(*value, decl.initial, ctx);
+        decl.type->GetReader()->Read(*value, decl.initial, ctx);
       }
     }
     variables.push_back(std::move(decl));
@@ -127,7 +128,7 @@ class Reader {
         ctx.Error("unknown node type \"" + type + "\"");
         return;
       }
-      node.task->Decode(j, ctx, node.fields);
+      node.task->Reader().Decode(j, ctx, node.fields);
       return;
     }
     node.kind = builtIn->kind;

@@ -15,17 +15,6 @@ std::unique_ptr<Task> TaskType::Create(BehaviorTree& tree, const std::vector<Set
   return task;
 }
 
-bool TaskRegistry::NoFields(const Json& node, ReadContext& ctx) {
-  bool ok = true;
-  for (auto it = node.begin(); it != node.end(); ++it) {
-    if (it.key() == "type") continue;
-    auto scope = ctx.Push(it.key());
-    ctx.Error("unknown member");
-    ok = false;
-  }
-  return ok;
-}
-
 bool TaskRegistry::Add(std::unique_ptr<TaskType> type) {
   const std::string& name = type->name;
   if (name.empty() || types.count(name) || IsBuiltInNodeType(name)) {

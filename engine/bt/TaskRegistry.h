@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/assets/JsonFields.h"
+#include "engine/assets/Reflect.h"
 #include "engine/bt/Task.h"
 
 namespace engine {
@@ -22,8 +22,8 @@ class TaskType {
 
   const std::string& Name() const { return name; }
   TaskKind Kind() const { return kind; }
-  // Reads a node's members (all but "type") into setters; false after logging through ctx.
-  bool Decode(const Json& node, ReadContext& ctx, std::vector<Setter>& out) const { return decode(node, ctx, out); }
+  // Reads a node's members (all but "type") into setters.
+  const EntryReader<Task>& Reader() const { return *reader; }
   // A new task of this type running in tree, with its authored fields applied (references are child
   // paths from the tree's scene object).
   std::unique_ptr<Task> Create(BehaviorTree& tree, const std::vector<Setter>& fields) const;
@@ -33,7 +33,7 @@ class TaskType {
   std::string name;
   TaskKind kind = TaskKind::Action;
   std::function<std::unique_ptr<Task>()> create;
-  std::function<bool(const Json&, ReadContext&, std::vector<Setter>&)> decode;
+  std::shared_ptr<const EntryReader<Task>> reader;
 };
 
 // The custom task types tree assets may name. Register every type before loading trees that use it;
@@ -42,6 +42,7 @@ class TaskRegistry {
  public:
   // T derives from ConditionalTask or ActionTask and has a default constructor; its authored fields come from
   // a static Reflect(FieldList<T>&) when it has one. A taken or built-in node name is an error: false.
+  // The caller reads fields, so it includes JsonFields.h.
   template <class T>
   bool Register(std::string name) {
     static_assert(std::is_base_of_v<ConditionalTask, T> || std::is_base_of_v<ActionTask, T>,
@@ -50,24 +51,13 @@ class TaskRegistry {
     type->name = name;
     type->kind = std::is_base_of_v<ConditionalTask, T> ? TaskKind::Conditional : TaskKind::Action;
     type->create = [] { return std::make_unique<T>(); };
-    type->decode = [](const Json& node, ReadContext& ctx, std::vector<TaskType::Setter>& out) {
-      if constexpr (HasReflect<T>::value) {
-        std::vector<typename FieldList<T>::Setter> setters;
-        const bool ok = DecodeFields(FieldsOf<T>(), node, ctx, setters, {"type"});
-        for (auto& s : setters)
-          out.push_back([s = std::move(s)](Task& t, const ResolveContext& rc) { s(static_cast<T&>(t), rc); });
-        return ok;
-      } else {
-        return NoFields(node, ctx);
-      }
-    };
+    type->reader = std::make_shared<const EntryReaderOf<Task, T>>("unknown member");
     return Add(std::move(type));
   }
   // The type of this name; null when none.
   const TaskType* Find(std::string_view name) const;
 
  private:
-  static bool NoFields(const Json& node, ReadContext& ctx);
   bool Add(std::unique_ptr<TaskType> type);
   std::map<std::string, std::unique_ptr<TaskType>, std::less<>> types;
 };

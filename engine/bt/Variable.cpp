@@ -1,16 +1,23 @@
 #include "engine/bt/Variable.h"
+
+#include "engine/assets/JsonFields.h"
 #include "engine/core/ProgrammerError.h"
 
 namespace engine {
 namespace {
 template <class T>
-VariableType::Reader ReaderFor() {
-  return [](const Json& j, std::any& out, ReadContext& ctx) {
+struct AnyReader final : ValueReader<std::any> {
+  bool Read(const Json& j, std::any& out, ReadContext& ctx) const override {
     T value{};
     if (!FieldCodec<T>::Read(j, value, ctx)) return false;
     out = std::move(value);
     return true;
-  };
+  }
+};
+
+template <class T>
+VariableType::Reader ReaderFor() {
+  return std::make_shared<const AnyReader<T>>();
 }
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <typeindex>
 
-#include "engine/assets/JsonFields.h"
+#include "engine/assets/Reflect.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -21,8 +21,8 @@ class Variable;
 // A type tree variables can be declared with: its name in tree assets and the C++ type of its values.
 class VariableType {
  public:
-  // Reads an authored initial value into out; false after logging through ctx.
-  using Reader = std::function<bool(const Json&, std::any& out, ReadContext& ctx)>;
+  // Reads an authored initial value.
+  using Reader = std::shared_ptr<const ValueReader<std::any>>;
 
   const std::string& Name() const { return name; }
   // True when values of C++ type T are values of this type.
@@ -37,8 +37,9 @@ class VariableType {
   // A new variable holding this type's default value (0, false, "", an empty reference...).
   Variable MakeDefault() const;
   // Whether assets may give variables of this type an initial "value" (only the built-in types).
-  bool Readable() const { return static_cast<bool>(reader); }
-  bool ReadValue(const Json& j, std::any& out, ReadContext& ctx) const { return reader && reader(j, out, ctx); }
+  bool Readable() const { return reader != nullptr; }
+  // The reader of authored values; null when not Readable.
+  const ValueReader<std::any>* GetReader() const { return reader.get(); }
 
  private:
   friend class VariableTypeRegistry;

@@ -1,6 +1,7 @@
 #include "engine/physics/RegisterPhysics.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 

@@ -1,5 +1,6 @@
 #include "game/buildings/House.h"
 
+#include "engine/assets/JsonFields.h"
 #include "game/shell/GameEvents.h"
 #include <string>
 

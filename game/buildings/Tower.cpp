@@ -1,5 +1,6 @@
 #include "game/buildings/Tower.h"
 
+#include "engine/assets/JsonFields.h"
 #include "game/shell/GameEvents.h"
 #include <string>
 

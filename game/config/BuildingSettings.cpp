@@ -1,3 +1,4 @@
+#include "engine/assets/JsonFields.h"
 #include "game/config/BuildingSettings.h"
 
 namespace game {

@@ -1,5 +1,6 @@
 #include "game/level/Level.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "game/buildings/Building.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "game/config/BuildingSettings.h"

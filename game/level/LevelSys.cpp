@@ -1,5 +1,6 @@
 #include "game/level/LevelSys.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "game/level/Level.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "game/players/SharedVariables.h"

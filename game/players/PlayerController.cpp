@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Log.h"

@@ -1,6 +1,7 @@
 #include "game/shell/DataServices.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 

@@ -1,6 +1,7 @@
 #include "game/shell/RegisterGame.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "game/buildings/Bullet.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"

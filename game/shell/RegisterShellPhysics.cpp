@@ -1,6 +1,7 @@
 #include "game/shell/RegisterShellPhysics.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "game/shell/CollisionEvent.h"
 #include "game/shell/TriggerEvent.h"
 

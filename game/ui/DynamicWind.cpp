@@ -1,5 +1,6 @@
 #include "game/ui/DynamicWind.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

@@ -1,5 +1,6 @@
 #include "game/ui/LevelWind.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenRunner.h"

@@ -1,5 +1,6 @@
 #include "game/ui/StartWind.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/SceneObject.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"

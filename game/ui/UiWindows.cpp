@@ -1,6 +1,7 @@
 #include "game/ui/UiWindows.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"
 #include "game/ui/HouseUI.h"

@@ -1,5 +1,6 @@
 #include "game/ui/WinWind.h"
 
+#include "engine/assets/JsonFields.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

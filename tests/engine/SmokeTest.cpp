@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
@@ -25,7 +26,7 @@ TEST(Smoke, TemplateAndRecord) {
   engine::ResourceStore store(WB_ASSETS_DIR, reg);
   auto j = engine::Json::parse(R"({"name":"R","components":[{"type":"Comp","hp":5,"art":"A/B"}],
      "children":[{"name":"A","children":[{"name":"B"}]}]})");
-  auto t = engine::Template::Parse(j, "mem", store);
+  auto t = engine::ParseTemplate(j, "mem", store);
   ASSERT_TRUE(t);
   engine::Scene scene;
   auto* o = t->Instantiate(scene);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
@@ -219,7 +220,7 @@ TEST_F(SdlPlatformTest, WheelOverAScrollViewMovesItsContent) {
        {"type":"Image"},{"type":"ScrollRect","content":"Content","vertical":false}],
      "children":[{"name":"Content","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[0,1],
        "pivot":[0,0.5],"sizeDelta":[3240,0]}]}]}]})";
-  auto tpl = Template::Parse(Json::parse(kList), "mem/list", store);
+  auto tpl = ParseTemplate(Json::parse(kList), "mem/list", store);
   ASSERT_TRUE(tpl);
   SceneObject* root = tpl->Instantiate(scene);
   ASSERT_TRUE(root);

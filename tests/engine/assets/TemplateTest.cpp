@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
@@ -90,7 +91,7 @@ class TemplateTest : public ::testing::Test {
     std::ofstream(root / rel) << text;
   }
   std::shared_ptr<const Template> Parse(const std::string& text, const std::string& path = "Mem/Thing") {
-    return Template::Parse(Json::parse(text), path, *store);
+    return ParseTemplate(Json::parse(text), path, *store);
   }
 
   fs::path root;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
@@ -124,7 +125,7 @@ TEST_F(AudioSourceTest, PlayOnAwakeFollowsEnableAndRunTimeAdditionsStaySilent) {
   engine::RegisterAudioComponents(registry);
   engine::ResourceStore store(engine::ResourceStore::DefaultRoots(), registry);
   engine::RegisterAudioKinds(store);
-  auto tmpl = engine::Template::Parse(engine::Json::parse(R"({"name":"Music","components":[
+  auto tmpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"Music","components":[
       {"type":"AudioSource","clip":"ResAudios/GameplayMusic","loop":true,"volume":0.5,"playOnAwake":true}]})"),
                                       "mem", store);
   ASSERT_TRUE(tmpl);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/audio/AudioClip.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
@@ -111,7 +112,7 @@ class BehaviorTreeStore : public ::testing::Test {
   std::shared_ptr<const engine::Template> TemplateFor(const std::string& treePath) {
     const auto json = engine::Json::parse(R"({"name": "AI", "components": [{"type": "Recorder"},
         {"type": "BehaviorTree", "tree": ")" + treePath + R"("}]})");
-    return engine::Template::Parse(json, "ResTemplates/AI", *store);
+    return engine::ParseTemplate(json, "ResTemplates/AI", *store);
   }
 
   std::filesystem::path root;

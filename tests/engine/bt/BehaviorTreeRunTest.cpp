@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProgrammerError.h"
 #include "tests/engine/bt/BtTestRig.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/bt/BehaviorTree.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"

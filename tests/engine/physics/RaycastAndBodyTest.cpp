@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsTestUtil.h"
@@ -212,7 +213,7 @@ TEST(PhysicsRegistration, TemplatesReadColliderAndBodyFields) {
       {"type":"CapsuleCollider","radius":0.25,"height":1.5,"direction":2},
       {"type":"SphereCollider","radius":0.7},
       {"type":"Camera","fieldOfView":40,"isMain":true}]})");
-  auto t = Template::Parse(json, "mem", store);
+  auto t = ParseTemplate(json, "mem", store);
   ASSERT_TRUE(t);
   auto* o = t->Instantiate(scene);
   auto* box = o->GetComponent<BoxCollider>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
@@ -100,7 +101,7 @@ TEST(RenderParticles, TemplateCountsAndRatesPastTheCapsAreRefused) {
   RegisterRenderComponents(registry);
   ResourceStore store(std::string("/nonexistent"), registry);
   auto parse = [&](const std::string& field, const std::string& value) {
-    return Template::Parse(Json::parse(R"({"components":[{"type":"ParticleSystem",")" + field + "\":" + value + "}]}"),
+    return ParseTemplate(Json::parse(R"({"components":[{"type":"ParticleSystem",")" + field + "\":" + value + "}]}"),
                            "Fx/Burst", store);
   };
   const std::string cap = std::to_string(ParticleSystem::kMaxParticles);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
@@ -56,7 +57,7 @@ struct InputFixture {
     registry.Register<uitest::Panel>("Panel");
   }
   engine::SceneObject* Make(const char* json, const std::string& path = "mem/panel") {
-    auto t = engine::Template::Parse(engine::Json::parse(json), path, store);
+    auto t = engine::ParseTemplate(engine::Json::parse(json), path, store);
     return t ? t->Instantiate(scene) : nullptr;
   }
   void Frame() { scene.RunFrame(1 / 60.f); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
@@ -38,7 +39,7 @@ struct UiFixture {
     engine::RegisterUiAssetKinds(store);
   }
   engine::SceneObject* Make(const char* json, const std::string& path = "mem/ui") {
-    auto t = engine::Template::Parse(engine::Json::parse(json), path, store);
+    auto t = engine::ParseTemplate(engine::Json::parse(json), path, store);
     return t ? t->Instantiate(scene) : nullptr;
   }
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProgrammerError.h"
@@ -82,7 +83,7 @@ std::shared_ptr<const engine::Template> StartSceneWithout(BootedGame& g, const s
         break;
       }
   }
-  return engine::Template::Parse(scene, "test/Start", g.app->GetStore());
+  return engine::ParseTemplate(scene, "test/Start", g.app->GetStore());
 }
 
 TEST(GameContext, ARootWithoutAServiceIsAProgrammerErrorAndNothingIsPublishedOrRun) {

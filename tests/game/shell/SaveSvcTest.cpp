@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
@@ -239,7 +240,7 @@ TEST_F(SaveSvcTest, RootTemplateServicesLoadAtCreation) {
   engine::ComponentRegistry registry;
   game::RegisterDataServiceComponents(registry);
   engine::ResourceStore store(folder.Path(), registry);
-  auto root = engine::Template::Parse(
+  auto root = engine::ParseTemplate(
       engine::Json::parse(R"({"name":"Root","components":[{"type":"SaveSvc"},{"type":"ResSvc"}]})"), "root", store);
   ASSERT_TRUE(root);
   scene = std::make_unique<engine::Scene>(&platform);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -73,7 +74,7 @@ TEST(StartUp, EachEntryIsPublishedBeforeItsInitialisationAndNoLaterOne) {
   BootedGame game;
   game.app->MutableRegistry().Register<ProbeStartSys>("ProbeStartSys");
   game.app->MutableRegistry().Register<ProbeLevelSys>("ProbeLevelSys");
-  auto tpl = engine::Template::Parse(engine::Json::parse(ProbeScene(game.app->GetStore())), "probe/Start",
+  auto tpl = engine::ParseTemplate(engine::Json::parse(ProbeScene(game.app->GetStore())), "probe/Start",
                                      game.app->GetStore());
   ASSERT_TRUE(tpl);
   engine::SceneObject* root = tpl->Instantiate(game.Scene());

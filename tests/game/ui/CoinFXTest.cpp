@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/assets/JsonFields.h"
 #include "game/ui/WindowBase.h"
 #include "game/ui/OverlayRig.h"
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioClip.h"
@@ -53,7 +54,7 @@ struct OverlayRig {
   }
 
   engine::SceneObject* Spawn(const char* json) {
-    auto t = engine::Template::Parse(engine::Json::parse(json), "mem/OverlayTest", store);
+    auto t = engine::ParseTemplate(engine::Json::parse(json), "mem/OverlayTest", store);
     EXPECT_TRUE(t) << "test template does not parse";
     return t ? t->Instantiate(scene) : nullptr;
   }

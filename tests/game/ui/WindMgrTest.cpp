@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
@@ -111,7 +112,7 @@ struct WindFixture {
     registry.Register<wmtest::B>("B");
     registry.Register<wmtest::C>("C");
     registry.Register<wmtest::Animated>("Animated");
-    auto services = engine::Template::Parse(engine::Json::parse(kServices), "mem/Services", store);
+    auto services = engine::ParseTemplate(engine::Json::parse(kServices), "mem/Services", store);
     EXPECT_TRUE(services);
     engine::SceneObject* root = services->Instantiate(scene);
     root->GetComponent<game::ResSvc>()->SetStore(store);
@@ -120,7 +121,7 @@ struct WindFixture {
   }
 
   engine::SceneObject* Boot(const char* json) {
-    auto t = engine::Template::Parse(engine::Json::parse(json), "mem/StartScene", store);
+    auto t = engine::ParseTemplate(engine::Json::parse(json), "mem/StartScene", store);
     if (!t) return nullptr;
     engine::SceneObject* root = t->Instantiate(scene);
     mgr = root->GetComponent<WindMgr>();

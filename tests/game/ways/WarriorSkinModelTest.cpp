@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animator.h"
@@ -21,7 +22,7 @@ struct ModelWorld {
   gametest::GameWorld w;
   game::WarriorSkinModel* model = nullptr;
   ModelWorld() {
-    auto tpl = engine::Template::Parse(engine::Json::parse(kModel), "test/Model", w.app.GetStore());
+    auto tpl = engine::ParseTemplate(engine::Json::parse(kModel), "test/Model", w.app.GetStore());
     EXPECT_TRUE(tpl);
     engine::InstantiateParams p;
     p.position = engine::Vec3(0, 5, 0);
@@ -81,7 +82,7 @@ TEST(WarriorSkinModel, DieMakesSolidFallingPushedBodies) {
 
 TEST(WarriorSkinModel, NoAnimatorAndEmptyListsDoNothing) {
   gametest::GameWorld w;
-  auto tpl = engine::Template::Parse(engine::Json::parse(R"({"name":"Bare","components":[{"type":"WarriorSkinModel"}]})"),
+  auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"Bare","components":[{"type":"WarriorSkinModel"}]})"),
                                      "test/Bare", w.app.GetStore());
   auto* model = tpl->Instantiate(w.Scene())->GetComponent<game::WarriorSkinModel>();
   model->SetMaterial(nullptr);
@@ -94,7 +95,7 @@ TEST(WarriorSkinModel, NoAnimatorAndEmptyListsDoNothing) {
 
 TEST(Animator, WalkBobsWhileSetAndDeathTipsOverOnce) {
   gametest::GameWorld w;
-  auto tpl = engine::Template::Parse(engine::Json::parse(R"({"name":"A","components":[
+  auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"A","components":[
     {"type":"Animator","target":"Art","walkCycle":0.4,"walkBobHeight":0.1,"deathDuration":0.5,"deathDegrees":90}],
     "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.app.GetStore());
   auto* root = tpl->Instantiate(w.Scene());
@@ -121,7 +122,7 @@ TEST(Animator, WalkBobsWhileSetAndDeathTipsOverOnce) {
 
 TEST(Animator, HeadlessClipsAdvanceWithinOneStepAndPoseOnceDrawn) {
   gametest::GameWorld w;
-  auto tpl = engine::Template::Parse(engine::Json::parse(R"({"name":"A","components":[
+  auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"A","components":[
     {"type":"Animator","target":"Art","walkCycle":0.4,"walkBobHeight":0.1}],
     "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.app.GetStore());
   auto* root = tpl->Instantiate(w.Scene());
