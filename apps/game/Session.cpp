@@ -20,6 +20,9 @@
 #include "game/level/LevelSys.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/SaveSvc.h"
+#include "game/shell/StateHash.h"
+#include "game/ui/MatchOutcome.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 
@@ -67,7 +70,13 @@ int Session::Init() {
   scene.AddSystem<RenderEnd>(renderEnd);
   ui.SetStore(&app->GetStore());
   if (!app->Boot()) return 1;
-  if (!options.record.empty()) recorder.emplace(options.seed);
+  if (!options.record.empty()) {
+    // From the first frame, so that the replay reaches this game's state and not only its match.
+    const auto* save = app->Root() ? app->Root()->GetComponentInChildren<game::SaveSvc>(true) : nullptr;
+    recorder.emplace(options.seed, game::MatchRecorder::Boot{.savedLevel = save ? save->CurrentLevelNum() : 1,
+                                                             .screenWidth = platform.ScreenWidth(),
+                                                             .screenHeight = platform.ScreenHeight()});
+  }
 
   // With --stats, what happened to the warriors, so a load scenario can be told apart from a battle.
   if (options.stats)
@@ -80,11 +89,12 @@ int Session::Init() {
 void Session::LoadAskedLevel() {
   game::LevelSys* levels = app->Context().LevelSys;
   if (!(smoke || options.level || !options.levelFile.empty())) return;
-  if (smoke) {
-    levels->LoadLevel(1);
-  } else if (options.level) {
-    levels->LoadLevel(*options.level);
+  const std::optional<int> number = smoke ? 1 : options.level;
+  if (number) {
+    if (recorder) recorder->LevelLoaded(number);
+    levels->LoadLevel(*number);
   } else if (std::string why; auto text = engine::ReadWholeFile(options.levelFile, game::LevelLimits::kMaxFileBytes, &why)) {
+    if (recorder) recorder->LevelLoaded(std::nullopt);
     levels->LoadLevelFromText(*text, options.levelFile);
   } else {
     engine::Log::Error(why + "; the level file cannot be read");
@@ -114,10 +124,10 @@ bool Session::Step() {
   load.BeforeFrame(app->Context());
   const float clockTime = platform.NextFrameTime();  // read every frame: it also restarts the clock's interval
   const float dt = options.frameTime > 0 ? static_cast<float>(options.frameTime) : clockTime;
+  const float played = app->Paused() ? 0.0f : dt;  // what the frame advances the game by
   const auto begin = std::chrono::steady_clock::now();
   app->RunFrame(dt);
-  if (const game::Level* level = app->Context().LevelSys->Level.Get(); recorder && level && PlayStarted(*level))
-    recorder->Frame(dt, platform.Pointer(), engine::Camera::Main(scene));
+  if (recorder) recorder->Frame(played, platform.Pointer(), engine::Camera::Main(scene));
   const auto end = std::chrono::steady_clock::now();
   if (frame == 0) firstFrameMs = Ms(end - coldStart);
   if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);
@@ -156,7 +166,10 @@ void Session::KeepFigures(std::chrono::steady_clock::time_point begin, std::chro
 }
 
 int Session::Finish() {
-  if (recorder && !recorder->Save(options.record)) status = 1;
+  if (recorder) {
+    recorder->End(game::MatchOutcome(app->Context()), game::StateHash(app->GetScene()));
+    if (!recorder->Save(options.record)) status = 1;
+  }
   if (smoke) status = smoke->Status();  // the smoke test's verdict replaces a screenshot's
   if (!load.Finish()) status = 1;
   if (options.stats) {

@@ -128,7 +128,7 @@ Result PlayOne(const Args& args, const Job& job) {
   MatchOptions options;
   options.bot = bot.get();
   options.limit = job.limit;
-  const MatchResult m = RunMatch(*session, *level, options);
+  const MatchResult m = RunMatch(*session, level, options);
   r.outcome = m.outcome;
   r.time = m.time;
   r.errors = engine::Log::ErrorCount() - errorsBefore;

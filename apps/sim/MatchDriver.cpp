@@ -13,6 +13,7 @@
 #include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"
 #include "game/ui/LevelWind.h"
+#include "game/ui/MatchOutcome.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WinWind.h"
 #include "game/ui/WindMgr.h"
@@ -96,13 +97,6 @@ const game::PlayerController* HumanSide(const game::Level& level) {
   return nullptr;
 }
 
-std::string Outcome(const game::GameContext& game) {
-  game::WindMgr* windows = game.WindMgr;
-  if (auto* w = windows->GetWind<game::WinWind>(); w && w->IsOpen()) return "win";
-  if (auto* f = windows->GetWind<game::FailWind>(); f && f->IsOpen()) return "fail";
-  return "none";
-}
-
 game::Level* LoadLevelFromStart(SimSession& session, int levelNum) {
   game::GameContext& game = session.Game();
   game::WindMgr& windows = *game.WindMgr;
@@ -129,38 +123,49 @@ bool PressStart(const game::GameContext& game) {
   return true;
 }
 
-MatchResult RunMatch(SimSession& session, game::Level& level, const MatchOptions& options) {
+MatchResult RunMatch(SimSession& session, game::Level* level, const MatchOptions& options) {
   engine::Scene& scene = session.App().GetScene();
   ScriptedPointer pointer(options.script, session.Platform(), session.Game());
-  const game::PlayerController* human = HumanSide(level);
+  const game::PlayerController* human = level ? HumanSide(*level) : nullptr;
   MatchResult result;
   // Frames run at 60 a match second unless the script recorded their times. Time is counted from the
   // last change the way the recorder added it up, so the replay's steps fall on the same frames.
-  double frameTime = 0;  // 0: 1/60 s
+  std::optional<double> frameTime;  // none: 1/60 s
   double since = 0;
   long framesSince = 0;
-  size_t nextFrameTime = 0;
+  size_t nextTimed = 0;  // the next frame time, load or pause of the script
   for (;; ++result.frames, ++framesSince) {
-    double now = frameTime > 0 ? since + static_cast<double>(framesSince) * frameTime
-                               : since + static_cast<double>(framesSince) / 60.0;
-    for (; nextFrameTime < options.script.size(); ++nextFrameTime) {
-      const Step& s = options.script[nextFrameTime];
-      if (s.kind != Step::Kind::FrameTime) continue;
+    double now = frameTime ? since + static_cast<double>(framesSince) * *frameTime
+                           : since + static_cast<double>(framesSince) / 60.0;
+    for (; nextTimed < options.script.size(); ++nextTimed) {
+      const Step& s = options.script[nextTimed];
+      if (s.kind != Step::Kind::FrameTime && s.kind != Step::Kind::Load && s.kind != Step::Kind::Paused) continue;
       if (s.t > now) break;
+      if (s.kind == Step::Kind::Load) {
+        if (options.load) options.load(s);
+        continue;
+      }
+      if (s.kind == Step::Kind::Paused) {
+        for (long i = 0; i < s.pausedFrames; ++i) {
+          session.RunFrame(0.0f);
+          if (options.afterFrame) options.afterFrame(now, 0.0f);
+        }
+        continue;
+      }
       since = now;
       framesSince = 0;
       frameTime = static_cast<double>(s.frameTime);
     }
     result.time = now;
-    result.outcome = Outcome(session.Game());
-    if (result.outcome != "none" || now >= options.limit) break;
+    result.outcome = game::MatchOutcome(session.Game());
+    if ((result.outcome != "none" && !options.toLimit) || now >= options.limit) break;
     if (options.bot && human && pointer.Idle()) {
-      const BotView view{.now = now, .level = level, .self = *human, .random = scene.GetRandom()};
+      const BotView view{.now = now, .level = *level, .self = *human, .random = scene.GetRandom()};
       if (auto gesture = options.bot->Decide(view)) pointer.Append(GestureSteps(*gesture, now));
     }
     pointer.Apply(now);
     if (options.beforeFrame && !options.beforeFrame(now)) break;
-    const float dt = frameTime > 0 ? static_cast<float>(frameTime) : SimSession::kFrame;
+    const float dt = frameTime ? static_cast<float>(*frameTime) : SimSession::kFrame;
     session.RunFrame(dt);
     if (options.afterFrame) options.afterFrame(now, dt);
   }

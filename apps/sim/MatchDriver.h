@@ -51,8 +51,6 @@ class ScriptedPointer {
 std::vector<Step> GestureSteps(const Gesture& g, double now);
 // The human side of the level, if it has one.
 const game::PlayerController* HumanSide(const game::Level& level);
-// "win", "fail" or "none", from the window the match state opened.
-std::string Outcome(const game::GameContext& game);
 
 // Loads level levelNum the way the window buttons do (outcome and level windows closed, labels
 // cleared, the start window open, the save at that level) and waits for its collection. Null, with
@@ -65,6 +63,10 @@ struct MatchOptions {
   Bot* bot = nullptr;          // plays the human side when there is one
   std::vector<Step> script;    // pointer steps, in match time
   double limit = 600;          // match seconds
+  // Run to the limit whatever the outcome, as a replay of a game that went on after its match ended.
+  bool toLimit = false;
+  // Carries out a level load of the script, right before the frame at its time.
+  std::function<void(const Step& load)> load;
   // Right before each frame runs, with the match time at its start; false ends the match there.
   std::function<bool(double now)> beforeFrame;
   // Right after each frame, with its start time and length.
@@ -72,13 +74,14 @@ struct MatchOptions {
 };
 
 struct MatchResult {
-  std::string outcome = "none";  // as Outcome()
+  std::string outcome = "none";  // as game::MatchOutcome()
   double time = 0;               // match seconds when it ended or the limit came
   long frames = 0;
 };
 
-// Runs the started match at 60 frames per match second until it is won or lost, the limit is
-// reached or beforeFrame says stop. The bot and the script act only through the pointer.
-MatchResult RunMatch(SimSession& session, game::Level& level, const MatchOptions& options);
+// Runs the started match at 60 frames per match second (or the script's frame times) until it is won
+// or lost, the limit is reached or beforeFrame says stop. The bot and the script act only through the
+// pointer. level is the match's (none for a replay from the game's first frame, which loads its own).
+MatchResult RunMatch(SimSession& session, game::Level* level, const MatchOptions& options);
 
 }  // namespace sim

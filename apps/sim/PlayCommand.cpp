@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,32 @@
 #include "game/shell/SaveSvc.h"
 
 namespace sim {
+namespace {
+
+// A recording from the game's first frame plays the last level the game loaded by itself, or the saved
+// level it began with. The command line may name that level, and must give the level description the
+// recording loaded (and only then).
+bool CheckReplayLevel(const std::vector<Step>& steps, const BootState& boot, std::optional<int64_t> levelNum,
+                      bool levelFileGiven, const std::string& source, std::string& error) {
+  std::optional<int> played = boot.level;  // none: the level description
+  for (const Step& s : steps)
+    if (s.kind == Step::Kind::Load) played = s.loadLevel;
+  if (!played && !levelFileGiven) {
+    error = source + " loads a level description: give it with --level-file F";
+  } else if (played && levelFileGiven) {
+    error = source + " loads no level description, so --level-file has none to give";
+  } else if (levelNum && played && *levelNum != *played) {
+    error = "--level " + std::to_string(*levelNum) + " differs from level " + std::to_string(*played) + " that " + source +
+            " played";
+  } else if (levelNum && !played) {
+    error = source + " played a level description, not --level " + std::to_string(*levelNum);
+  } else {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int Play(const Args& args) {
   std::string error;
@@ -33,7 +60,7 @@ int Play(const Args& args) {
   const auto levelFile = args.Get(cli::kLevelFile.name);
   const auto seconds = args.GetFloat(kSeconds, error);
   const auto seed = args.GetInt(cli::kSeed, error);
-  if (!error.empty() || levelNum.has_value() == levelFile.has_value() || (seconds && *seconds <= 0)) {
+  if (!error.empty() || (levelNum && levelFile) || (seconds && *seconds <= 0)) {
     std::fprintf(stderr, "sim play: %s\n",
                  !error.empty() ? error.c_str() : (seconds && *seconds <= 0) ? "--seconds must be above 0"
                                                                             : "give exactly one of --level N and --level-file F");
@@ -79,6 +106,19 @@ int Play(const Args& args) {
     }
     playSeed = recorded;
   }
+  // A recording from the game's first frame loads its own level; the command line may only name it.
+  const std::optional<BootState> boot = steps.empty() ? std::nullopt : steps.front().boot;
+  const std::optional<Step> end =
+      boot && steps.back().kind == Step::Kind::End ? std::optional<Step>(steps.back()) : std::nullopt;
+  if (boot) {
+    if (!CheckReplayLevel(steps, *boot, levelNum, levelFile.has_value(), scriptName, error)) {
+      std::fprintf(stderr, "sim play: %s\n", error.c_str());
+      return 2;
+    }
+  } else if (!levelNum && !levelFile) {
+    std::fprintf(stderr, "sim play: give exactly one of --level N and --level-file F\n");
+    return 2;
+  }
   std::optional<std::string> levelText;
   if (levelFile && !(levelText = engine::ReadWholeFile(*levelFile, game::LevelLimits::kMaxFileBytes, &error))) {
     std::fprintf(stderr, "sim play: cannot read the level %s\n", error.c_str());
@@ -87,28 +127,37 @@ int Play(const Args& args) {
 
   const long errorsBefore = engine::Log::ErrorCount();
   const uint64_t matchSeed = playSeed ? static_cast<uint64_t>(*playSeed) : 1;
-  auto session = SimSession::Boot(args.Get("--data-dir"), matchSeed, args.Get("--assets"));
+  auto session = boot ? SimSession::BootAsRecorded(args.Get("--data-dir"), matchSeed, args.Get("--assets"), *boot)
+                      : SimSession::Boot(args.Get("--data-dir"), matchSeed, args.Get("--assets"));
   if (!session) return 1;
   engine::Scene& scene = session->App().GetScene();
   auto& events = scene.AddSystem<game::GameEvents>();
-  game::LevelSys& levels = *session->Game().LevelSys;
-  if (levelText) {
-    levels.LoadLevelFromText(*levelText, *levelFile);
-  } else {
-    levels.LoadLevel(static_cast<int>(*levelNum));
-  }
-  scene.FlushDestroyed();  // as if the load had come from a button during a frame
-  if (!session->WaitForCollection()) {
-    std::fprintf(stderr, "sim play: the level could not be generated\n");
-    return 1;
-  }
-  game::Level& level = *levels.Level.Get();
-  if (!CheckBuildings(steps, level.buildings().size(), scriptName, error)) {
-    std::fprintf(stderr, "sim play: %s\n", error.c_str());
-    return 2;
+  // Loads from the first frame on, when the registry is filled.
+  auto loadAsked = [&](std::optional<int> number) {
+    game::LevelSys& levels = *session->Game().LevelSys;
+    if (number) {
+      levels.LoadLevel(*number);
+    } else {
+      levels.LoadLevelFromText(*levelText, *levelFile);
+    }
+    scene.FlushDestroyed();  // as if the load had come from a button during a frame
+  };
+  game::Level* level = nullptr;
+  if (!boot) {
+    loadAsked(levelText ? std::nullopt : std::optional<int>(static_cast<int>(*levelNum)));
+    if (!session->WaitForCollection()) {
+      std::fprintf(stderr, "sim play: the level could not be generated\n");
+      return 1;
+    }
+    level = session->Game().LevelSys->Level.Get();
+    if (!CheckBuildings(steps, level->buildings().size(), scriptName, error)) {
+      std::fprintf(stderr, "sim play: %s\n", error.c_str());
+      return 2;
+    }
   }
 
-  // Match time starts when start is pressed; events are timed by it.
+  // Match time starts when start is pressed (or, replaying a recording from the game's first frame,
+  // with that frame); events are timed by it.
   double matchTime = 0;
   long spawned = 0, killed = 0, shots = 0;
   std::map<std::string, long> waysLaid = {{"Player", 0}, {"AI", 0}}, waysContested = waysLaid;
@@ -132,25 +181,37 @@ int Play(const Args& args) {
     trace.push_back(j.dump());
   });
 
-  const game::PlayerController* human = HumanSide(level);
-  if (bot && !human) {
+  if (bot && !HumanSide(*level)) {
     std::fprintf(stderr, "sim play: the level has no human side for the bot to play\n");
     return 1;
   }
-  if (!PressStart(session->Game())) {
+  if (!boot && !PressStart(session->Game())) {
     std::fprintf(stderr, "sim play: the start scene has no start window\n");
     return 1;
+  }
+  std::optional<game::MatchRecorder> recorder;
+  if (args.Has(cli::kRecord.name)) {
+    if (boot)
+      recorder.emplace(matchSeed, game::MatchRecorder::Boot{boot->level, boot->width, boot->height});
+    else
+      recorder.emplace(matchSeed);
   }
   MatchOptions options;
   options.bot = bot.get();
   options.script = std::move(steps);
   options.limit = seconds ? *seconds : 600.0;
+  if (end) {
+    options.limit = seconds ? std::min(*seconds, end->t) : end->t;
+    options.toLimit = true;
+  }
+  options.load = [&](const Step& load) {
+    if (recorder) recorder->LevelLoaded(load.loadLevel);
+    loadAsked(load.loadLevel);
+  };
   options.beforeFrame = [&](double now) {
     matchTime = now;
     return true;
   };
-  std::optional<game::MatchRecorder> recorder;
-  if (args.Has(cli::kRecord.name)) recorder.emplace(matchSeed);
   options.afterFrame = [&](double, float frameTime) {
     if (recorder) recorder->Frame(frameTime, session->Platform().Pointer(), engine::Camera::Main(scene));
   };
@@ -159,17 +220,21 @@ int Play(const Args& args) {
   const std::string& outcome = result.outcome;
   if (outcome == "win") events.reported.Invoke({.name = "match_won"});
   if (outcome == "fail") events.reported.Invoke({.name = "match_lost"});
-  const std::string stateHash = game::StateHashText(game::StateHash(scene));
+  const uint64_t hash = game::StateHash(scene);
+  const std::string stateHash = game::StateHashText(hash);
+  if (recorder && boot) recorder->End(outcome, hash);
   // The run ends as the application does: the save service writes the record on quit.
   session->Platform().NotifyQuit();
-  const game::SaveSvc& save = *session->Game().SaveSvc;
-  const bool saved = !save.LastSaveFailed();
+  // A replay that ended before its first frame has no registry yet.
+  const game::SaveSvc* save = session->Game().SaveSvc;
+  const bool saved = save && !save->LastSaveFailed();
 
   nlohmann::ordered_json summary;
   summary["outcome"] = outcome;
   summary["time"] = matchTime;
   summary["buildings"] = nlohmann::ordered_json::array();
-  const auto& buildings = level.buildings();
+  level = session->Game().LevelSys ? session->Game().LevelSys->Level.Get() : nullptr;
+  const auto& buildings = level ? level->buildings() : std::vector<engine::Ref<game::Building>>{};
   for (size_t i = 0; i < buildings.size(); ++i) {
     const game::Building* b = buildings[i].Get();
     if (!b) continue;
@@ -205,9 +270,14 @@ int Play(const Args& args) {
     }
   }
   std::printf("%s\n", summary.dump().c_str());
+  if (end && matchTime >= end->t && (outcome != end->outcome || stateHash != end->stateHash)) {
+    std::fprintf(stderr, "sim play: the replay of %s ends with outcome \"%s\" and state hash %s; the recorded game ended with \"%s\" and %s\n",
+                 scriptName.c_str(), outcome.c_str(), stateHash.c_str(), end->outcome.c_str(), end->stateHash.c_str());
+    return 1;
+  }
   if (!saved) {
     std::fprintf(stderr, "sim play: the progress was not saved%s\n",
-                 save.FolderHeldElsewhere() ? " (another copy of the game holds the data folder)" : "");
+                 save && save->FolderHeldElsewhere() ? " (another copy of the game holds the data folder)" : "");
     return 1;
   }
   return 0;

@@ -1,5 +1,6 @@
 #include "apps/sim/Script.h"
 
+#include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -19,11 +20,56 @@ bool ReadTarget(const nlohmann::json& j, Target& out, std::string& why) {
   return false;
 }
 
+bool ReadBoot(const nlohmann::json& j, BootState& out, std::string& why) {
+  why = "expected {\"level\":L,\"screen\":[W,H]} with L a saved level number and W, H from 1 to " +
+        std::to_string(kMaxScriptScreenSide) + " pixels";
+  if (!j.is_object() || j.size() != 2 || !j.contains("level") || !j.contains("screen")) return false;
+  const nlohmann::json& level = j["level"];
+  const nlohmann::json& screen = j["screen"];
+  // Read by sign, so that no unsigned number wraps round into the range.
+  const bool levelFits = level.is_number_unsigned() ? level.get<uint64_t>() <= INT32_MAX
+                                                    : level.is_number_integer() && level.get<int64_t>() >= INT32_MIN;
+  if (!levelFits || !screen.is_array() || screen.size() != 2) return false;
+  for (const auto& side : screen)
+    if (!side.is_number_unsigned() || side.get<uint64_t>() < 1 || side.get<uint64_t>() > kMaxScriptScreenSide) return false;
+  out.level = static_cast<int32_t>(level.get<int64_t>());
+  out.width = screen[0].get<int>();
+  out.height = screen[1].get<int>();
+  return true;
+}
+
+bool ReadLoad(const nlohmann::json& j, Step& step, std::string& why) {
+  step.kind = Step::Kind::Load;
+  if (j == "file") return true;
+  if (j.is_number_unsigned() && j.get<uint64_t>() >= 1 && j.get<uint64_t>() <= game::Constant::MaxLevel) {
+    step.loadLevel = j.get<int>();
+    return true;
+  }
+  why = "expected a level number from 1 to " + std::to_string(game::Constant::MaxLevel) + " or \"file\"";
+  return false;
+}
+
+bool ReadEnd(const nlohmann::json& j, Step& step, std::string& why) {
+  step.kind = Step::Kind::End;
+  why = "expected {\"outcome\":\"win\"|\"fail\"|\"none\",\"stateHash\":16 hexadecimal digits}";
+  if (!j.is_object() || j.size() != 2 || !j.contains("outcome") || !j.contains("stateHash")) return false;
+  const nlohmann::json& outcome = j["outcome"];
+  const nlohmann::json& hash = j["stateHash"];
+  if (outcome != "win" && outcome != "fail" && outcome != "none") return false;
+  if (!hash.is_string() || hash.get<std::string>().size() != 16 ||
+      hash.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
+    return false;
+  step.outcome = outcome.get<std::string>();
+  step.stateHash = hash.get<std::string>();
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::string& source, std::string& error) {
   std::vector<Step> steps;
   double last = 0;
+  bool fromBoot = false, ended = false;
   int lineNo = 0;
   size_t start = 0;
   while (start <= text.size()) {
@@ -43,16 +89,24 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     Step step;
     step.line = lineNo;
-    if (j.size() == 1 && j.contains("seed")) {
+    if (j.contains("seed")) {
       if (!steps.empty()) return fail("\"seed\" must come first");
       if (!j["seed"].is_number_unsigned() || j["seed"].get<uint64_t>() > kMaxScriptSeed)
         return fail("\"seed\" must be an integer from 0 to " + std::to_string(kMaxScriptSeed));
       step.kind = Step::Kind::Seed;
       step.seed = j["seed"].get<uint64_t>();
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "seed") continue;
+        if (it.key() != "boot") return fail("unknown member \"" + it.key() + "\" beside \"seed\"");
+        std::string why;
+        if (!ReadBoot(it.value(), step.boot.emplace(), why)) return fail("\"boot\": " + why);
+      }
+      fromBoot = step.boot.has_value();
       steps.push_back(step);
       if (end == text.size()) break;
       continue;
     }
+    if (ended) return fail("nothing may follow \"end\"");
     if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0)
       return fail("\"t\" must be a match time in seconds, 0 or more");
     step.t = j["t"].get<double>();
@@ -67,6 +121,7 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
       if (key == "press" || key == "drag") {
         step.kind = key == "press" ? Step::Kind::Press : Step::Kind::Drag;
         if (!ReadTarget(it.value(), step.target, why)) return fail("\"" + key + "\": " + why);
+        if (fromBoot && step.target.building) return fail("\"" + key + "\": a recording from the first frame points at ground points only");
       } else if (key == "release") {
         if (it.value() != true) return fail("\"release\" must be true");
         step.kind = Step::Kind::Release;
@@ -77,11 +132,25 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
           return fail("\"frameTime\" must be above 0 and at most " + std::to_string(kMaxScriptFrameTime) + " seconds");
         step.kind = Step::Kind::FrameTime;
         step.frameTime = v.get<float>();
+      } else if ((key == "load" || key == "paused" || key == "end") && fromBoot) {
+        if (key == "load" && !ReadLoad(it.value(), step, why)) return fail("\"load\": " + why);
+        if (key == "paused") {
+          const nlohmann::json& v = it.value();
+          if (!v.is_number_unsigned() || v.get<uint64_t>() < 1 || v.get<uint64_t>() > kMaxScriptPausedFrames)
+            return fail("\"paused\" must be a number of frames from 1 to " + std::to_string(kMaxScriptPausedFrames));
+          step.kind = Step::Kind::Paused;
+          step.pausedFrames = v.get<long>();
+        }
+        if (key == "end" && !ReadEnd(it.value(), step, why)) return fail("\"end\": " + why);
+        ended = key == "end";
       } else {
-        return fail("unknown member \"" + key + "\"");
+        return fail("unknown member \"" + key + "\"" +
+                    (key == "load" || key == "paused" || key == "end" ? " (only a recording from the first frame has it)" : ""));
       }
     }
-    if (actions != 1) return fail("exactly one of \"press\", \"drag\", \"release\", \"frameTime\" per line");
+    if (actions != 1)
+      return fail(fromBoot ? "exactly one of \"press\", \"drag\", \"release\", \"frameTime\", \"load\", \"paused\", \"end\" per line"
+                           : "exactly one of \"press\", \"drag\", \"release\", \"frameTime\" per line");
     steps.push_back(step);
     if (end == text.size()) break;
   }

@@ -23,17 +23,37 @@ struct Target {
 inline constexpr double kMaxScriptFrameTime = cli::kMaxFrameTime;
 inline constexpr uint64_t kMaxScriptSeed = static_cast<uint64_t>(cli::kMaxSeed);
 
+// Paused frames one line may count: more than a day at 1,000 frames a second.
+inline constexpr int64_t kMaxScriptPausedFrames = 100'000'000;
+// Screens a recording may name, in pixels a side.
+inline constexpr int kMaxScriptScreenSide = 16384;
+
+// How a game recorded from its first frame began: the level its save held and its screen.
+struct BootState {
+  int32_t level = 1;
+  int width = 0, height = 0;
+};
+
 // One line of a play script: at match time t, the pointer goes down, moves or goes up. A recorded
 // match adds its seed (the first line, {"seed":K}) and its frame times ({"t":T,"frameTime":D}: every
-// frame from T on lasts D seconds).
+// frame from T on lasts D seconds). A match recorded from the game's
+// first frame says how the game began on its seed line ({"seed":K,"boot":{"level":L,"screen":[W,H]}}),
+// counts its times from that frame, and adds the levels the game loaded by itself
+// ({"t":T,"load":N}, or "file" for the level description it was given), the frames it ran paused
+// ({"t":T,"paused":N}: N frames of no time before the frame at T) and its end
+// ({"t":T,"end":{"outcome":"none","stateHash":"..."}}).
 struct Step {
-  enum class Kind { Press, Drag, Release, Seed, FrameTime };
+  enum class Kind { Press, Drag, Release, Seed, FrameTime, Load, Paused, End };
   double t = 0;
   Kind kind = Kind::Press;
   Target target;  // for a press or a drag
   uint64_t seed = 0;
-  float frameTime = 0;  // as the recording frame had it
-  int line = 0;   // 1-based, for messages
+  std::optional<BootState> boot;  // on the seed line of a recording from the first frame
+  float frameTime = 0;            // as the recording frame had it
+  std::optional<int> loadLevel;   // the level loaded; none: the level file
+  long pausedFrames = 0;
+  std::string outcome, stateHash; // how the recorded game ended
+  int line = 0;                   // 1-based, for messages
   bool MovesPointer() const { return kind == Kind::Press || kind == Kind::Drag || kind == Kind::Release; }
 };
 
@@ -42,7 +62,8 @@ inline constexpr size_t kMaxScriptBytes = 16 << 20;
 
 // Reads a script of JSON lines with non-decreasing times. Nothing, with the fault named by its line
 // number, when a line is not JSON, has unknown or missing members, or goes back in time. Blank lines
-// are skipped.
+// are skipped. A recording from the first frame points at ground points only (building indices mean
+// nothing before its level is loaded) and ends at most once, on its last line.
 std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::string& source, std::string& error);
 
 // Checks the building indices against the level's building count; false with the line named.

@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
+#include "game/shell/SaveSvc.h"
 
 namespace sim {
 
@@ -21,8 +23,8 @@ SimSession::~SimSession() {
   }
 }
 
-std::unique_ptr<SimSession> SimSession::Boot(const std::optional<std::string>& dataDir, uint64_t seed,
-                                             const std::optional<std::string>& assetsDir) {
+std::unique_ptr<SimSession> SimSession::Make(const std::optional<std::string>& dataDir, uint64_t seed,
+                                             const std::optional<std::string>& assetsDir, const BootState* boot) {
   std::string dir;
   bool owns = false;
   if (dataDir) {
@@ -53,9 +55,31 @@ std::unique_ptr<SimSession> SimSession::Boot(const std::optional<std::string>& d
     }
     options.assetRoots.front() = *assetsDir;
   }
+  if (boot) session->platform.SetScreenSize(boot->width, boot->height);
   session->app = std::make_unique<game::GameApp>(session->platform, options);
   if (!session->app->Boot()) return nullptr;
-  session->RunFrames(1);  // the game root starts: registry, windows, the saved level
+  return session;
+}
+
+std::unique_ptr<SimSession> SimSession::Boot(const std::optional<std::string>& dataDir, uint64_t seed,
+                                             const std::optional<std::string>& assetsDir) {
+  auto session = Make(dataDir, seed, assetsDir, nullptr);
+  if (session) session->RunFrames(1);  // the game root starts: registry, windows, the saved level
+  return session;
+}
+
+std::unique_ptr<SimSession> SimSession::BootAsRecorded(const std::optional<std::string>& dataDir, uint64_t seed,
+                                                       const std::optional<std::string>& assetsDir, const BootState& boot) {
+  auto session = Make(dataDir, seed, assetsDir, &boot);
+  if (!session) return nullptr;
+  engine::SceneObject* root = session->app->Root();
+  game::SaveSvc* save = root ? root->GetComponentInChildren<game::SaveSvc>(true) : nullptr;
+  if (!save) {
+    engine::Log::Error("sim: the start scene has no save service to begin at level " + std::to_string(boot.level));
+    return nullptr;
+  }
+  save->SetCurrentLevelNum(boot.level);  // the game root starts the saved level on the first frame
+  session->app->GetScene().SetDrawn(true);
   return session;
 }
 

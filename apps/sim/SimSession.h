@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/sim/Script.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/shell/GameApp.h"
 
@@ -19,6 +20,10 @@ class SimSession {
   // assetsDir replaces the authored assets folder (the generated sounds stay where the build put them).
   static std::unique_ptr<SimSession> Boot(const std::optional<std::string>& dataDir, uint64_t seed = 1,
                                           const std::optional<std::string>& assetsDir = std::nullopt);
+  // Boots for the replay of a game recorded from its first frame: on its screen, with the level its
+  // save held, its frames drawn as the window's are (animated art posed), and no frame run yet.
+  static std::unique_ptr<SimSession> BootAsRecorded(const std::optional<std::string>& dataDir, uint64_t seed,
+                                                    const std::optional<std::string>& assetsDir, const BootState& boot);
   ~SimSession();
 
   game::GameApp& App() { return *app; }
@@ -32,6 +37,9 @@ class SimSession {
 
  private:
   SimSession(std::string dataDir, bool ownsDir);
+  // The folder, the platform and the booted start scene; no frame run.
+  static std::unique_ptr<SimSession> Make(const std::optional<std::string>& dataDir, uint64_t seed,
+                                          const std::optional<std::string>& assetsDir, const BootState* boot);
 
   std::string dataDir;
   bool ownsDir;

@@ -107,7 +107,7 @@ int Soak(const Args& args) {
         ++frames;
         if (frames % 600 == 0) ForgetRecordedSound(scene);  // a long match records a lot
       };
-      const MatchResult result = RunMatch(*session, *level, options);
+      const MatchResult result = RunMatch(*session, level, options);
       played += static_cast<double>(result.frames) / 60.0;
       if (result.outcome == "win") ++wins;
       if (result.outcome == "fail") ++fails;

@@ -184,6 +184,17 @@ TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
       {"{\"t\":0,\"frameTime\":0.5}\n", "line 1: \"frameTime\" must be above 0"},
       {"{\"t\":0,\"frameTime\":0}\n", "line 1: \"frameTime\" must be above 0"},
       {"{\"t\":0,\"frameTime\":0.1000001}\n", "line 1: \"frameTime\" must be above 0"},
+      {"{\"t\":0,\"load\":1}\n", "line 1: unknown member \"load\" (only a recording from the first frame"},
+      {"{\"seed\":1,\"boot\":{\"level\":1}}\n", "line 1: \"boot\": expected"},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[0,960]}}\n", "line 1: \"boot\": expected"},
+      {"{\"seed\":1,\"boot\":{\"level\":18446744073709551615,\"screen\":[540,960]}}\n", "line 1: \"boot\": expected"},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"press\":0}\n", "line 2: \"press\": a recording from the first frame points at ground points only"},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"load\":11}\n", "line 2: \"load\": expected"},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"paused\":0}\n", "line 2: \"paused\" must be"},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"end\":{\"outcome\":\"draw\",\"stateHash\":\"0123456789abcdef\"}}\n", "line 2: \"end\": expected"},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"end\":{\"outcome\":\"none\",\"stateHash\":\"0123456789abcdef\"}}\n{\"t\":1,\"release\":true}\n", "line 3: nothing may follow \"end\""},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"load\":\"file\"}\n", "loads a level description: give it with --level-file F"},
+      {"{\"seed\":1,\"boot\":{\"level\":2,\"screen\":[540,960]}}\n", "--level 1 differs from level 2"},
   };
   for (const Case& c : cases) {
     folder.Write("script.jsonl", c.script);
@@ -372,6 +383,37 @@ TEST(SimTool, AMatchPlaysTheSameToTheStateHashInEveryRun) {
 // A match recorded through the recorder the windowed game uses replays from the file alone (its
 // seed included) to the same outcome, time and state. Frame times recorded at another rate are
 // replayed as they were: the match at 50 frames a second still plays the same every time.
+// A recording from the game's first frame (as the window writes) begins as the game began: its seed,
+// saved level and screen, the frames it ran paused and the levels it loaded by itself. Its replay
+// reaches the recorded end state, re-recording it gives the same file, and a replay that cannot reach
+// that state (on another screen, which lays the windows out otherwise) fails naming both hashes.
+TEST(SimTool, ARecordingFromTheFirstFrameReplaysToTheStateItEndedIn) {
+  testutil::TempFolder folder;
+  folder.Write("boot.jsonl", "{\"seed\":3,\"boot\":{\"level\":2,\"screen\":[720,1280]}}\n{\"t\":0.5,\"paused\":30}\n"
+                             "{\"t\":1.0,\"load\":1}\n");
+  const SimRun first = Sim("play --seconds 3 --script " + folder.File("boot.jsonl") + " --record " + folder.File("rec.jsonl"));
+  ASSERT_EQ(first.status, 0) << first.out;
+  const std::string recording = folder.Read("rec.jsonl");
+  ASSERT_EQ(recording.rfind("{\"seed\":3,\"boot\":{\"level\":2,\"screen\":[720,1280]}}\n{\"t\":0.5,\"paused\":30}\n{\"t\":1.0,\"load\":1}\n", 0), 0u)
+      << recording.substr(0, 300);
+  const std::string endLine = "{\"t\":3.0,\"end\":{\"outcome\":\"none\",\"stateHash\":" +
+                              LastJsonLine(first.out)["stateHash"].dump() + "}}\n";
+  ASSERT_GE(recording.size(), endLine.size());
+  EXPECT_EQ(recording.substr(recording.size() - endLine.size()), endLine);
+
+  const SimRun replay = Sim("play --level 1 --script " + folder.File("rec.jsonl") + " --record " + folder.File("again.jsonl"));
+  ASSERT_EQ(replay.status, 0) << replay.out;
+  EXPECT_EQ(LastJsonLine(replay.out), LastJsonLine(first.out));
+  EXPECT_EQ(folder.Read("again.jsonl"), recording);
+
+  folder.Write("other.jsonl", "{\"seed\":3,\"boot\":{\"level\":2,\"screen\":[1080,1920]}}" + recording.substr(recording.find('\n')));
+  const SimRun other = Sim("play --script " + folder.File("other.jsonl"));
+  EXPECT_EQ(other.status, 1) << other.out;
+  EXPECT_NE(other.out.find("the recorded game ended with \"none\" and " + LastJsonLine(first.out)["stateHash"].get<std::string>()),
+            std::string::npos)
+      << other.out;
+}
+
 TEST(SimTool, ARecordedMatchReplaysToTheSameOutcomeAndState) {
   testutil::TempFolder folder;
   folder.Write("script.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");

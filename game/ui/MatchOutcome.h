@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace game {
+
+struct GameContext;
+
+// "win", "fail" or "none", from the window the match state opened.
+std::string MatchOutcome(const GameContext& game);
+
+}  // namespace game
