@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/SaveSvc.h"
@@ -12,6 +13,24 @@
 namespace sim {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The window's interface pass lays out the canvases it draws in the render phase; a replay of the
+// window lays them out there too, so its widgets stand where the window's stood at the end of a frame.
+class WindowUiLayout : public engine::SceneSystem {
+ public:
+  explicit WindowUiLayout(engine::Scene& scene) : scene(scene) {}
+  void OnFrame(engine::FramePhase phase) override {
+    if (phase != engine::FramePhase::Render) return;
+    for (engine::Canvas* canvas : engine::DrawnRootCanvases(scene)) canvas->Layout();
+  }
+
+ private:
+  engine::Scene& scene;
+};
+
+}  // namespace
 
 SimSession::SimSession(std::string dir, bool owns) : dataDir(std::move(dir)), ownsDir(owns), platform(dataDir) {}
 
@@ -79,7 +98,9 @@ std::unique_ptr<SimSession> SimSession::BootAsRecorded(const std::optional<std::
     return nullptr;
   }
   save->SetCurrentLevelNum(boot.level);  // the game root starts the saved level on the first frame
-  session->app->GetScene().SetDrawn(true);
+  engine::Scene& scene = session->app->GetScene();
+  scene.SetDrawn(true);
+  scene.AddSystem<WindowUiLayout>(scene);
   return session;
 }
 

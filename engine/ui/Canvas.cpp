@@ -4,6 +4,7 @@
 
 #include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -75,6 +76,14 @@ void Canvas::Layout() {
   Refresh();
   const auto* rect = GetSceneObject().GetComponent<RectTransform>();
   LayoutChildren(GetTransform(), rect ? rect->Rect() : UiRect{});
+}
+
+std::vector<Canvas*> DrawnRootCanvases(const Scene& scene) {
+  std::vector<Canvas*> canvases;
+  for (Canvas* canvas : scene.FindComponents<Canvas>())
+    if (canvas->IsRoot() && canvas->IsActiveAndEnabled() && canvas->GetSceneObject().ActiveInHierarchy()) canvases.push_back(canvas);
+  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  return canvases;
 }
 
 }  // namespace engine

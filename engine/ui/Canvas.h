@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/assets/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -43,5 +45,8 @@ class Canvas : public Component {
   Vec2 referenceResolution{kReferenceWidth, kReferenceHeight};
   int sortOrder = 0;
 };
+
+// The root canvases an interface pass draws, in drawing order: active and enabled ones, by sort order.
+std::vector<Canvas*> DrawnRootCanvases(const Scene& scene);
 
 }  // namespace engine

@@ -58,8 +58,6 @@ uint32_t NextCodepoint(const std::string& s, size_t& i) {
   return cp;
 }
 
-bool Visible(const Component& c) { return c.IsActiveAndEnabled() && c.GetSceneObject().ActiveInHierarchy(); }
-
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -373,10 +371,7 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
   if (!ready || width <= 0 || height <= 0) return;
   screenWidth = width;
   screenHeight = height;
-  std::vector<Canvas*> canvases;
-  for (Canvas* canvas : scene.FindComponents<Canvas>())
-    if (canvas->IsRoot() && Visible(*canvas)) canvases.push_back(canvas);
-  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  const std::vector<Canvas*> canvases = DrawnRootCanvases(scene);
 
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
