@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Platform.h"
 #include "engine/core/ProgrammerError.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/platform/Platform.h"
+#include "engine/core/Platform.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/assets/JsonFields.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Platform.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/Platform.h"
+#include "engine/core/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

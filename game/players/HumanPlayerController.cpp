@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/assets/JsonFields.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"

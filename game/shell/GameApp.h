@@ -9,8 +9,8 @@
 #include "engine/assets/Template.h"
 #include "engine/bt/TaskRegistry.h"
 #include "engine/bt/Variable.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Platform.h"
 #include "game/shell/GameContext.h"
 
 namespace game {

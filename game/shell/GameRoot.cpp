@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "engine/core/Platform.h"
 #include "engine/core/ProgrammerError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/platform/Platform.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/ResSvc.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Platform.h"
 #include "engine/platform/Storage.h"
 #include "engine/render/Camera.h"
 #include "game/shell/StateHash.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Platform.h"
 #include "engine/platform/Storage.h"
 
 namespace game {

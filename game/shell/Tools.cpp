@@ -5,8 +5,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Platform.h"
 
 namespace game {
 namespace {

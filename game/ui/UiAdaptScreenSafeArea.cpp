@@ -1,9 +1,9 @@
 #include "game/ui/UiAdaptScreenSafeArea.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/platform/Platform.h"
 
 namespace game {
 

@@ -140,7 +140,8 @@ def tu_report(out):
             units[current] = []
         elif current and line.strip():
             units[current].append(os.path.normpath(os.path.join(BUILD, line.strip())))
-    units = {o: d for o, d in units.items() if o.endswith(".o")}
+    # The deps log keeps units whose source has since moved or gone: count only the built tree's.
+    units = {o: d for o, d in units.items() if o.endswith(".o") and d and os.path.isfile(d[0])}
     out.append("")
     out.append(f"## (a) translation units of {os.path.relpath(BUILD, ROOT)}: {len(units)} object files")
     for lib, rule in LIBS.items():

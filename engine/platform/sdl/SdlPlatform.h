@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/platform/Platform.h"
+#include "engine/core/Platform.h"
 
 struct SDL_Window;
 union SDL_Event;

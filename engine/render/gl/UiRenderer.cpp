@@ -12,7 +12,7 @@
 #include "engine/render/gl/GlProgram.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Platform.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
