@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "apps/game/WindowInput.h"
 #include "engine/render/Camera.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/UiRenderer.h"
@@ -146,24 +147,7 @@ class WindowedGame {
   }
 
   // A mouse event at a screen pixel (y up), through SDL's queue as the window system would send it.
-  void Mouse(Uint32 type, engine::Vec2 pixel) {
-    SDL_Event e{};
-    e.type = type;
-    const int x = static_cast<int>(pixel.x), y = platform.ScreenHeight() - static_cast<int>(pixel.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = SDL_GetWindowID(platform.Window());
-      e.motion.x = x;
-      e.motion.y = y;
-    } else {
-      e.button.windowID = SDL_GetWindowID(platform.Window());
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    SDL_PushEvent(&e);
-  }
+  void Mouse(Uint32 type, engine::Vec2 pixel) { wbapp::PushMouse(platform, type, pixel, pixel); }
 
   static constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 

@@ -64,6 +64,18 @@ struct Match {
     b.Damage(1, &by);
   }
   engine::Transform& LevelRoot() { return *game.Level().LevelTF.Get(); }
+  // Lays a way from the human's house to the enemy's and runs until its warriors have struck the enemy
+  // house the given number of times (a strike lowers its level; its production raises it), or 30 s.
+  int Strikes(int wanted) {
+    human->CreateWay(*enemy);
+    int strikes = 0;
+    for (int frames = 0; strikes < wanted && frames < 60 * 30; ++frames) {
+      const int level = enemy->Level();
+      game.Frames(1);
+      strikes += enemy->Level() < level;
+    }
+    return strikes;
+  }
 };
 
 TEST(FeedbackFX, CaptureBurstsAtTheBuildingInTheNewOwnersColourAndLeavesAfterItsLifetime) {
@@ -102,15 +114,7 @@ TEST(FeedbackFX, MissingTemplatesAreReportedOnceAndPlayGoesOn) {
   m.game.Frames(5);
   EXPECT_EQ(house->Owner(), human);
   EXPECT_EQ(EffectsUnder(m.LevelRoot(), "CaptureBurst"), 0);
-  // Warriors strike the enemy house, twice or more.
-  m.human->CreateWay(*m.enemy);
-  int strikes = 0;
-  for (int frames = 0; strikes < 2 && frames < 60 * 20; ++frames) {
-    const int level = m.enemy->Level();
-    m.game.Frames(1);
-    strikes += m.enemy->Level() < level;
-  }
-  EXPECT_EQ(strikes, 2);
+  EXPECT_EQ(m.Strikes(2), 2);
   EXPECT_EQ(EffectsUnder(m.LevelRoot(), "HitSparks"), 0);
   int burstMessages = 0, sparkMessages = 0;
   for (const std::string& line : log.Lines()) {
@@ -136,14 +140,7 @@ TEST(FeedbackFX, AMissingEffectTextureIsReportedOnceAndPlayGoesOn) {
   Match m(options);
   engine::LogCapture log;
   ASSERT_TRUE(m.Start());
-  m.human->CreateWay(*m.enemy);
-  int strikes = 0;
-  for (int frames = 0; strikes < 3 && frames < 60 * 30; ++frames) {
-    const int level = m.enemy->Level();
-    m.game.Frames(1);
-    strikes += m.enemy->Level() < level;
-  }
-  EXPECT_EQ(strikes, 3) << "warriors strike the enemy house";
+  EXPECT_EQ(m.Strikes(3), 3) << "warriors strike the enemy house";
   EXPECT_EQ(EffectsUnder(m.LevelRoot(), "HitSparks"), 0);
   ASSERT_EQ(log.Lines().size(), 1u) << "one message for the one fault, however many strikes";
   EXPECT_NE(log.Lines()[0].find("ResMaterials/Effects/Textured"), std::string::npos) << log.Lines()[0];
