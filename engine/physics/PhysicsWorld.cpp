@@ -183,7 +183,7 @@ bool PhysicsWorld::Build(uint32_t index) {
   if (c.IsTrigger()) o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (!s.dynamic) o.setActivationState(DISABLE_DEACTIVATION);
   o.setUserIndex(static_cast<int>(index));
-  o.setUserIndex2(static_cast<int>(s.groupId));
+  o.setUserIndex2(CarriedGroupId(o, s.groupId));
   const int group = 1 << (s.layer + kLayerBitShift);
   const int mask = static_cast<int>(settings.matrix.MaskOf(s.layer).bits << kLayerBitShift);
   if (s.body) {

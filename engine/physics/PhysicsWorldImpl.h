@@ -30,15 +30,21 @@ inline uint64_t PairKey(uint32_t a, uint32_t b) {
 
 inline bool IsTriggerObject(const btCollisionObject* o) { return !o->hasContactResponse(); }
 
-// Trigger pairs within one report group (the group id travels as the Bullet object's second user
-// index), except pairs held at their state of an earlier step until they stop touching.
+// The report-group id a Bullet object carries as its second user index: only trigger volumes are
+// grouped, so the pair filter decides on this one field without reading the object's flags.
+inline int CarriedGroupId(const btCollisionObject& o, uint32_t groupId) {
+  return IsTriggerObject(&o) ? static_cast<int>(groupId) : 0;
+}
+
+// Trigger pairs within one report group, except pairs held at their state of an earlier step until
+// they stop touching.
 struct GroupFilter {
   std::unordered_map<uint64_t, bool> held;  // pair key -> reported
   std::vector<uint32_t> heldCount;          // per slot: held pairs it is in
 
   static bool SameGroup(const btCollisionObject* a, const btCollisionObject* b) {
     const int id = a->getUserIndex2();
-    return id != 0 && id == b->getUserIndex2() && IsTriggerObject(a) && IsTriggerObject(b);
+    return id != 0 && id == b->getUserIndex2();
   }
   bool IsHeld(uint32_t a, uint32_t b) const {
     if (held.empty() || (heldCount[a] == 0 && heldCount[b] == 0)) return false;

@@ -54,7 +54,7 @@ void PhysicsWorld::ApplyReportGroups() {
   for (const uint32_t a : groupChanges) {
     Slot& s = slots[a];
     s.groupId = newId(a);
-    s.object->setUserIndex2(static_cast<int>(s.groupId));
+    s.object->setUserIndex2(CarriedGroupId(*s.object, s.groupId));
     // A resting leaf is not paired again by the broadphase unless it counts as moved.
     btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
     impl->broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &impl->dispatcher);

@@ -40,6 +40,7 @@ TEST_F(ReportGroupFixture, OnlyTriggerPairsOfOneNonZeroIdGoUnpaired) {
     std::shared_ptr<ReportGroup> a, b;
     bool bTrigger;
     bool reported;
+    bool bSwapsKind = false;  // b is built as the other kind first, then switched
   } cases[] = {
       {"one group", red, red, true, false},
       {"two cells, one id", red, Group(1), true, false},
@@ -47,11 +48,17 @@ TEST_F(ReportGroupFixture, OnlyTriggerPairsOfOneNonZeroIdGoUnpaired) {
       {"one side without a group", red, none, true, true},
       {"id 0 is no group", zero, zero, true, true},
       {"a solid side", red, red, false, true},
+      {"a solid side that becomes a trigger", red, red, true, false, true},
+      {"a trigger side that becomes solid", red, red, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SceneObject* a = Unit("A", -3, c.a);
-    SceneObject* b = Unit("B", 0, c.b, c.bTrigger);
+    SceneObject* b = Unit("B", 0, c.b, c.bSwapsKind ? !c.bTrigger : c.bTrigger);
+    if (c.bSwapsKind) {
+      world.Step(0.02f);
+      b->GetComponent<Collider>()->SetIsTrigger(c.bTrigger);
+    }
     SceneObject* zone = MakeBox(scene, "Zone", {0, 0, 0}, {1, 1, 1}, true);
     auto* ra = a->AddComponent<Recorder>();
     auto* zr = zone->AddComponent<Recorder>();
