@@ -21,7 +21,6 @@
 #include "game/players/SharedVariables.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "bench/LevelRootFixture.h"
@@ -67,7 +66,10 @@ struct World {
     level->Init();
     app.GetScene().RunFrame(1.0f / 60);
     app.GetScene().GetSystem<engine::PhysicsWorld>()->SyncTransforms();
+    // The fixture's window manager has no level window for the start to open: said once, not measured.
+    engine::Log::SetSink([](std::string_view) {});
     level->StartPlay();
+    engine::Log::SetSink(nullptr);
   }
 };
 

@@ -12,7 +12,6 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"

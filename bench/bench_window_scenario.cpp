@@ -18,7 +18,6 @@
 #include "engine/render/RenderQueue.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameApp.h"
-#include "game/shell/GameRoot.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 

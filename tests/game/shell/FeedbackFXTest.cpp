@@ -13,7 +13,6 @@
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/FeedbackFX.h"
-#include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
