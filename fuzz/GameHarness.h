@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "apps/harness/HeadlessGame.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
@@ -101,10 +102,9 @@ inline bool RunGameTemplate(std::string_view text) {
   game::GameOptions options;
   options.assetRoots = {WriteInputParts(text), WB_FUZZ_STORE_DIR};
   for (auto& root : engine::ResourceStore::DefaultRoots()) options.assetRoots.push_back(root);
-  engine::HeadlessPlatform platform;
-  game::GameApp app(platform, options);
-  if (!app.Boot()) return false;
-  app.RunFrame(1 / 60.f);
+  harness::HeadlessGame booted({.dataDir = "", .options = std::move(options)});
+  if (!booted.Boot()) return false;
+  game::GameApp& app = booted.App();
   auto tree = app.GetStore().LoadTemplate(kInputPath);
   if (!tree) return false;
   engine::Scene& scene = app.GetScene();

@@ -14,7 +14,7 @@
 #include "apps/sim/Bot.h"
 #include "apps/sim/Commands.h"
 #include "apps/sim/MatchDriver.h"
-#include "apps/sim/SimSession.h"
+#include "apps/sim/SimGame.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "game/level/Level.h"
@@ -115,7 +115,7 @@ struct Job {
 Result PlayOne(const Args& args, const Job& job) {
   Result r;
   const long errorsBefore = engine::Log::ErrorCount();
-  auto session = SimSession::Boot(std::nullopt, static_cast<uint64_t>(job.seed), args.Get("--assets"));
+  auto session = BootGame(std::nullopt, static_cast<uint64_t>(job.seed), args.Get("--assets"));
   game::Level* level = session ? LoadLevelFromStart(*session, job.level) : nullptr;
   if (!level || !PressStart(session->Game())) {
     r.outcome = "error";
@@ -265,7 +265,7 @@ int Balance(const Args& args) {
   // Which levels are symmetric, read from their descriptions through a booted game's store.
   std::vector<bool> symmetric(static_cast<size_t>(last + 1), false);
   {
-    auto session = SimSession::Boot(std::nullopt, 1, args.Get("--assets"));
+    auto session = BootGame(std::nullopt, 1, args.Get("--assets"));
     if (!session || !session->Game().LevelSys->LevelSetting) {
       std::fprintf(stderr, "sim balance: the game does not boot\n");
       return 1;

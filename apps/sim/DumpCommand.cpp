@@ -4,7 +4,7 @@
 
 #include "apps/sim/Commands.h"
 #include "apps/sim/LevelJson.h"
-#include "apps/sim/SimSession.h"
+#include "apps/sim/SimGame.h"
 #include "engine/platform/Storage.h"
 #include "engine/core/Log.h"
 #include "game/level/Level.h"
@@ -29,7 +29,7 @@ int Dump(const Args& args) {
     return 2;
   }
   const long before = engine::Log::ErrorCount();
-  auto session = SimSession::Boot(args.Get("--data-dir"), 1, args.Get("--assets"));
+  auto session = BootGame(args.Get("--data-dir"), 1, args.Get("--assets"));
   if (!session) return 1;
   game::LevelSys& levels = *session->Game().LevelSys;
   if (text) {

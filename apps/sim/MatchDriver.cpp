@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "apps/sim/SimSession.h"
+#include "apps/sim/SimGame.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/buildings/Building.h"
@@ -97,7 +97,7 @@ const game::PlayerController* HumanSide(const game::Level& level) {
   return nullptr;
 }
 
-game::Level* LoadLevelFromStart(SimSession& session, int levelNum) {
+game::Level* LoadLevelFromStart(HeadlessGame& session, int levelNum) {
   game::GameContext& game = session.Game();
   game::WindMgr& windows = *game.WindMgr;
   windows.CloseWind<game::WinWind>(false);
@@ -123,7 +123,7 @@ bool PressStart(const game::GameContext& game) {
   return true;
 }
 
-MatchResult RunMatch(SimSession& session, game::Level* level, const MatchOptions& options) {
+MatchResult RunMatch(HeadlessGame& session, game::Level* level, const MatchOptions& options) {
   engine::Scene& scene = session.App().GetScene();
   ScriptedPointer pointer(options.script, session.Platform(), session.Game());
   const game::PlayerController* human = level ? HumanSide(*level) : nullptr;
@@ -165,7 +165,7 @@ MatchResult RunMatch(SimSession& session, game::Level* level, const MatchOptions
     }
     pointer.Apply(now);
     if (options.beforeFrame && !options.beforeFrame(now)) break;
-    const float dt = frameTime ? static_cast<float>(*frameTime) : SimSession::kFrame;
+    const float dt = frameTime ? static_cast<float>(*frameTime) : HeadlessGame::kFrame;
     session.RunFrame(dt);
     if (options.afterFrame) options.afterFrame(now, dt);
   }

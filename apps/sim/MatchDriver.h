@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/sim/Bot.h"
+#include "apps/sim/SimGame.h"
 #include "apps/sim/Script.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/shell/GameContext.h"
@@ -15,8 +16,6 @@ class PlayerController;
 }  // namespace game
 
 namespace sim {
-
-class SimSession;
 
 // Drives the primary pointer from a script through the real input path: world points become screen
 // points through the main camera, and the platform hands them to the frame like a finger.
@@ -55,7 +54,7 @@ const game::PlayerController* HumanSide(const game::Level& level);
 // Loads level levelNum the way the window buttons do (outcome and level windows closed, labels
 // cleared, the start window open, the save at that level) and waits for its collection. Null, with
 // the fault logged, when the level cannot be generated.
-game::Level* LoadLevelFromStart(SimSession& session, int levelNum);
+game::Level* LoadLevelFromStart(HeadlessGame& session, int levelNum);
 // Presses the start window's start button; false when the scene has none.
 bool PressStart(const game::GameContext& game);
 
@@ -82,6 +81,6 @@ struct MatchResult {
 // Runs the started match at 60 frames per match second (or the script's frame times) until it is won
 // or lost, the limit is reached or beforeFrame says stop. The bot and the script act only through the
 // pointer. level is the match's (none for a replay from the game's first frame, which loads its own).
-MatchResult RunMatch(SimSession& session, game::Level* level, const MatchOptions& options);
+MatchResult RunMatch(HeadlessGame& session, game::Level* level, const MatchOptions& options);
 
 }  // namespace sim

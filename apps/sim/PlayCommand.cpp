@@ -11,7 +11,7 @@
 #include "apps/sim/Commands.h"
 #include "apps/sim/LevelJson.h"
 #include "apps/sim/Script.h"
-#include "apps/sim/SimSession.h"
+#include "apps/sim/SimGame.h"
 #include "engine/platform/Storage.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -127,8 +127,8 @@ int Play(const Args& args) {
 
   const long errorsBefore = engine::Log::ErrorCount();
   const uint64_t matchSeed = playSeed ? static_cast<uint64_t>(*playSeed) : 1;
-  auto session = boot ? SimSession::BootAsRecorded(args.Get("--data-dir"), matchSeed, args.Get("--assets"), *boot)
-                      : SimSession::Boot(args.Get("--data-dir"), matchSeed, args.Get("--assets"));
+  auto session = boot ? BootAsRecorded(args.Get("--data-dir"), matchSeed, args.Get("--assets"), *boot)
+                      : BootGame(args.Get("--data-dir"), matchSeed, args.Get("--assets"));
   if (!session) return 1;
   engine::Scene& scene = session->App().GetScene();
   auto& events = scene.AddSystem<game::GameEvents>();

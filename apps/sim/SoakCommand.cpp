@@ -10,7 +10,7 @@
 #include "apps/sim/Bot.h"
 #include "apps/sim/Commands.h"
 #include "apps/sim/MatchDriver.h"
-#include "apps/sim/SimSession.h"
+#include "apps/sim/SimGame.h"
 #include "engine/audio/AudioSetup.h"
 #include "engine/core/Log.h"
 #include "game/level/Level.h"
@@ -70,7 +70,7 @@ int Soak(const Args& args) {
   }
   const double perLevel = (minutes ? *minutes : 30.0) * 60.0;
   const long errorsBefore = engine::Log::ErrorCount();
-  auto session = SimSession::Boot(args.Get("--data-dir"), seed ? static_cast<uint64_t>(*seed) : 1, args.Get("--assets"));
+  auto session = BootGame(args.Get("--data-dir"), seed ? static_cast<uint64_t>(*seed) : 1, args.Get("--assets"));
   if (!session) return 1;
   engine::Scene& scene = session->App().GetScene();
 

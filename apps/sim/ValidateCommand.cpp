@@ -6,7 +6,7 @@
 
 #include "apps/sim/AssetChecks.h"
 #include "apps/sim/Commands.h"
-#include "apps/sim/SimSession.h"
+#include "apps/sim/SimGame.h"
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioClip.h"
@@ -91,7 +91,7 @@ bool CheckAsset(engine::ResourceStore& store, game::LevelSys& levels, const std:
 
 int Validate(const Args& args) {
   const long before = engine::Log::ErrorCount();
-  auto session = SimSession::Boot(args.Get("--data-dir"), 1, args.Get("--assets"));
+  auto session = BootGame(args.Get("--data-dir"), 1, args.Get("--assets"));
   if (!session) return 1;
   engine::ResourceStore& store = session->App().GetStore();
   game::LevelSys* levels = session->Game().LevelSys;

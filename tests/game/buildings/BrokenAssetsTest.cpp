@@ -5,7 +5,8 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
+#include "game/TempFolder.h"
 #include "game/buildings/Building.h"
 #include "game/players/PlayerController.h"
 #include "game/ui/StartWind.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
 // A copy of the shipped assets with one JSON file changed by edit.
 class BrokenCopy {
@@ -47,7 +48,7 @@ void RemoveChild(nlohmann::json& node, const std::string& name) {
 TEST(BrokenAssets, AHouseTemplateWithoutAChildIsLeftOutAndTheMatchGoesOn) {
   BrokenCopy copy("ResTemplates/level/Houses/House (None).json", [](nlohmann::json& t) { RemoveChild(t, "Debris"); });
   engine::LogCapture log;
-  BootedGame game(1080, 1920, "", copy.Options());
+  HeadlessGame game({.options = copy.Options()});
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   EXPECT_TRUE(log.Contains("House (None)"));
@@ -64,7 +65,7 @@ TEST(BrokenAssets, AWayTemplateWithoutItsRelaysLaysNoWay) {
     for (auto& line : t["children"]) RemoveChild(line, "Path Physics");
   });
   engine::LogCapture log;
-  BootedGame game(1080, 1920, "", copy.Options());
+  HeadlessGame game({.options = copy.Options()});
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
@@ -89,7 +90,7 @@ TEST(BrokenAssets, ALevelWithAColourWithoutARecordIsRefused) {
       if (records[i]["color"] == 2) records.erase(i);  // no red: level 1's computer player
   });
   engine::LogCapture log;
-  BootedGame game(1080, 1920, "", copy.Options());
+  HeadlessGame game({.options = copy.Options()});
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   EXPECT_TRUE(log.Contains("ResCfgs/level/Levels/Level1"));

@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "apps/harness/HeadlessGame.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/HeadlessPlatform.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
@@ -20,29 +20,22 @@
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
-#include "tests/game/TempFolder.h"
 
 namespace gametest {
 
 class GameWorld {
  public:
   GameWorld() {
-    EXPECT_TRUE(app.Boot());
-    // The game root goes before it starts; its services come up here instead.
-    auto roots = app.GetScene().FindComponents<game::GameRoot>();
-    EXPECT_EQ(roots.size(), 1u);
-    root = &roots.front()->GetSceneObject();
-    app.GetScene().Destroy(roots.front());
-    app.GetScene().FlushDestroyed();
-    EXPECT_TRUE(game::GameRoot::InitServices(*root));
-    levelSys = Game().LevelSys;
+    levelSys = booted.BootWithoutEntering();
+    EXPECT_TRUE(levelSys);
     level = levelSys->Level.Get();
     levelTF = level->LevelTF.Get();
   }
 
-  engine::Scene& Scene() { return app.GetScene(); }
-  game::GameContext& Game() { return app.Context(); }
-  engine::PhysicsWorld& Physics() { return *app.GetScene().GetSystem<engine::PhysicsWorld>(); }
+  engine::Scene& Scene() { return booted.Scene(); }
+  game::GameContext& Game() { return booted.Game(); }
+  game::GameApp& App() { return booted.App(); }
+  engine::PhysicsWorld& Physics() { return *Scene().GetSystem<engine::PhysicsWorld>(); }
 
   // A controller from the shipped template at path, initialised with data under the level root.
   template <class Controller = game::PlayerController>
@@ -59,10 +52,7 @@ class GameWorld {
     return controller;
   }
 
-  testutil::TempFolder folder;
-  engine::HeadlessPlatform platform{folder.Path(), 1080, 1920};
-  game::GameApp app{platform};
-  engine::SceneObject* root = nullptr;
+  harness::HeadlessGame booted;
   game::LevelSys* levelSys = nullptr;
   game::Level* level = nullptr;
   engine::Transform* levelTF = nullptr;

@@ -54,7 +54,7 @@ TEST(LevelGeneration, ShippedLevelLaysOutEverySideInOrder) {
   gametest::GameWorld w;
   engine::LogCapture log;
   const int levelNum = 10;  // every kind of element: towers, three computer players, neutral, obstacles
-  auto data = game::LoadLevelData(w.app.GetStore(), w.levelSys->LevelSetting->levelConfigs[levelNum - 1].LevelCfg);
+  auto data = game::LoadLevelData(w.App().GetStore(), w.levelSys->LevelSetting->levelConfigs[levelNum - 1].LevelCfg);
   ASSERT_TRUE(data);
   ASSERT_TRUE(data->Nplayer);
   ASSERT_FALSE(data->Obst.empty());
@@ -98,7 +98,7 @@ TEST(LevelGeneration, ShippedLevelLaysOutEverySideInOrder) {
 
   // Play starts: the computer players' trees run, the human's buildings show their start effect.
   w.levelSys->StartPlay();
-  w.app.RunFrames(120);
+  w.App().RunFrames(120);
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
   for (size_t i = 1; i + 1 < controllers.size(); ++i)
     EXPECT_TRUE(static_cast<game::AIPlayerController*>(controllers[i])->behaviorTree->Enabled());

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/level/Obstacle.h"
 #include "game/players/PlayerController.h"
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
 // One human house against one computer house, and obstacle parts given by the caller.
 std::string Description(const std::string& obstacles, const std::string& wt = "1") {
@@ -29,7 +29,7 @@ class LevelSysTest : public ::testing::Test {
   game::LevelSys& Levels() { return *game.Game().LevelSys; }
   size_t RootChildren() { return game.Level().LevelTF->ChildCount(); }
 
-  BootedGame game;
+  HeadlessGame game;
 };
 
 TEST_F(LevelSysTest, CollectionWaitsForALaterFrameAndTakesOnlyTheNewLevel) {
@@ -49,7 +49,7 @@ TEST_F(LevelSysTest, CollectionWaitsForALaterFrameAndTakesOnlyTheNewLevel) {
 
 TEST_F(LevelSysTest, AnEntryWithATemplateSetYieldsAnEmptyLevel) {
   auto setting = std::make_shared<game::LevelSetting>(*Levels().LevelSetting);
-  setting->levelConfigs[1].LevelTemplate = game.app->GetStore().LoadTemplate("ResTemplates/level/Environment/env_green");
+  setting->levelConfigs[1].LevelTemplate = game.App().GetStore().LoadTemplate("ResTemplates/level/Environment/env_green");
   ASSERT_TRUE(setting->levelConfigs[1].LevelTemplate);
   Levels().LevelSetting = setting;
   engine::LogCapture log;

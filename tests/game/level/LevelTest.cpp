@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/SaveSvc.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
 std::string House(float x, float z, int level, bool cbi = false) {
   return R"({"P":{"x":)" + std::to_string(x) + R"(,"z":)" + std::to_string(z) + R"(},"L":)" + std::to_string(level) +
@@ -51,7 +51,7 @@ class MatchTest : public ::testing::Test {
   bool Open(game::WindowBase* w) { return w && w->IsOpen(); }
   game::WindMgr& Windows() { return *game.Game().WindMgr; }
 
-  BootedGame game;
+  HeadlessGame game;
 };
 
 TEST_F(MatchTest, AnIgnorableEnemyBuildingNeedNotBeTakenToWin) {

@@ -13,7 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/House.h"
 #include "game/shell/GameRoot.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
 // Half the footprint of a building around its position: the pressable box is 1.6 wide, the art may
 // reach a little beyond it.
@@ -77,7 +77,7 @@ std::vector<engine::Vec3> Extents(const game::Building& b) {
 
 TEST(LevelsOnScreen, EveryBuildingOfEveryLevelIsOnScreenAndBelowTheTopBar) {
   for (const auto& [width, height] : {std::pair{1080, 1920}, std::pair{1080, 2400}}) {
-    BootedGame game(width, height);
+    HeadlessGame game({.width = width, .height = height});
     ASSERT_TRUE(game.Boot());
     const engine::Camera* camera = engine::Camera::Main(game.Scene());
     ASSERT_TRUE(camera);
@@ -153,7 +153,7 @@ Box LabelBox(game::HouseUI& label, const game::Building& b, int stage, engine::S
 // to, no label covers another's and none slides under the top bar.
 TEST(LevelsOnScreen, LabelsNeverCoverEachOtherOrTheTopBar) {
   for (const auto& [width, height] : {std::pair{1080, 1920}, std::pair{1080, 2400}}) {
-    BootedGame game(width, height);
+    HeadlessGame game({.width = width, .height = height});
     ASSERT_TRUE(game.Boot());
     const float barBottom = TopBarBottom(game.Scene());
     auto* overlay = game.Game().WindMgr->GetWind<game::DynamicWind>();
@@ -189,7 +189,7 @@ TEST(LevelsOnScreen, LabelsNeverCoverEachOtherOrTheTopBar) {
 // A finger on a building's foot reaches that building, not one standing in front of it, and no
 // house sends its warriors out from inside another building (they would stop there at once).
 TEST(LevelsOnScreen, EveryBuildingCanBeTouchedAndEveryHouseSpawnsInTheOpen) {
-  BootedGame game(1080, 1920);
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   const engine::Camera* camera = engine::Camera::Main(game.Scene());
   auto* physics = game.Scene().GetSystem<engine::PhysicsWorld>();

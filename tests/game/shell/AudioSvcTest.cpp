@@ -5,12 +5,12 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/shell/AudioSvc.h"
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
 // The booted game's audio service with its recordings, and a scene object to play positional sounds at.
 class AudioSvcTest : public ::testing::Test {
@@ -45,7 +45,7 @@ class AudioSvcTest : public ::testing::Test {
     return Plays("HouseStageUp", at.Name()) > before;
   }
 
-  BootedGame game;
+  HeadlessGame game;
   game::AudioSvc* audio = nullptr;
   engine::SceneObject* place = nullptr;
   engine::SceneObject* other = nullptr;

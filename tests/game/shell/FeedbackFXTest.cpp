@@ -7,7 +7,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
+#include "game/TempFolder.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
 // The real store with the feedback templates taken away.
 class WithoutEffects final : public game::AssetSource {
@@ -44,8 +45,8 @@ int EffectsUnder(engine::Transform& root, const std::string& name) {
 }
 
 struct Match {
-  explicit Match(game::GameOptions options = {}) : game(1080, 1920, "", std::move(options)) {}
-  BootedGame game;
+  explicit Match(game::GameOptions options = {}) : game({.options = std::move(options)}) {}
+  HeadlessGame game;
   game::Building* human = nullptr;
   game::Building* enemy = nullptr;
   bool Start(bool boot = true) {
@@ -102,7 +103,7 @@ TEST(FeedbackFX, CaptureBurstsAtTheBuildingInTheNewOwnersColourAndLeavesAfterIts
 TEST(FeedbackFX, MissingTemplatesAreReportedOnceAndPlayGoesOn) {
   Match m;
   ASSERT_TRUE(m.game.Boot());
-  m.game.Game().ResSvc->SetSource(std::make_shared<WithoutEffects>(m.game.app->GetStore()));
+  m.game.Game().ResSvc->SetSource(std::make_shared<WithoutEffects>(m.game.App().GetStore()));
   engine::LogCapture log;
   ASSERT_TRUE(m.Start(false));
   // The computer takes one of the human's houses and the human takes it back: two captures, no end.

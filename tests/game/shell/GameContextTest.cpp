@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProgrammerError.h"
 #include "engine/ui/Graphic.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameRoot.h"
@@ -20,21 +20,21 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
 // The entries of a registry, to compare one game's before and after.
 std::vector<const void*> Entries(const game::GameContext& c) {
   return {c.SaveSvc, c.ResSvc, c.AudioSvc, c.WindMgr, c.StartSys, c.LevelSys, c.Scene};
 }
 
-std::string StartLabel(BootedGame& g) { return g.Game().WindMgr->GetWind<game::StartWind>()->txtLevel->GetText(); }
+std::string StartLabel(HeadlessGame& g) { return g.Game().WindMgr->GetWind<game::StartWind>()->txtLevel->GetText(); }
 
 TEST(GameContext, TwoGamesInOneProcessEachReadTheirOwnAndOneOutlivesTheOther) {
-  BootedGame a(1080, 1920, R"({"CurrentLevelNum":3,"Coin":30})");
+  HeadlessGame a({.save = R"({"CurrentLevelNum":3,"Coin":30})"});
   ASSERT_TRUE(a.Boot());
   a.Frames(1);
   const std::vector<const void*> before = Entries(a.Game());
-  auto b = std::make_unique<BootedGame>(1080, 1920, R"({"CurrentLevelNum":5,"Coin":50})");
+  auto b = std::make_unique<HeadlessGame>(harness::HeadlessParams{.save = R"({"CurrentLevelNum":5,"Coin":50})"});
   ASSERT_TRUE(b->Boot());
   b->Frames(1);
 
@@ -72,8 +72,8 @@ TEST(GameContext, TwoGamesInOneProcessEachReadTheirOwnAndOneOutlivesTheOther) {
 }
 
 // The shipped start scene, its root object without the named service.
-std::shared_ptr<const engine::Template> StartSceneWithout(BootedGame& g, const std::string& type) {
-  engine::Json scene = engine::Json::parse(*g.app->GetStore().LoadText("Scenes/Start"));
+std::shared_ptr<const engine::Template> StartSceneWithout(HeadlessGame& g, const std::string& type) {
+  engine::Json scene = engine::Json::parse(*g.App().GetStore().LoadText("Scenes/Start"));
   for (auto& child : scene["children"]) {
     if (child.value("name", "") != "GameRoot") continue;
     auto& components = child["components"];
@@ -83,19 +83,19 @@ std::shared_ptr<const engine::Template> StartSceneWithout(BootedGame& g, const s
         break;
       }
   }
-  return engine::ParseTemplate(scene, "test/Start", g.app->GetStore());
+  return engine::ParseTemplate(scene, "test/Start", g.App().GetStore());
 }
 
 TEST(GameContext, ARootWithoutAServiceIsAProgrammerErrorAndNothingIsPublishedOrRun) {
   for (const std::string type : {"SaveSvc", "WindMgr", "LevelSys"}) {
-    BootedGame game;
+    HeadlessGame game;
     auto start = StartSceneWithout(game, type);
     ASSERT_TRUE(start) << type;
     engine::LogCapture log;
     engine::ProgrammerErrorTrap trap;
     engine::SceneObject* root = start->Instantiate(game.Scene());
-    if (auto* res = root->GetComponentInChildren<game::ResSvc>()) res->SetStore(game.app->GetStore());
-    if (auto* levels = root->GetComponentInChildren<game::LevelSys>()) levels->SetStore(game.app->GetStore());
+    if (auto* res = root->GetComponentInChildren<game::ResSvc>()) res->SetStore(game.App().GetStore());
+    if (auto* levels = root->GetComponentInChildren<game::LevelSys>()) levels->SetStore(game.App().GetStore());
     game.Frames(2);
     EXPECT_TRUE(trap.Caught("lacks " + type)) << type;
     const std::vector<const void*> entries = Entries(game.Game());

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
@@ -20,7 +20,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot Take(testutil::BootedGame& g) {
+Snapshot Take(harness::HeadlessGame& g) {
   Snapshot s;
   s.time = g.Scene().GetTime().time;
   for (const auto& b : g.Level().buildings())
@@ -33,7 +33,7 @@ Snapshot Take(testutil::BootedGame& g) {
 }
 
 TEST(MatchPause, NothingMovesWhilePausedAndPlayGoesOnAfter) {
-  testutil::BootedGame game;
+  harness::HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   game.Game().LevelSys->LoadLevel(3);  // computer sides that lay ways
   game.Frames(2);
@@ -41,14 +41,14 @@ TEST(MatchPause, NothingMovesWhilePausedAndPlayGoesOnAfter) {
   game.Frames(3 * 60);
   const Snapshot before = Take(game);
 
-  game.platform.NotifyPause(true);
-  EXPECT_TRUE(game.app->Paused());
+  game.Platform().NotifyPause(true);
+  EXPECT_TRUE(game.App().Paused());
   game.Frames(12 * 60);
   EXPECT_EQ(Take(game), before) << "houses, ways and warriors hold while paused";
 
-  game.platform.NotifyPause(false);
+  game.Platform().NotifyPause(false);
   game.Frames(1);
-  EXPECT_NEAR(game.Scene().GetTime().time - before.time, testutil::BootedGame::kFrame, 1e-6) << "resumes where it stood";
+  EXPECT_NEAR(game.Scene().GetTime().time - before.time, harness::HeadlessGame::kFrame, 1e-6) << "resumes where it stood";
   game.Frames(6 * 60);
   const Snapshot after = Take(game);
   EXPECT_NE(after.levels, before.levels) << "and play goes on";

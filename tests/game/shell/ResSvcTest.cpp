@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/TempFolder.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
@@ -132,10 +132,10 @@ TEST(ResSvc, LoadSceneGoesToTheSceneLoader) {
 
 // The booted game connects the loader: the named scene replaces the running one, never two at once.
 TEST(ResSvc, LoadSceneReplacesTheRunningGame) {
-  testutil::BootedGame game;
+  harness::HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(2);
-  engine::Ref<engine::SceneObject> oldRoot(game.app->Root());
+  engine::Ref<engine::SceneObject> oldRoot(game.App().Root());
   ASSERT_TRUE(oldRoot);
   {
     engine::LogCapture log;
@@ -150,7 +150,7 @@ TEST(ResSvc, LoadSceneReplacesTheRunningGame) {
   EXPECT_FALSE(oldRoot);
   game.Frames(2);
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
-  ASSERT_TRUE(game.app->Root());
+  ASSERT_TRUE(game.App().Root());
   EXPECT_EQ(game.Scene().FindComponents<game::ResSvc>().size(), 1u);
   ASSERT_TRUE(game.Game().WindMgr);
   EXPECT_TRUE(game.Game().WindMgr->GetWind<game::StartWind>()->IsOpen());

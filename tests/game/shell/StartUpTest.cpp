@@ -7,7 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/level/LevelReader.h"
 #include "game/shell/AudioSvc.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
 // What the registry held when each system's initialisation ran.
 struct RegistrySnapshot {
@@ -71,15 +71,15 @@ std::string ProbeScene(engine::ResourceStore& store) {
 }
 
 TEST(StartUp, EachEntryIsPublishedBeforeItsInitialisationAndNoLaterOne) {
-  BootedGame game;
-  game.app->MutableRegistry().Register<ProbeStartSys>("ProbeStartSys");
-  game.app->MutableRegistry().Register<ProbeLevelSys>("ProbeLevelSys");
-  auto tpl = engine::ParseTemplate(engine::Json::parse(ProbeScene(game.app->GetStore())), "probe/Start",
-                                     game.app->GetStore());
+  HeadlessGame game;
+  game.App().MutableRegistry().Register<ProbeStartSys>("ProbeStartSys");
+  game.App().MutableRegistry().Register<ProbeLevelSys>("ProbeLevelSys");
+  auto tpl = engine::ParseTemplate(engine::Json::parse(ProbeScene(game.App().GetStore())), "probe/Start",
+                                     game.App().GetStore());
   ASSERT_TRUE(tpl);
   engine::SceneObject* root = tpl->Instantiate(game.Scene());
-  root->GetComponentInChildren<game::ResSvc>()->SetStore(game.app->GetStore());
-  root->GetComponentInChildren<game::LevelSys>()->SetStore(game.app->GetStore());
+  root->GetComponentInChildren<game::ResSvc>()->SetStore(game.App().GetStore());
+  root->GetComponentInChildren<game::LevelSys>()->SetStore(game.App().GetStore());
   game.Frames(1);
 
   EXPECT_TRUE(atStartInit.save && atStartInit.res && atStartInit.audio && atStartInit.windows && atStartInit.start);
@@ -92,7 +92,7 @@ TEST(StartUp, EachEntryIsPublishedBeforeItsInitialisationAndNoLaterOne) {
 }
 
 TEST(StartUp, MusicStartsThroughTheResourceServicePublishedBeforeIt) {
-  BootedGame game;
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   engine::AudioSource* music = game.Game().AudioSvc->BgAudio.Get();
   ASSERT_TRUE(music);
@@ -107,8 +107,8 @@ TEST(StartUp, CameraFieldOfViewIsFittedToTheScreenOnce) {
     float factor;
   };
   for (const Case c : {Case{1080, 1920, 1.0f}, Case{1080, 2400, 2400.0f / 1080.0f / (1920.0f / 1080.0f)}}) {
-    BootedGame game(c.width, c.height);
-    ASSERT_TRUE(game.app->Boot());
+    HeadlessGame game({.width = c.width, .height = c.height});
+    ASSERT_TRUE(game.App().Boot());
     const float authored = engine::Camera::Main(game.Scene())->fieldOfView;
     game.Frames(10);
     EXPECT_FLOAT_EQ(engine::Camera::Main(game.Scene())->fieldOfView, authored * c.factor) << c.height;
@@ -116,9 +116,9 @@ TEST(StartUp, CameraFieldOfViewIsFittedToTheScreenOnce) {
 }
 
 // The buildings of the loaded level, compared with a description's positions.
-void ExpectLevelLoaded(BootedGame& game, int levelNum) {
+void ExpectLevelLoaded(HeadlessGame& game, int levelNum) {
   auto setting = game.Game().LevelSys->LevelSetting;
-  auto data = game::LoadLevelData(game.app->GetStore(), setting->levelConfigs[static_cast<size_t>(levelNum - 1)].LevelCfg);
+  auto data = game::LoadLevelData(game.App().GetStore(), setting->levelConfigs[static_cast<size_t>(levelNum - 1)].LevelCfg);
   ASSERT_TRUE(data);
   std::vector<engine::Vec3> expected;
   auto add = [&](const game::CharacterData& c) {
@@ -138,7 +138,7 @@ void ExpectLevelLoaded(BootedGame& game, int levelNum) {
 }
 
 TEST(StartUp, FirstRunLoadsLevelOneBehindTheStartWindow) {
-  BootedGame game;
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 1);
   EXPECT_TRUE(game.Game().WindMgr->GetWind<game::StartWind>()->IsOpen());
@@ -149,7 +149,7 @@ TEST(StartUp, FirstRunLoadsLevelOneBehindTheStartWindow) {
 }
 
 TEST(StartUp, ASaveHoldingLevelFourLoadsLevelFour) {
-  BootedGame game(1080, 1920, R"({"CurrentLevelNum":4,"Coin":20})");
+  HeadlessGame game({.save = R"({"CurrentLevelNum":4,"Coin":20})"});
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   EXPECT_EQ(game.Game().SaveSvc->Coin(), 20);
@@ -159,7 +159,7 @@ TEST(StartUp, ASaveHoldingLevelFourLoadsLevelFour) {
 TEST(StartUp, ASavedLevelOutsideTheListLoadsLevelOneAndSaysSo) {
   for (const char* save : {R"({"CurrentLevelNum":11})", R"({"CurrentLevelNum":0})", R"({"CurrentLevelNum":-3})"}) {
     engine::LogCapture log;
-    BootedGame game(1080, 1920, save);
+    HeadlessGame game({.save = save});
     ASSERT_TRUE(game.Boot());
     game.Frames(1);
     EXPECT_TRUE(log.Contains("loading level 1")) << save;

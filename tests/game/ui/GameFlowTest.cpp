@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/DynamicWind.h"
@@ -11,15 +11,15 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
-size_t Labels(BootedGame& game) {
+size_t Labels(HeadlessGame& game) {
   auto* overlay = game.Game().WindMgr->GetWind<game::DynamicWind>();
   return overlay->GetSceneObject().GetComponentsInChildren<game::HouseUI>().size();
 }
 
 TEST(GameFlow, StartGivesEveryBuildingALabelAndRestartTakesThemAway) {
-  BootedGame game;
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   game::WindMgr& windows = *game.Game().WindMgr;

@@ -11,7 +11,8 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiComponents.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
+#include "engine/platform/Storage.h"
 #include "game/buildings/Building.h"
 #include "game/players/AIPlayerController.h"
 #include "game/players/HumanPlayerController.h"
@@ -28,32 +29,32 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
-game::WindMgr& Windows(BootedGame& g) { return *g.Game().WindMgr; }
+game::WindMgr& Windows(HeadlessGame& g) { return *g.Game().WindMgr; }
 template <class T>
-T& Wind(BootedGame& g) {
+T& Wind(HeadlessGame& g) {
   return *Windows(g).GetWind<T>();
 }
 
-engine::RecordingAudioBackend& Recording(BootedGame& g) {
+engine::RecordingAudioBackend& Recording(HeadlessGame& g) {
   return *g.Scene().GetSystem<engine::AudioSystem>()->BackendAs<engine::RecordingAudioBackend>();
 }
-engine::RecordingHapticBackend& Haptics(BootedGame& g) {
+engine::RecordingHapticBackend& Haptics(HeadlessGame& g) {
   return *g.Scene().GetSystem<engine::HapticSystem>()->BackendAs<engine::RecordingHapticBackend>();
 }
-int Plays(BootedGame& g, const std::string& clip) {
+int Plays(HeadlessGame& g, const std::string& clip) {
   int n = 0;
   for (const auto& e : Recording(g).Plays()) n += e.clip == clip;
   return n;
 }
-void ClearRecordings(BootedGame& g) {
+void ClearRecordings(HeadlessGame& g) {
   Recording(g).Clear(g.Scene().GetTime().time);
   Haptics(g).Clear();
 }
 
 // Where each building of the loaded level stands: tells levels apart.
-std::vector<engine::Vec3> Layout(BootedGame& g) {
+std::vector<engine::Vec3> Layout(HeadlessGame& g) {
   std::vector<engine::Vec3> out;
   for (const auto& b : g.Level().buildings())
     if (b.Get()) out.push_back(b->WayPos());
@@ -62,14 +63,14 @@ std::vector<engine::Vec3> Layout(BootedGame& g) {
 
 // Level n as a fresh game loads it (beside any game the test runs).
 std::vector<engine::Vec3> LayoutOfLevel(int n) {
-  BootedGame g;
+  HeadlessGame g;
   if (!g.Boot()) return {};
   g.Game().LevelSys->LoadLevel(n);
   g.Frames(3);
   return Layout(g);
 }
 
-size_t Labels(BootedGame& g) {
+size_t Labels(HeadlessGame& g) {
   std::vector<game::HouseUI*> labels;
   Wind<game::DynamicWind>(g).GetSceneObject().GetComponentsInChildren(labels);
   return labels.size();
@@ -85,42 +86,42 @@ engine::Vec2 MiddleOf(game::WindowBase& wind, const std::string& path) {
   return engine::Vec2((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
 }
 // A press and release at a screen point, through the platform's pointer and the UI input.
-void PressAndRelease(BootedGame& g, engine::Vec2 at) {
-  g.platform.SetPointer(true, at);
+void PressAndRelease(HeadlessGame& g, engine::Vec2 at) {
+  g.Platform().SetPointer(true, at);
   g.Frames(1);
-  g.platform.SetPointer(false, at);
+  g.Platform().SetPointer(false, at);
   g.Frames(1);
 }
 // A player's click on a button of a window that has been open for a moment.
-void ClickButton(BootedGame& g, game::WindowBase& wind, const std::string& path) {
-  g.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / BootedGame::kFrame) + 1);
+void ClickButton(HeadlessGame& g, game::WindowBase& wind, const std::string& path) {
+  g.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / HeadlessGame::kFrame) + 1);
   PressAndRelease(g, MiddleOf(wind, path));
 }
 
-engine::Vec2 ScreenOf(BootedGame& g, const engine::Vec3& world) {
+engine::Vec2 ScreenOf(HeadlessGame& g, const engine::Vec3& world) {
   const engine::Camera* camera = engine::Camera::Main(g.Scene());
   const engine::Vec3 s = camera->WorldToScreenPoint(world);
   return engine::Vec2(s.x, s.y);
 }
 
 // The sim script's winning gesture on level 1: press on building 0, drag to building 2, release.
-void DrawWay(BootedGame& g, size_t from, size_t to) {
+void DrawWay(HeadlessGame& g, size_t from, size_t to) {
   const auto& list = g.Level().buildings();
   const engine::Vec2 a = ScreenOf(g, list[from]->WayPos()), b = ScreenOf(g, list[to]->WayPos());
-  g.platform.SetPointer(true, a);
+  g.Platform().SetPointer(true, a);
   g.Frames(1);
   for (int i = 1; i <= 30; ++i) {
-    g.platform.SetPointer(true, a + (b - a) * (static_cast<float>(i) / 30.0f));
+    g.Platform().SetPointer(true, a + (b - a) * (static_cast<float>(i) / 30.0f));
     g.Frames(1);
   }
   g.Frames(12);
-  g.platform.SetPointer(false, b);
+  g.Platform().SetPointer(false, b);
   g.Frames(1);
 }
 
 bool IsHuman(const game::PlayerController* c) { return dynamic_cast<const game::HumanPlayerController*>(c) != nullptr; }
 
-bool RunUntil(BootedGame& g, const std::function<bool()>& done, int maxFrames) {
+bool RunUntil(HeadlessGame& g, const std::function<bool()>& done, int maxFrames) {
   for (int i = 0; i < maxFrames; ++i) {
     if (done()) return true;
     g.Frames(1);
@@ -128,7 +129,7 @@ bool RunUntil(BootedGame& g, const std::function<bool()>& done, int maxFrames) {
   return done();
 }
 
-void HandEverythingTo(BootedGame& g, bool toHuman) {
+void HandEverythingTo(HeadlessGame& g, bool toHuman) {
   game::PlayerController* side = nullptr;
   for (const auto& c : g.Level().playerControllers()) {
     if (toHuman && dynamic_cast<game::HumanPlayerController*>(c.Get())) side = c.Get();
@@ -143,7 +144,7 @@ void HandEverythingTo(BootedGame& g, bool toHuman) {
 }
 
 TEST(GameWindows, StartWindowShowsTheSavedLevelAndCoins) {
-  BootedGame game(1080, 1920, R"({"CurrentLevelNum":3,"Coin":1250})");
+  HeadlessGame game({.save = R"({"CurrentLevelNum":3,"Coin":1250})"});
   ASSERT_TRUE(game.Boot());
   auto& start = Wind<game::StartWind>(game);
   ASSERT_TRUE(start.IsOpen());
@@ -156,7 +157,7 @@ TEST(GameWindows, ASavedLevelOutsideTheListPlaysAndShowsLevelOne) {
   for (int saved : {11, 0, -3, 1000000}) {
     SCOPED_TRACE(saved);
     engine::LogCapture log;
-    BootedGame game(1080, 1920, R"({"CurrentLevelNum":)" + std::to_string(saved) + R"(,"Coin":0})");
+    HeadlessGame game({.save = R"({"CurrentLevelNum":)" + std::to_string(saved) + R"(,"Coin":0})"});
     ASSERT_TRUE(game.Boot());
     game.Frames(2);
     EXPECT_TRUE(log.Contains("level " + std::to_string(saved) + " is outside 1 to"));
@@ -171,7 +172,7 @@ TEST(GameWindows, ASavedLevelOutsideTheListPlaysAndShowsLevelOne) {
 }
 
 TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTheService) {
-  BootedGame game;
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   game::AudioSvc& audio = *game.Game().AudioSvc;
   auto& setup = Wind<game::SetupWind>(game);
@@ -227,18 +228,18 @@ TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTh
 
 TEST(GameWindows, WinAndFailWindowsPlayTheirSoundAndOneDefaultVibration) {
   struct Case {
-    std::function<void(BootedGame&)> open;
-    std::function<bool(BootedGame&)> isOpen;
+    std::function<void(HeadlessGame&)> open;
+    std::function<bool(HeadlessGame&)> isOpen;
     std::string sound;
   };
   const std::vector<Case> cases = {
-      {[](BootedGame& g) { Windows(g).OpenWind<game::WinWind>(false); },
-       [](BootedGame& g) { return Wind<game::WinWind>(g).IsOpen(); }, "OpenVictoryWindow"},
-      {[](BootedGame& g) { Windows(g).OpenWind<game::FailWind>(false); },
-       [](BootedGame& g) { return Wind<game::FailWind>(g).IsOpen(); }, "OpenLoseWindow"},
+      {[](HeadlessGame& g) { Windows(g).OpenWind<game::WinWind>(false); },
+       [](HeadlessGame& g) { return Wind<game::WinWind>(g).IsOpen(); }, "OpenVictoryWindow"},
+      {[](HeadlessGame& g) { Windows(g).OpenWind<game::FailWind>(false); },
+       [](HeadlessGame& g) { return Wind<game::FailWind>(g).IsOpen(); }, "OpenLoseWindow"},
   };
   for (const auto& c : cases) {
-    BootedGame game;
+    HeadlessGame game;
     ASSERT_TRUE(game.Boot());
     ClearRecordings(game);
     c.open(game);
@@ -251,7 +252,7 @@ TEST(GameWindows, WinAndFailWindowsPlayTheirSoundAndOneDefaultVibration) {
 }
 
 // Boots the game on its save, starts the saved level and hands every building to the human.
-void StartAndWin(BootedGame& game) {
+void StartAndWin(HeadlessGame& game) {
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   Wind<game::StartWind>(game).ClickBtnStart();
@@ -263,7 +264,7 @@ void StartAndWin(BootedGame& game) {
 
 // A won level pays 50 coins once: a second press of next on the closed window pays nothing.
 TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
-  BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":100})");
+  HeadlessGame game({.save = R"({"CurrentLevelNum":1,"Coin":100})"});
   ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
   const auto level2 = LayoutOfLevel(2);
   ASSERT_FALSE(level2.empty());
@@ -305,18 +306,19 @@ TEST(GameWindows, NextPaysFiftyCoinsOncePerWinAndLoadsTheAdvancedLevel) {
 // Saved values at the top of 32 bits: the reward stays in range, never wrapping negative, and the
 // level outside the list plays as level 1, so the win advances to level 2.
 TEST(GameWindows, AWinOnTheLargestSavedValuesSaturatesTheCoinsAndAdvancesFromLevelOne) {
-  BootedGame game(1080, 1920, R"({"CurrentLevelNum":2147483647,"Coin":2147483600})");
+  HeadlessGame game({.save = R"({"CurrentLevelNum":2147483647,"Coin":2147483600})"});
   ASSERT_NO_FATAL_FAILURE(StartAndWin(game));
   EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 2);
   Wind<game::WinWind>(game).ClickBtnNext();
   game.Frames(3);
   EXPECT_EQ(game.Game().SaveSvc->Coin(), 2147483647);
-  game.platform.NotifyQuit();
-  EXPECT_EQ(game.folder.Read("SaveData/GameData.json"), R"({"CurrentLevelNum":2,"Coin":2147483647})");
+  game.Platform().NotifyQuit();
+  EXPECT_EQ(engine::ReadWholeFile(game.DataDir() + "/SaveData/GameData.json", 4096).value_or(""),
+            R"({"CurrentLevelNum":2,"Coin":2147483647})");
 }
 
 TEST(GameWindows, TryAgainAndRestartKeepTheLevel) {
-  BootedGame game;
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   const auto level1 = LayoutOfLevel(1);
@@ -348,7 +350,7 @@ TEST(GameWindows, TryAgainAndRestartKeepTheLevel) {
 
 // Every button of the start window (and the settings close and restart buttons) answers a real pointer click through the UI input.
 TEST(GameWindows, StartWindowButtonsAnswerAPointerClick) {
-  BootedGame game;
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   ClickButton(game, Wind<game::StartWind>(game), "Content/BtnSetup");
@@ -368,7 +370,7 @@ TEST(GameWindows, StartWindowButtonsAnswerAPointerClick) {
 
 // A double click on next: the start button comes up where next was, and the second click is not its.
 TEST(GameWindows, AButtonJustOpenedUnderThePointerIgnoresTheClickMeantForTheOldOne) {
-  BootedGame game;
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   ClickButton(game, Wind<game::StartWind>(game), "Content/BtnStart");
@@ -384,7 +386,7 @@ TEST(GameWindows, AButtonJustOpenedUnderThePointerIgnoresTheClickMeantForTheOldO
   EXPECT_TRUE(Wind<game::StartWind>(game).IsOpen()) << "the second click of next did not start the match";
   EXPECT_FALSE(Wind<game::LevelWind>(game).IsOpen());
   // Once the window has settled, the same point is its start button.
-  game.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / BootedGame::kFrame));
+  game.Frames(static_cast<int>(game::WindowBase::kPressGuardSeconds / HeadlessGame::kFrame));
   PressAndRelease(game, next);
   EXPECT_FALSE(Wind<game::StartWind>(game).IsOpen());
   EXPECT_TRUE(Wind<game::LevelWind>(game).IsOpen());
@@ -393,7 +395,7 @@ TEST(GameWindows, AButtonJustOpenedUnderThePointerIgnoresTheClickMeantForTheOldO
 // As a player goes: start by the pointer, win level 1 by drawing a way, next, then lose level 2 and
 // try again.
 TEST(GameWindows, AFullLoopByThePointer) {
-  BootedGame game;
+  HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   const auto level2 = LayoutOfLevel(2);

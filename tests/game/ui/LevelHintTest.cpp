@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Graphic.h"
-#include "game/BootedGame.h"
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/players/PlayerController.h"
 #include "game/ui/LevelWind.h"
@@ -11,12 +11,12 @@
 
 namespace {
 
-using testutil::BootedGame;
+using harness::HeadlessGame;
 
-game::LevelWind& LevelWindow(BootedGame& game) { return *game.Game().WindMgr->GetWind<game::LevelWind>(); }
+game::LevelWind& LevelWindow(HeadlessGame& game) { return *game.Game().WindMgr->GetWind<game::LevelWind>(); }
 
 // Boots at the saved level and presses start once the level is collected.
-void StartAt(BootedGame& game, int levelNum) {
+void StartAt(HeadlessGame& game, int levelNum) {
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   ASSERT_FALSE(game.Level().buildings().empty());
@@ -26,7 +26,7 @@ void StartAt(BootedGame& game, int levelNum) {
 }
 
 // The first building of the given side and the first building of another side.
-std::pair<game::Building*, game::Building*> Pair(BootedGame& game, game::PlayerType side) {
+std::pair<game::Building*, game::Building*> Pair(HeadlessGame& game, game::PlayerType side) {
   game::Building* own = nullptr;
   game::Building* other = nullptr;
   for (const auto& b : game.Level().buildings()) {
@@ -40,7 +40,7 @@ std::pair<game::Building*, game::Building*> Pair(BootedGame& game, game::PlayerT
 }
 
 TEST(LevelHint, TheFirstLevelShowsItUntilTheHumanHoldsAWayAndARestartShowsItAgain) {
-  BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":0})");
+  HeadlessGame game({.save = R"({"CurrentLevelNum":1,"Coin":0})"});
   StartAt(game, 1);
   ASSERT_TRUE(LevelWindow(game).txtHint);
   EXPECT_TRUE(LevelWindow(game).IsHintShown());
@@ -73,7 +73,7 @@ TEST(LevelHint, TheFirstLevelShowsItUntilTheHumanHoldsAWayAndARestartShowsItAgai
 
 TEST(LevelHint, OtherLevelsNeverShowIt) {
   for (int n : {2, 5, 10}) {
-    BootedGame game(1080, 1920, R"({"CurrentLevelNum":)" + std::to_string(n) + R"(,"Coin":0})");
+    HeadlessGame game({.save = R"({"CurrentLevelNum":)" + std::to_string(n) + R"(,"Coin":0})"});
     StartAt(game, n);
     ASSERT_TRUE(LevelWindow(game).txtHint);
     EXPECT_FALSE(LevelWindow(game).IsHintShown()) << n;
@@ -82,7 +82,7 @@ TEST(LevelHint, OtherLevelsNeverShowIt) {
 
 // A level played from a file is no level of the list: captioned with the file's name, and no hint.
 TEST(LevelHint, ALevelFromAFileShowsItsNameAndNoHint) {
-  BootedGame game(1080, 1920, R"({"CurrentLevelNum":1,"Coin":0})");
+  HeadlessGame game({.save = R"({"CurrentLevelNum":1,"Coin":0})"});
   ASSERT_TRUE(game.Boot());
   game.Frames(1);
   const std::string text = R"({"Player":{"PT":0,"PC":0,"H":[{"P":{"x":-2,"z":-5},"L":10,"ML":60,"WT":1,"WS":0.5,"CWC":0.2,"SC":1,"GL":2}],"T":[]},

@@ -22,7 +22,7 @@ struct ModelWorld {
   gametest::GameWorld w;
   game::WarriorSkinModel* model = nullptr;
   ModelWorld() {
-    auto tpl = engine::ParseTemplate(engine::Json::parse(kModel), "test/Model", w.app.GetStore());
+    auto tpl = engine::ParseTemplate(engine::Json::parse(kModel), "test/Model", w.App().GetStore());
     EXPECT_TRUE(tpl);
     engine::InstantiateParams p;
     p.position = engine::Vec3(0, 5, 0);
@@ -83,7 +83,7 @@ TEST(WarriorSkinModel, DieMakesSolidFallingPushedBodies) {
 TEST(WarriorSkinModel, NoAnimatorAndEmptyListsDoNothing) {
   gametest::GameWorld w;
   auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"Bare","components":[{"type":"WarriorSkinModel"}]})"),
-                                     "test/Bare", w.app.GetStore());
+                                     "test/Bare", w.App().GetStore());
   auto* model = tpl->Instantiate(w.Scene())->GetComponent<game::WarriorSkinModel>();
   model->SetMaterial(nullptr);
   model->SetColliderLayer("Warrior", true);
@@ -97,7 +97,7 @@ TEST(Animator, WalkBobsWhileSetAndDeathTipsOverOnce) {
   gametest::GameWorld w;
   auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"A","components":[
     {"type":"Animator","target":"Art","walkCycle":0.4,"walkBobHeight":0.1,"deathDuration":0.5,"deathDegrees":90}],
-    "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.app.GetStore());
+    "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.App().GetStore());
   auto* root = tpl->Instantiate(w.Scene());
   auto* animator = root->GetComponent<engine::Animator>();
   engine::Transform& art = *root->GetTransform().Find("Art");
@@ -124,7 +124,7 @@ TEST(Animator, HeadlessClipsAdvanceWithinOneStepAndPoseOnceDrawn) {
   gametest::GameWorld w;
   auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"A","components":[
     {"type":"Animator","target":"Art","walkCycle":0.4,"walkBobHeight":0.1}],
-    "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.app.GetStore());
+    "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.App().GetStore());
   auto* root = tpl->Instantiate(w.Scene());
   auto* animator = root->GetComponent<engine::Animator>();
   engine::Transform& art = *root->GetTransform().Find("Art");
