@@ -83,7 +83,8 @@ class UiRenderer {
   };
   // Copies a small picture into the atlas; false when it is too big or the atlas has no room.
   bool PlaceInAtlas(const Texture& texture, int& x, int& y);
-  static constexpr int kAtlasSpriteLimit = 256;
+  // Big enough for the label sheet, whose pictures every building label draws.
+  static constexpr int kAtlasSpriteLimit = 512;
   std::unordered_map<std::string, SpriteTexture> spriteTextures;
   std::vector<Vertex> vertices;
   unsigned batchTexture = 0;
