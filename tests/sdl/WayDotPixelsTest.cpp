@@ -49,6 +49,9 @@ TEST(WayDotPixels, FreeDotsAreFilledAndUsedOnesHollowAtPhoneSize) {
   ASSERT_EQ(static_cast<int>(dots.size()), house.GetWayNum());
   const engine::Texture frame = game.Frame();
   game.renderer.Screenshot("way_dots.png", frame.Width(), frame.Height());
+  // The label pictures are small enough to share the interface's one texture with the texts: the
+  // whole interface of play is one draw call, however many labels there are.
+  EXPECT_EQ(game.ui.DrawCalls(), 1);
   // The grass beside the row, for comparison.
   const Dot& last = dots.back();
   const Vec2 beside = last.centre + Vec2(3 * last.radius, 0);

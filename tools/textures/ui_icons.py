@@ -396,18 +396,19 @@ def panel(size):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    # Label atlas, 256 x 320. Sprite rects count from the bottom: shield [0,0,128,128], sword
-    # [128,0,128,128], dot [0,128,64,64], label backing [0,192,128,64], label edge [128,192,128,64],
-    # side emblems [64 + 48 i,144,48,48], used dot [0,256,64,64].
-    atlas = Canvas(256, 320)
-    atlas.blit(way_dot_used(64), 0, 0)
-    atlas.blit(shield(128), 0, 192)
-    atlas.blit(sword(128), 128, 192)
-    atlas.blit(way_dot(64), 0, 128)
-    atlas.blit(label_back(128, 64), 0, 64)
-    atlas.blit(label_edge(128, 64), 128, 64)
+    # Label atlas, 256 x 256: no larger, so that it shares the interface's glyph atlas and labels cost
+    # no draw calls of their own. Sprite rects count from the bottom: shield [0,0,96,96], sword
+    # [96,0,96,96], used dot [192,32,64,64], dot [0,128,64,64], label backing [0,192,128,64], label edge
+    # [128,192,128,64], side emblems [64 + 48 i,144,48,48].
+    atlas = Canvas(256, 256)
+    atlas.blit(shield(96), 0, 160)
+    atlas.blit(sword(96), 96, 160)
+    atlas.blit(way_dot_used(64), 192, 160)
+    atlas.blit(way_dot(64), 0, 64)
+    atlas.blit(label_back(128, 64), 0, 0)
+    atlas.blit(label_edge(128, 64), 128, 0)
     for i, kind in enumerate(EMBLEMS):
-        atlas.blit(emblem(kind, 48), 64 + 48 * i, 128)
+        atlas.blit(emblem(kind, 48), 64 + 48 * i, 64)
     atlas.save("HouseUi")
     coin(128).save("Coin")
     for kind in ("Music", "Sound", "Vibra"):
