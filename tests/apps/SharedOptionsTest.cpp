@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "apps/CommandRun.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;  // standard output and standard error together
-};
-
-Outcome Execute(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using Outcome = testutil::CommandRun;
+using testutil::RunCommand;
 
 // The fault from "option ..." to the end of its line.
 std::string Fault(const std::string& out) {
@@ -44,8 +30,8 @@ TEST(SharedOptions, TheGameAndTheToolRefuseABadValueInTheSameWords) {
       {"--record", "option --record needs a value"},
   };
   for (const auto& c : cases) {
-    const Outcome game = Execute(std::string(WB_GAME_BINARY) + " " + c.args);
-    const Outcome sim = Execute(std::string(WB_SIM_BINARY) + " play " + c.args);
+    const Outcome game = RunCommand(std::string(WB_GAME_BINARY) + " " + c.args);
+    const Outcome sim = RunCommand(std::string(WB_SIM_BINARY) + " play " + c.args);
     EXPECT_EQ(game.status, 2) << c.args << ": " << game.out;
     EXPECT_EQ(sim.status, 2) << c.args << ": " << sim.out;
     EXPECT_NE(Fault(game.out).find(c.fragment), std::string::npos) << c.args << ": " << game.out;

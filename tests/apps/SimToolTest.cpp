@@ -10,29 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "apps/CommandRun.h"
 #include "engine/platform/Storage.h"
 #include "game/TempFolder.h"
 #include "game/shell/SaveSvc.h"
 
 namespace {
 
-struct SimRun {
-  int status = -1;
-  std::string out;  // standard output and standard error together
-};
+using SimRun = testutil::CommandRun;
 
-SimRun Sim(const std::string& arguments) {
-  SimRun run;
-  const std::string command = std::string(WB_SIM_BINARY) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+SimRun Sim(const std::string& arguments) { return testutil::RunCommand(std::string(WB_SIM_BINARY) + " " + arguments); }
 
 // The JSON line that a command printed among its messages.
 nlohmann::json LastJsonLine(const std::string& out) {
