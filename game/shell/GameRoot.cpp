@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/ProgrammerError.h"
 #include "engine/core/Scene.h"
@@ -71,7 +72,7 @@ void GameRoot::Start() {
     Of(*this).StartSys->EnterGame();
     return;
   }
-  // Past the programmer error (release builds): nothing of the game may run on an empty registry.
+  // Nothing of the game may run on an empty registry.
   for (engine::Transform* root : GetScene().Roots()) root->GetSceneObject().SetActive(false);
 }
 
@@ -80,10 +81,11 @@ bool GameRoot::InitServices(engine::SceneObject& root) {
     engine::ProgrammerError("GameRoot: start-up in a scene no game was set up in");
     return false;
   }
-  // Checked here, once, so that no reader of the registry has to.
+  // Checked here, once, so that no reader of the registry has to. The root comes from a scene file, so
+  // a missing service is bad data: reported, and the game does not start.
   if (const std::string missing = MissingServices(root); !missing.empty()) {
-    engine::ProgrammerError("GameRoot: the root scene object '" + root.Name() + "' lacks " + missing +
-                            "; the game does not start");
+    engine::Log::Error("GameRoot: the root scene object '" + root.Name() + "' lacks " + missing +
+                       "; the game does not start");
     return false;
   }
   // Each entry is published before its own initialisation, which may use every earlier entry.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -86,7 +87,7 @@ std::shared_ptr<const engine::Template> StartSceneWithout(HeadlessGame& g, const
   return engine::ParseTemplate(scene, "test/Start", g.App().GetStore());
 }
 
-TEST(GameContext, ARootWithoutAServiceIsAProgrammerErrorAndNothingIsPublishedOrRun) {
+TEST(GameContext, ARootWithoutAServiceIsReportedOnceAndNothingIsPublishedOrRun) {
   for (const std::string type : {"SaveSvc", "WindMgr", "LevelSys"}) {
     HeadlessGame game;
     auto start = StartSceneWithout(game, type);
@@ -97,7 +98,12 @@ TEST(GameContext, ARootWithoutAServiceIsAProgrammerErrorAndNothingIsPublishedOrR
     if (auto* res = root->GetComponentInChildren<game::ResSvc>()) res->SetStore(game.App().GetStore());
     if (auto* levels = root->GetComponentInChildren<game::LevelSys>()) levels->SetStore(game.App().GetStore());
     game.Frames(2);
-    EXPECT_TRUE(trap.Caught("lacks " + type)) << type;
+    // A scene file's fault, not the code's: one message, and no programmer error.
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [&](const std::string& line) { return line.find("lacks " + type) != std::string::npos; }),
+              1)
+        << type;
+    EXPECT_FALSE(trap.Caught("lacks")) << type;
     const std::vector<const void*> entries = Entries(game.Game());
     for (size_t i = 0; i + 1 < entries.size(); ++i) EXPECT_EQ(entries[i], nullptr) << type << " " << i;
     // Nothing of the game runs on the empty registry (the frames above ran safely).
