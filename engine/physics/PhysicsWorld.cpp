@@ -246,7 +246,7 @@ void PhysicsWorld::SyncSlot(uint32_t index) {
     rb.setInterpolationWorldTransform(pose);
     rb.activate(true);
   } else if (!s.body) {
-    impl->world.updateSingleAabb(&o);  // static objects are skipped by the world's own AABB pass
+    impl->world.updateSingleAabb(&o);  // the box follows at once, for queries made before the next step
   }
 }
 
