@@ -16,6 +16,8 @@
 namespace game {
 
 void PlayerController::Init(const CharacterData& characterData) {
+  // Before the buildings: ChangeOwner hands the id on to them.
+  sideId = GameRoot::Of(*this).NewSideId();
   const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
   playerMaterialsData = levelSys->PlayerMaterialSettings
                             ? levelSys->PlayerMaterialSettings->GetPlayerMaterials(characterData.PC)

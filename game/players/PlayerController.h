@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +23,8 @@ class PlayerController : public engine::Component, public IStartPlay {
   const ::game::PlayerMaterialsData* PlayerMaterialsData() const { return playerMaterialsData; }
   const std::vector<engine::Ref<Building>>& OwnBuildings() const { return ownBuildings; }
   ::game::PlayerType PlayerType() const { return playerType; }
-  // Non-zero and unique to this controller in the process: the report-group id of its warriors.
+  // The report-group id of its warriors: from Init on, non-zero and unique to this controller in its
+  // game, numbered in the order the game made its sides; 0 (no group) before.
   uint32_t SideId() const { return sideId; }
 
   virtual void Init(const CharacterData& characterData);
@@ -46,12 +46,7 @@ class PlayerController : public engine::Component, public IStartPlay {
   const ::game::PlayerMaterialsData* playerMaterialsData = nullptr;
   std::vector<engine::Ref<Building>> ownBuildings;
   ::game::PlayerType playerType = ::game::PlayerType::Player;
-  uint32_t sideId = NextSideId();
-  static uint32_t NextSideId() {
-    static std::atomic<uint32_t> next{0};
-    uint32_t id = ++next;
-    return id != 0 ? id : ++next;
-  }
+  uint32_t sideId = 0;
 };
 
 class NeutralPlayerController : public PlayerController {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -32,6 +34,14 @@ struct GameContext final : engine::SceneContext {
   // Publishes every service and system of root at once, for rigs that build a root of their own and
   // run no start-up; an absent one stays empty.
   void TakeServicesFrom(engine::SceneObject& root);
+
+  // The id of the next side this game makes: 1, 2, ... from the game's start, never 0, and never
+  // restarted by a level load, so a level's sides never share one with the previous level's dying
+  // warriors.
+  uint32_t NewSideId();
+
+ private:
+  uint32_t lastSideId = 0;
 };
 
 }  // namespace game

@@ -34,6 +34,11 @@ void GameContext::TakeServicesFrom(engine::SceneObject& root) {
   LevelSys = root.GetComponent<::game::LevelSys>();
 }
 
+uint32_t GameContext::NewSideId() {
+  if (++lastSideId == 0) ++lastSideId;
+  return lastSideId;
+}
+
 GameContext& GameRoot::Of(const engine::Scene& scene) {
   // Only the game installs scene contexts, and always a GameContext.
   if (auto* context = static_cast<GameContext*>(scene.Context())) return *context;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
@@ -11,7 +12,9 @@
 #include "engine/ui/Graphic.h"
 #include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
+#include "game/level/Level.h"
 #include "game/level/LevelSys.h"
+#include "game/players/PlayerController.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
@@ -26,6 +29,13 @@ using harness::HeadlessGame;
 // The entries of a registry, to compare one game's before and after.
 std::vector<const void*> Entries(const game::GameContext& c) {
   return {c.SaveSvc, c.ResSvc, c.AudioSvc, c.WindMgr, c.StartSys, c.LevelSys, c.Scene};
+}
+
+// The side ids of the game's level, in the order the level made its sides.
+std::vector<uint32_t> SideIds(HeadlessGame& g) {
+  std::vector<uint32_t> ids;
+  for (const auto& controller : g.Level().playerControllers()) ids.push_back(controller->SideId());
+  return ids;
 }
 
 std::string StartLabel(HeadlessGame& g) { return g.Game().WindMgr->GetWind<game::StartWind>()->txtLevel->GetText(); }
@@ -53,6 +63,19 @@ TEST(GameContext, TwoGamesInOneProcessEachReadTheirOwnAndOneOutlivesTheOther) {
   ASSERT_FALSE(a.Level().buildings().empty());
   for (const auto& building : a.Level().buildings()) EXPECT_EQ(&game::GameRoot::Of(*building), &a.Game());
   for (const auto& building : b->Level().buildings()) EXPECT_EQ(&game::GameRoot::Of(*building), &b->Game());
+  // Each game numbers its sides from its own start: the second game's sides are not numbered on from
+  // the first's, so a match's ids do not depend on what else runs in the process.
+  const std::vector<uint32_t> sidesA = SideIds(a), sidesB = SideIds(*b);
+  ASSERT_GE(sidesA.size(), 2u);
+  ASSERT_GE(sidesB.size(), 2u);
+  const size_t common = std::min(sidesA.size(), sidesB.size());
+  EXPECT_EQ(std::vector<uint32_t>(sidesA.begin(), sidesA.begin() + common),
+            std::vector<uint32_t>(sidesB.begin(), sidesB.begin() + common));
+  for (const auto* sides : {&sidesA, &sidesB})
+    for (size_t i = 0; i < sides->size(); ++i) {
+      EXPECT_NE((*sides)[i], 0u) << i;
+      for (size_t j = 0; j < i; ++j) EXPECT_NE((*sides)[i], (*sides)[j]) << i << " " << j;
+    }
 
   // The second game plays a while and goes.
   b->Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
@@ -70,6 +93,9 @@ TEST(GameContext, TwoGamesInOneProcessEachReadTheirOwnAndOneOutlivesTheOther) {
   a.Game().LevelSys->LoadLevel(4);
   a.Frames(2);
   EXPECT_FALSE(a.Level().buildings().empty());
+  // The next level's sides take new ids: none is shared with the last level's, whose warriors may
+  // still be dying in the frame it loads.
+  for (uint32_t id : SideIds(a)) EXPECT_EQ(std::count(sidesA.begin(), sidesA.end(), id), 0) << id;
 }
 
 // The shipped start scene, its root object without the named service.
