@@ -94,6 +94,15 @@ struct TriggerDispatcher final : btCollisionDispatcher {
     }
     defaultNearCallback(pair, dispatcher, info);
   }
+
+  // The world's dispatch info asks the island manager to order each island's contacts by the bodies'
+  // broadphase ids, so the solver's order never follows the order in which the broadphase found its
+  // pairs. The same flag would have Bullet sort every pair before this walk: not needed for that.
+  void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info, btDispatcher* dispatcher) override {
+    btDispatcherInfo unsorted = info;
+    unsorted.m_deterministicOverlappingPairs = false;
+    btCollisionDispatcher::dispatchAllCollisionPairs(cache, unsorted, dispatcher);
+  }
 };
 
 struct PhysicsWorld::Impl {
@@ -110,6 +119,7 @@ struct PhysicsWorld::Impl {
   Impl() {
     broadphase.m_deferedcollide = true;
     world.setForceUpdateAllAabbs(false);
+    world.getDispatchInfo().m_deterministicOverlappingPairs = true;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     filter.groups = &groups;
     dispatcher.groups = &groups;

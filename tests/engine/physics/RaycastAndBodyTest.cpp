@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
@@ -386,4 +390,46 @@ TEST_F(WorldFixture, RayGridFindsWhatTheTreeFinds) {
   EXPECT_GT(hits, 50u);
   for (int i = 0; i < 40; ++i) cast(queries[0]);  // past the tree's share: the grid is built
   for (size_t i = 0; i < queries.size(); ++i) ExpectSameHits(tree[i], cast(queries[i]), i);
+}
+
+// A pile of crates tumbling onto the ground; besides it, boxes on a layer that pairs with nothing
+// move among them and reshape the broadphase tree, which then finds the crates' pairs in another
+// order. The crates must end exactly where they end without them.
+std::vector<Vec3> PileAfterFall(bool bystanders) {
+  Scene scene;
+  PhysicsWorld& world = AddPhysics(scene, physics_test::TestSettings());
+  const int a = *world.Settings().layers.NameToLayer("A");
+  const int b = *world.Settings().layers.NameToLayer("B");
+  MakeBox(scene, "Ground", {0, -0.5f, 0}, {40, 1, 40}, false);
+  std::vector<SceneObject*> crates, others;
+  for (int i = 0; i < 24; ++i) {
+    const float x = 0.45f * static_cast<float>(i % 4), z = 0.45f * static_cast<float>(i / 4 % 3);
+    SceneObject* crate = MakeBox(scene, "Crate", {x, 0.3f + 0.55f * static_cast<float>(i / 12) + 0.05f * static_cast<float>(i % 5), z},
+                                 {0.5f, 0.5f, 0.5f}, false, a);
+    crate->GetTransform().SetRotation(glm::angleAxis(0.2f * static_cast<float>(i), glm::normalize(Vec3(1, 2, 3))));
+    crate->AddComponent<Rigidbody>();
+    crates.push_back(crate);
+    if (bystanders) others.push_back(MakeBox(scene, "Bystander", {x, 1, z}, {0.3f, 0.3f, 0.3f}, false, b));
+  }
+  for (int step = 0; step < 150; ++step) {
+    for (size_t k = 0; k < others.size(); ++k) {
+      const float t = 0.37f * static_cast<float>(step) + static_cast<float>(k);
+      others[k]->GetTransform().SetPosition({2 * std::sin(t), 0.5f + std::cos(1.3f * t), 2 * std::cos(0.7f * t)});
+    }
+    scene.RunFrame(1.0f / 60);
+  }
+  std::vector<Vec3> out;
+  for (SceneObject* c : crates) out.push_back(c->GetTransform().Position());
+  return out;
+}
+
+TEST(ContactOrder, BodiesMoveTheSameWhateverOrderTheBroadphaseFindsTheirPairsIn) {
+  const std::vector<Vec3> alone = PileAfterFall(false);
+  const std::vector<Vec3> among = PileAfterFall(true);
+  float spread = 0;
+  for (size_t i = 0; i < alone.size(); ++i) {
+    EXPECT_EQ(alone[i], among[i]) << "crate " << i;
+    spread = std::max(spread, std::abs(alone[i].x - 0.45f * static_cast<float>(i % 4)));
+  }
+  EXPECT_GT(spread, 0.05f);  // the crates pushed each other about
 }
