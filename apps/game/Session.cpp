@@ -117,7 +117,6 @@ void Session::PressStartWhenReady() {
 
 bool Session::Step() {
   if (platform.QuitRequested()) return false;
-  engine::Scene& scene = app->GetScene();
   if (frame == 1) {
     LoadAskedLevel();
     if (options.fps != 60) platform.SetTargetFrameRate(options.fps);  // the game root asked for 60
@@ -130,7 +129,7 @@ bool Session::Step() {
   const float played = app->Paused() ? 0.0f : dt;  // what the frame advances the game by
   const auto begin = std::chrono::steady_clock::now();
   app->RunFrame(dt);
-  if (recorder) recorder->Frame(played, platform.Pointer(), engine::Camera::Main(scene));
+  if (recorder) recorder->Frame(played, platform.Pointer());
   const auto end = std::chrono::steady_clock::now();
   if (frame == 0) firstFrameMs = Ms(end - coldStart);
   if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);

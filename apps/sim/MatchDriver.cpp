@@ -20,14 +20,34 @@
 
 namespace sim {
 
-void ScriptedPointer::Apply(double now) {
-  while (next < steps.size()) {
+void ScriptedPointer::QueueEvent(const Step& s) {
+  using Event = engine::HeadlessPlatform::PointerEvent;
+  Event e;
+  switch (s.kind) {
+    case Step::Kind::Press: e.kind = Event::Kind::Down; break;
+    case Step::Kind::Release: e.kind = Event::Kind::Up; break;
+    case Step::Kind::Scroll: e.kind = Event::Kind::Scroll; break;
+    default: e.kind = Event::Kind::Move; break;
+  }
+  // A release written as true lets go where the pointer is.
+  e.at = s.kind == Step::Kind::Scroll ? s.scroll : s.target.screen.value_or(position);
+  if (s.kind == Step::Kind::Drag) e.delta = s.target.delta.value_or(e.at - position);
+  if (s.kind != Step::Kind::Scroll) position = e.at;
+  platform.QueuePointerEvent(e);
+}
+
+void ScriptedPointer::Apply(double now, size_t before) {
+  while (next < steps.size() && next < before) {
     const Step& s = steps[next];
     if (!s.MovesPointer()) {  // the match driver reads seeds and frame times
       ++next;
       continue;
     }
-    if (s.kind == Step::Kind::Drag) {
+    if (s.target.screen || s.kind == Step::Kind::Scroll || (s.kind == Step::Kind::Release && screenEvents)) {
+      if (now < s.t) return;
+      screenEvents = true;
+      QueueEvent(s);
+    } else if (s.kind == Step::Kind::Drag) {
       const double t0 = lastTime;
       if (now < t0) return;
       if (!dragging) {
@@ -41,7 +61,7 @@ void ScriptedPointer::Apply(double now) {
       platform.SetPointer(held, position);
       if (now < s.t) return;
       dragging = false;
-    } else {
+    } else {  // a press on a building or a ground point, or a release
       if (now < s.t) return;
       if (s.kind == Step::Kind::Press) {
         position = ScreenPoint(s.target);
@@ -146,6 +166,7 @@ MatchResult RunMatch(HeadlessGame& session, game::Level* level, const MatchOptio
         continue;
       }
       if (s.kind == Step::Kind::Paused) {
+        pointer.Apply(now, nextTimed);  // what the pointer did in the first of the paused frames
         for (long i = 0; i < s.pausedFrames; ++i) {
           session.RunFrame(0.0f);
           if (options.afterFrame) options.afterFrame(now, 0.0f);

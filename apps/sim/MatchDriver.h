@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ class PlayerController;
 namespace sim {
 
 // Drives the primary pointer from a script through the real input path: world points become screen
-// points through the main camera, and the platform hands them to the frame like a finger.
+// points through the main camera, and the platform hands them to the frame like a finger. Screen
+// points are a recorded window's pointer events, handed to the frame as the window hands its events.
 class ScriptedPointer {
  public:
   ScriptedPointer(std::vector<Step> steps, engine::HeadlessPlatform& platform, const game::GameContext& game)
@@ -28,11 +30,13 @@ class ScriptedPointer {
   void Append(const std::vector<Step>& more) { steps.insert(steps.end(), more.begin(), more.end()); }
   // Every step has been carried out: the pointer is up, or held still after its last move.
   bool Idle() const { return next >= steps.size(); }
-  // Sets the pointer as it is at match time now.
-  void Apply(double now);
+  // Sets the pointer as it is at match time now, from the steps before the one at index before.
+  void Apply(double now, size_t before = SIZE_MAX);
 
  private:
   engine::Vec2 ScreenPoint(const Target& target) const;
+  // A screen step: the event the window's pointer had in the frame at the step's time.
+  void QueueEvent(const Step& s);
 
   std::vector<Step> steps;
   engine::HeadlessPlatform& platform;
@@ -41,6 +45,7 @@ class ScriptedPointer {
   double lastTime = 0;
   bool held = false;
   bool dragging = false;
+  bool screenEvents = false;  // the script is a recording's pointer events
   engine::Vec2 position{0, 0};
   engine::Vec2 dragFrom{0, 0}, dragTo{0, 0};
 };

@@ -213,7 +213,7 @@ int Play(const Args& args) {
     return true;
   };
   options.afterFrame = [&](double, float frameTime) {
-    if (recorder) recorder->Frame(frameTime, session->Platform().Pointer(), engine::Camera::Main(scene));
+    if (recorder) recorder->Frame(frameTime, session->Platform().Pointer());
   };
   const MatchResult result = RunMatch(*session, level, options);
   matchTime = result.time;

@@ -7,7 +7,33 @@
 namespace sim {
 namespace {
 
-bool ReadTarget(const nlohmann::json& j, Target& out, std::string& why) {
+// A pair of finite numbers within the screen's reach.
+std::optional<engine::Vec2> ReadScreenPair(const nlohmann::json& j) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return std::nullopt;
+  const engine::Vec2 v(j[0].get<float>(), j[1].get<float>());
+  for (const float c : {v.x, v.y})
+    if (!std::isfinite(c) || std::abs(c) > kMaxScriptScreenReach) return std::nullopt;
+  return v;
+}
+
+const std::string& ScreenPairRule() {
+  static const std::string rule = "[x, y] in pixels, each at most " + std::to_string(static_cast<int>(kMaxScriptScreenReach)) +
+                                  " from 0";
+  return rule;
+}
+
+// {"screen":[x,y]}, and on a drag optionally "delta":[dx,dy].
+bool ReadScreenTarget(const nlohmann::json& j, bool drag, Target& out, std::string& why) {
+  why = std::string("expected {\"screen\":[x, y]") + (drag ? ", optionally with \"delta\":[dx, dy]," : "") +
+        " with " + ScreenPairRule();
+  if (!j.contains("screen") || j.size() != (drag && j.contains("delta") ? 2u : 1u)) return false;
+  out.screen = ReadScreenPair(j["screen"]);
+  if (j.contains("delta") && !(out.delta = ReadScreenPair(j["delta"]))) return false;
+  return out.screen.has_value();
+}
+
+bool ReadTarget(const nlohmann::json& j, bool drag, Target& out, std::string& why) {
+  if (j.is_object()) return ReadScreenTarget(j, drag, out, why);
   if (j.is_number_integer()) {
     out.building = j.get<int>();
     return true;
@@ -16,7 +42,7 @@ bool ReadTarget(const nlohmann::json& j, Target& out, std::string& why) {
     out.ground = engine::Vec2(j[0].get<float>(), j[1].get<float>());
     if (std::isfinite(out.ground.x) && std::isfinite(out.ground.y)) return true;
   }
-  why = "expected a building index or a ground point [x, z]";
+  why = "expected a building index, a ground point [x, z] or a screen point {\"screen\":[x, y]}";
   return false;
 }
 
@@ -70,6 +96,8 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
   std::vector<Step> steps;
   double last = 0;
   bool fromBoot = false, ended = false;
+  // Which points the script's pointer lines name: the two kinds are carried out differently.
+  enum class Points { Unknown, Screen, World } points = Points::Unknown;
   int lineNo = 0;
   size_t start = 0;
   while (start <= text.size()) {
@@ -118,13 +146,24 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
       const std::string& key = it.key();
       if (key == "t") continue;
       ++actions;
+      std::optional<Points> named;  // what this line points at
       if (key == "press" || key == "drag") {
         step.kind = key == "press" ? Step::Kind::Press : Step::Kind::Drag;
-        if (!ReadTarget(it.value(), step.target, why)) return fail("\"" + key + "\": " + why);
-        if (fromBoot && step.target.building) return fail("\"" + key + "\": a recording from the first frame points at ground points only");
+        if (!ReadTarget(it.value(), key == "drag", step.target, why)) return fail("\"" + key + "\": " + why);
+        if (fromBoot && step.target.building)
+          return fail("\"" + key + "\": a recording from the first frame points at screen or ground points only");
+        named = step.target.screen ? Points::Screen : Points::World;
       } else if (key == "release") {
-        if (it.value() != true) return fail("\"release\" must be true");
+        if (it.value() != true && !ReadScreenTarget(it.value(), false, step.target, why))
+          return fail("\"release\" must be true or a screen point: " + why);
         step.kind = Step::Kind::Release;
+        if (step.target.screen) named = Points::Screen;
+      } else if (key == "scroll") {
+        const auto amount = ReadScreenPair(it.value());
+        if (!amount) return fail("\"scroll\": expected " + ScreenPairRule());
+        step.kind = Step::Kind::Scroll;
+        step.scroll = *amount;
+        named = Points::Screen;
       } else if (key == "frameTime") {
         const nlohmann::json& v = it.value();
         // Compared as the float a frame carries: a frame capped at 0.1 s records 0.1f, a little above 0.1.
@@ -147,10 +186,13 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
         return fail("unknown member \"" + key + "\"" +
                     (key == "load" || key == "paused" || key == "end" ? " (only a recording from the first frame has it)" : ""));
       }
+      if (named && points != Points::Unknown && *named != points)
+        return fail("a script points at screen points or at buildings and ground points, not both");
+      if (named) points = *named;
     }
     if (actions != 1)
-      return fail(fromBoot ? "exactly one of \"press\", \"drag\", \"release\", \"frameTime\", \"load\", \"paused\", \"end\" per line"
-                           : "exactly one of \"press\", \"drag\", \"release\", \"frameTime\" per line");
+      return fail(fromBoot ? "exactly one of \"press\", \"drag\", \"release\", \"scroll\", \"frameTime\", \"load\", \"paused\", \"end\" per line"
+                           : "exactly one of \"press\", \"drag\", \"release\", \"scroll\", \"frameTime\" per line");
     steps.push_back(step);
     if (end == text.size()) break;
   }

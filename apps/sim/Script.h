@@ -12,11 +12,14 @@
 
 namespace sim {
 
-// A point of a gesture: a building by its index in the match state's list (its way point), or a
-// ground point (x, z).
+// A point of a gesture: a building by its index in the match state's list (its way point), a ground
+// point (x, z), or a screen point in pixels (origin bottom-left) as the window's pointer saw it, with
+// the movement the device reported on a drag.
 struct Target {
   std::optional<int> building;
   engine::Vec2 ground{0, 0};
+  std::optional<engine::Vec2> screen;
+  std::optional<engine::Vec2> delta;  // a screen drag's; none: from the previous screen point
 };
 
 // A recorded frame time is at most what a frame of the windowed game may be.
@@ -27,6 +30,9 @@ inline constexpr uint64_t kMaxScriptSeed = static_cast<uint64_t>(cli::kMaxSeed);
 inline constexpr int64_t kMaxScriptPausedFrames = 100'000'000;
 // Screens a recording may name, in pixels a side.
 inline constexpr int kMaxScriptScreenSide = 16384;
+// How far from the screen's origin a pointer coordinate, a movement or a scroll may reach, in pixels:
+// a held mouse is followed outside the window, but not this far.
+inline constexpr float kMaxScriptScreenReach = 4.0f * kMaxScriptScreenSide;
 
 // How a game recorded from its first frame began: the level its save held and its screen.
 struct BootState {
@@ -42,11 +48,15 @@ struct BootState {
 // ({"t":T,"load":N}, or "file" for the level description it was given), the frames it ran paused
 // ({"t":T,"paused":N}: N frames of no time before the frame at T) and its end
 // ({"t":T,"end":{"outcome":"none","stateHash":"..."}}).
+// A recording points at screen points, each line one event of the window's pointer in the frame at T:
+// {"t":T,"press":{"screen":[x,y]}}, {"t":T,"drag":{"screen":[x,y],"delta":[dx,dy]}},
+// {"t":T,"release":{"screen":[x,y]}} and the wheel's {"t":T,"scroll":[dx,dy]}.
 struct Step {
-  enum class Kind { Press, Drag, Release, Seed, FrameTime, Load, Paused, End };
+  enum class Kind { Press, Drag, Release, Scroll, Seed, FrameTime, Load, Paused, End };
   double t = 0;
   Kind kind = Kind::Press;
-  Target target;  // for a press or a drag
+  Target target;  // for a press or a drag; a release's screen point
+  engine::Vec2 scroll{0, 0};
   uint64_t seed = 0;
   std::optional<BootState> boot;  // on the seed line of a recording from the first frame
   float frameTime = 0;            // as the recording frame had it
@@ -54,7 +64,9 @@ struct Step {
   long pausedFrames = 0;
   std::string outcome, stateHash; // how the recorded game ended
   int line = 0;                   // 1-based, for messages
-  bool MovesPointer() const { return kind == Kind::Press || kind == Kind::Drag || kind == Kind::Release; }
+  bool MovesPointer() const {
+    return kind == Kind::Press || kind == Kind::Drag || kind == Kind::Release || kind == Kind::Scroll;
+  }
 };
 
 // A script file: a line a gesture point, an hour of match with a point every frame is about 9 MiB.
@@ -62,8 +74,9 @@ inline constexpr size_t kMaxScriptBytes = 16 << 20;
 
 // Reads a script of JSON lines with non-decreasing times. Nothing, with the fault named by its line
 // number, when a line is not JSON, has unknown or missing members, or goes back in time. Blank lines
-// are skipped. A recording from the first frame points at ground points only (building indices mean
-// nothing before its level is loaded) and ends at most once, on its last line.
+// are skipped. A script points at screen points or at buildings and ground points, never both; a
+// recording from the first frame points at no building (building indices mean nothing before its
+// level is loaded) and ends at most once, on its last line.
 std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::string& source, std::string& error);
 
 // Checks the building indices against the level's building count; false with the line named.

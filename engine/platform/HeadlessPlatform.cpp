@@ -1,6 +1,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/PointerEvents.h"
 
 namespace engine {
 
@@ -29,6 +30,24 @@ void HeadlessPlatform::SetPointer(bool held, const Vec2& position) {
 }
 
 void HeadlessPlatform::BeginFrame() {
+  if (!events.empty()) {
+    pointer_events::BeginFrame(pointer);
+    for (const PointerEvent& e : events) {
+      switch (e.kind) {
+        case PointerEvent::Kind::Down: pointer_events::Down(pointer, e.at); break;
+        case PointerEvent::Kind::Move: pointer_events::Move(pointer, e.at, e.delta); break;
+        case PointerEvent::Kind::Up: pointer_events::Up(pointer, e.at); break;
+        case PointerEvent::Kind::Scroll: pointer_events::Scroll(pointer, e.at); break;
+      }
+    }
+    events.clear();
+    // Later frames without events go on from where the events left the pointer.
+    nextHeld = pointer.held;
+    nextPosition = pointer.position;
+    nextScroll = Vec2(0);
+    nextTap = false;
+    return;
+  }
   const bool wasHeld = pointer.held;
   pointer.pressedThisFrame = (nextHeld && !wasHeld) || (nextTap && !wasHeld);
   pointer.releasedThisFrame = (!nextHeld && wasHeld) || nextTap;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Platform.h"
 
@@ -31,6 +32,16 @@ class HeadlessPlatform final : public Platform {
     nextTap = true;
   }
 
+  // A device event as the window received it, carried out in the next frame's input the way the
+  // window carries out its events. While a frame has events, what SetPointer asked is not used.
+  struct PointerEvent {
+    enum class Kind { Down, Move, Up, Scroll };
+    Kind kind = Kind::Move;
+    Vec2 at{0, 0};     // the point of a down, a move or an up; the amount of a scroll
+    Vec2 delta{0, 0};  // the movement a move reports
+  };
+  void QueuePointerEvent(const PointerEvent& event) { events.push_back(event); }
+
   void BeginFrame() override;
   std::string PersistentDataPath() const override { return dataFolder; }
   void SetPersistentDataPath(std::string folder) { dataFolder = std::move(folder); }
@@ -44,6 +55,7 @@ class HeadlessPlatform final : public Platform {
   Vec2 nextPosition{0, 0};
   Vec2 nextScroll{0, 0};
   bool nextTap = false;
+  std::vector<PointerEvent> events;
   ScreenRect safeArea;
   bool hasSafeArea = false;
 };

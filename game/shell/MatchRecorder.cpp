@@ -1,26 +1,17 @@
 #include "game/shell/MatchRecorder.h"
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/platform/Storage.h"
-#include "engine/render/Camera.h"
+#include "engine/platform/PointerEvents.h"
 #include "game/shell/StateHash.h"
 
 namespace game {
 namespace {
 
-// Where the ray through a screen point meets the ground (y = 0); none when it runs parallel or away.
-std::optional<engine::Vec2> GroundPoint(const engine::Camera& camera, const engine::Vec2& screen) {
-  const engine::Ray ray = camera.ScreenPointToRay(screen);
-  if (std::abs(ray.direction.y) < 1e-6f) return std::nullopt;
-  const float along = -ray.origin.y / ray.direction.y;
-  if (along < 0) return std::nullopt;
-  const engine::Vec3 hit = ray.origin + ray.direction * along;
-  return engine::Vec2(hit.x, hit.z);
-}
+std::string Pair(const engine::Vec2& v) { return nlohmann::json::array({v.x, v.y}).dump(); }
 
 }  // namespace
 
@@ -58,13 +49,56 @@ double MatchRecorder::Now() const {
                    : since + static_cast<double>(framesSince) / 60.0;
 }
 
-void MatchRecorder::Frame(float length, const engine::PointerState& pointer, const engine::Camera* camera) {
-  if (length == 0) {  // the game's clock stood still: no time, and no input reaches a paused game
+void MatchRecorder::WritePointer(double now, const engine::PointerState& p) {
+  namespace events = engine::pointer_events;
+  const std::string at = "{\"screen\":" + Pair(p.position) + "}";
+  auto down = [&] {
+    Line(now, "press", at);
+    events::Down(replayed, p.position);
+  };
+  auto up = [&] {
+    Line(now, "release", at);
+    events::Up(replayed, p.position);
+  };
+  events::BeginFrame(replayed);
+  // A frame may hold a whole tap, or a release and a new press.
+  if (p.pressedThisFrame && p.releasedThisFrame) {
+    if (replayed.held) {
+      up();
+      down();
+    } else {
+      down();
+      up();
+    }
+  } else if (p.pressedThisFrame) {
+    down();
+  }
+  if (p.held != replayed.held) p.held ? down() : up();
+  // Last, since a press forgets the movement before it.
+  if (p.delta != engine::Vec2(0) || p.position != replayed.position) {
+    Line(now, "drag", "{\"screen\":" + Pair(p.position) + ",\"delta\":" + Pair(p.delta) + "}");
+    events::Move(replayed, p.position, p.delta);
+  }
+  if (p.scroll != engine::Vec2(0)) {
+    Line(now, "scroll", Pair(p.scroll));
+    events::Scroll(replayed, p.scroll);
+  }
+}
+
+void MatchRecorder::Frame(float length, const engine::PointerState& pointer) {
+  const double now = Now();
+  if (length == 0) {  // the game's clock stood still: no time passes, but the pointer may have moved
+    const bool still = !pointer.pressedThisFrame && !pointer.releasedThisFrame && pointer.held == replayed.held &&
+                       pointer.delta == engine::Vec2(0) && pointer.position == replayed.position &&
+                       pointer.scroll == engine::Vec2(0);
+    if (!still) {  // its events go before the paused frames they begin
+      WritePaused();
+      WritePointer(now, pointer);
+    }
     ++pausedFrames;
     return;
   }
   WritePaused();
-  const double now = Now();
   // 1/60 s is what a replay runs at unless told otherwise: a match at that rate writes no frame times.
   if (length != frameTime.value_or(kDefaultFrameTime)) {
     Line(now, "frameTime", nlohmann::json(length).dump());
@@ -73,15 +107,7 @@ void MatchRecorder::Frame(float length, const engine::PointerState& pointer, con
     framesSince = 0;
   }
   ++framesSince;
-  const auto ground = camera ? GroundPoint(*camera, pointer.position) : std::nullopt;
-  if (pointer.held && ground && (!held || *ground != lastGround)) {
-    Line(now, held ? "drag" : "press", nlohmann::json::array({ground->x, ground->y}).dump());
-    held = true;
-    lastGround = *ground;
-  } else if (!pointer.held && held) {
-    Line(now, "release", "true");
-    held = false;
-  }
+  WritePointer(now, pointer);
 }
 
 bool MatchRecorder::Save(const std::string& file) const {

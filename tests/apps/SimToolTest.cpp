@@ -175,7 +175,15 @@ TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
       {"{\"seed\":1,\"boot\":{\"level\":1}}\n", "line 1: \"boot\": expected"},
       {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[0,960]}}\n", "line 1: \"boot\": expected"},
       {"{\"seed\":1,\"boot\":{\"level\":18446744073709551615,\"screen\":[540,960]}}\n", "line 1: \"boot\": expected"},
-      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"press\":0}\n", "line 2: \"press\": a recording from the first frame points at ground points only"},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"press\":0}\n", "line 2: \"press\": a recording from the first frame points at screen or ground points only"},
+      {"{\"t\":0,\"press\":{\"screen\":[10,20]}}\n{\"t\":1,\"drag\":2}\n", "line 2: a script points at screen points or at buildings and ground points, not both"},
+      {"{\"t\":0,\"press\":[1,2]}\n{\"t\":1,\"scroll\":[0,40]}\n", "line 2: a script points at screen points or at buildings and ground points, not both"},
+      {"{\"t\":0,\"press\":{\"screen\":[70000,20]}}\n", "line 1: \"press\": expected {\"screen\":[x, y]"},
+      {"{\"t\":0,\"press\":{\"screen\":[10,20],\"delta\":[1,1]}}\n", "line 1: \"press\": expected {\"screen\":[x, y]"},
+      {"{\"t\":0,\"drag\":{\"screen\":[10,20],\"delta\":[1e9,1]}}\n", "line 1: \"drag\": expected {\"screen\":[x, y], optionally"},
+      {"{\"t\":0,\"drag\":{\"screen\":[10]}}\n", "line 1: \"drag\": expected"},
+      {"{\"t\":0,\"release\":{\"screen\":[10,20],\"x\":1}}\n", "line 1: \"release\" must be true or a screen point"},
+      {"{\"t\":0,\"scroll\":[0,\"up\"]}\n", "line 1: \"scroll\": expected [x, y] in pixels"},
       {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"load\":11}\n", "line 2: \"load\": expected"},
       {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"paused\":0}\n", "line 2: \"paused\" must be"},
       {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"end\":{\"outcome\":\"draw\",\"stateHash\":\"0123456789abcdef\"}}\n", "line 2: \"end\": expected"},
@@ -401,6 +409,42 @@ TEST(SimTool, ARecordingFromTheFirstFrameReplaysToTheStateItEndedIn) {
       << other.out;
 }
 
+// A hand-written script points at buildings, at ground points or at screen points (a recording's
+// form); the same gesture written each way lays the same way and wins level 1.
+TEST(SimTool, AWayWrittenWithBuildingsGroundPointsOrScreenPointsWinsLevelOne) {
+  testutil::TempFolder folder;
+  const auto dump = LastJsonLine(Sim("dump --level 1").out);
+  ASSERT_TRUE(dump.is_object());
+  auto ground = [&](int i) {
+    const auto& p = dump["buildings"][i]["position"];
+    return "[" + p[0].dump() + "," + p[2].dump() + "]";
+  };
+  folder.Write("buildings.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");
+  ASSERT_EQ(Sim("play --level 1 --seconds 5 --script " + folder.File("buildings.jsonl") + " --record " + folder.File("rec.jsonl")).status, 0);
+  // The screen points the pointer pressed and let go at.
+  std::string pressed, released;
+  std::istringstream lines(folder.Read("rec.jsonl"));
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = nlohmann::json::parse(line);
+    if (j.contains("press") && pressed.empty()) pressed = j["press"].dump();
+    if (j.contains("release")) released = j["release"].dump();
+  }
+  ASSERT_FALSE(pressed.empty());
+  ASSERT_FALSE(released.empty());
+  const std::string scripts[] = {
+      folder.Read("buildings.jsonl"),
+      "{\"t\":0.5,\"press\":" + ground(0) + "}\n{\"t\":1.0,\"drag\":" + ground(2) + "}\n{\"t\":1.2,\"release\":true}\n",
+      "{\"t\":0.5,\"press\":" + pressed + "}\n{\"t\":1.0,\"drag\":" + released + "}\n{\"t\":1.2,\"release\":true}\n",
+  };
+  for (const std::string& script : scripts) {
+    folder.Write("script.jsonl", script);
+    const SimRun run = Sim("play --level 1 --seconds 240 --script " + folder.File("script.jsonl") + " --trace " + folder.File("trace.jsonl"));
+    ASSERT_EQ(run.status, 0) << script << run.out;
+    EXPECT_EQ(LastJsonLine(run.out)["outcome"], "win") << script;
+    EXPECT_NE(folder.Read("trace.jsonl").find(R"("event":"way_laid","from":0,"to":2)"), std::string::npos) << script;
+  }
+}
+
 TEST(SimTool, ARecordedMatchReplaysToTheSameOutcomeAndState) {
   testutil::TempFolder folder;
   folder.Write("script.jsonl", "{\"t\":0.5,\"press\":0}\n{\"t\":1.0,\"drag\":2}\n{\"t\":1.2,\"release\":true}\n");
@@ -408,9 +452,9 @@ TEST(SimTool, ARecordedMatchReplaysToTheSameOutcomeAndState) {
                               " --record " + folder.File("match.jsonl"));
   ASSERT_EQ(recorded.status, 0) << recorded.out;
   const std::string recording = folder.Read("match.jsonl");
-  ASSERT_EQ(recording.rfind("{\"seed\":3}\n{\"t\":0.5,\"press\":[", 0), 0u) << recording.substr(0, 200);
-  EXPECT_NE(recording.find("\"drag\":["), std::string::npos);
-  EXPECT_NE(recording.find("\"release\":true"), std::string::npos);
+  ASSERT_EQ(recording.rfind("{\"seed\":3}\n{\"t\":0.5,\"press\":{\"screen\":[", 0), 0u) << recording.substr(0, 200);
+  EXPECT_NE(recording.find("\"drag\":{\"screen\":["), std::string::npos);
+  EXPECT_NE(recording.find("\"release\":{\"screen\":["), std::string::npos);
   const SimRun replayed = Sim("play --level 1 --seconds 240 --script " + folder.File("match.jsonl"));
   ASSERT_EQ(replayed.status, 0) << replayed.out;
   const auto original = LastJsonLine(recorded.out), replay = LastJsonLine(replayed.out);

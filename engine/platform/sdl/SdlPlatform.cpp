@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ProgrammerError.h"
+#include "engine/platform/PointerEvents.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/WebPage.h"
 #endif
@@ -155,30 +156,8 @@ Vec2 SdlPlatform::ToPixels(float x, float y) const {
   return Vec2(x * sx, static_cast<float>(drawableHeight) - y * sy);
 }
 
-void SdlPlatform::PointerDown(const Vec2& p) {
-  if (!pointer.held) {
-    pointer.pressedThisFrame = true;
-    pointer.delta = Vec2(0);  // the jump to where the finger lands is no movement
-  }
-  pointer.held = true;
-  pointer.position = p;
-}
-
-void SdlPlatform::PointerUp(const Vec2& p) {
-  if (pointer.held) pointer.releasedThisFrame = true;
-  pointer.held = false;
-  pointer.position = p;
-}
-
-void SdlPlatform::PointerMove(const Vec2& p, const Vec2& delta) {
-  pointer.position = p;
-  pointer.delta += delta;
-}
-
 void SdlPlatform::BeginFrame() {
-  pointer.pressedThisFrame = pointer.releasedThisFrame = false;
-  pointer.delta = Vec2(0);
-  pointer.scroll = Vec2(0);
+  pointer_events::BeginFrame(pointer);
   // Pumping pushes events, which waits on SDL's watch lock; a watch on another thread holds that while
   // it waits for the state: serve it, and let go of the state meanwhile.
   ServeNotice();
@@ -248,15 +227,15 @@ void SdlPlatform::Handle(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        PointerDown(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        pointer_events::Down(pointer, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        PointerUp(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        pointer_events::Up(pointer, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
-        PointerMove(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+        pointer_events::Move(pointer, ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
                     Vec2(static_cast<float>(e.motion.xrel) * sx, -static_cast<float>(e.motion.yrel) * sy));
       break;
     case SDL_MOUSEWHEEL:
@@ -268,24 +247,24 @@ void SdlPlatform::Handle(const SDL_Event& e) {
 #endif
         // Left as SDL gives it: with "natural" scrolling set in the system it is already reversed, as the
         // player expects of every scroll view.
-        pointer.scroll += Vec2(notches.x * kWheelNotchPoints * sx, notches.y * kWheelNotchPoints * sy);
+        pointer_events::Scroll(pointer, Vec2(notches.x * kWheelNotchPoints * sx, notches.y * kWheelNotchPoints * sy));
       }
       break;
     case SDL_FINGERDOWN:
       if (activeFinger < 0) {
         activeFinger = e.tfinger.fingerId;
-        PointerDown(Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)));
+        pointer_events::Down(pointer, Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)));
       }
       break;
     case SDL_FINGERUP:
       if (e.tfinger.fingerId == activeFinger) {
         activeFinger = -1;
-        PointerUp(Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)));
+        pointer_events::Up(pointer, Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)));
       }
       break;
     case SDL_FINGERMOTION:
       if (e.tfinger.fingerId == activeFinger)
-        PointerMove(Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)),
+        pointer_events::Move(pointer, Vec2(e.tfinger.x * static_cast<float>(drawableWidth), (1 - e.tfinger.y) * static_cast<float>(drawableHeight)),
                     Vec2(e.tfinger.dx * static_cast<float>(drawableWidth), -e.tfinger.dy * static_cast<float>(drawableHeight)));
       break;
     default:

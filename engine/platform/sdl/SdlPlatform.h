@@ -89,9 +89,6 @@ class SdlPlatform final : public Platform {
   void SetPaused(bool value);
   void RequestQuit();
   Vec2 ToPixels(float windowX, float windowY) const;
-  void PointerDown(const Vec2& p);
-  void PointerUp(const Vec2& p);
-  void PointerMove(const Vec2& p, const Vec2& delta);
 
   // The game's state is the game thread's while it holds it: from the end of one Present to the swap
   // of the next, except while SDL pumps events. A notice from another thread is served by the game
