@@ -6,6 +6,7 @@
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/buildings/House.h"
 #include "game/level/Level.h"

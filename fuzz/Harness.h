@@ -21,6 +21,7 @@
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/Texture.h"
 

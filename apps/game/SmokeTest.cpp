@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "apps/game/WindowInput.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"

@@ -1,5 +1,6 @@
 #include "apps/game/WindowInput.h"
 
+#include "engine/core/Transform.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/ui/RectTransform.h"
 #include "game/shell/GameContext.h"

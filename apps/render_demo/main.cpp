@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"

@@ -1,6 +1,7 @@
 #include "apps/sim/LevelJson.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"

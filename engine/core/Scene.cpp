@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/ProgrammerError.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -22,6 +23,8 @@ void Scene::Register(Object& object) {
   object.table = &handles;
   object.handle = handles.Add(&object);
 }
+
+SceneObject& Scene::RootObject(size_t index) const { return roots[index]->GetSceneObject(); }
 
 SceneObject* Scene::CreateObject(std::string name, Transform* parent, bool constructing) {
   auto* object = new SceneObject();

@@ -16,6 +16,7 @@
 namespace engine {
 
 class Platform;
+class Transform;
 
 // The parts of a frame that belong to systems outside the core, in the order they run.
 enum class FramePhase { Input, Physics, Tweens, Render };
@@ -59,12 +60,14 @@ class Scene {
 
   // Root objects in order; scene order is these, depth first.
   const std::vector<Transform*>& Roots() const { return roots; }
+  // The object of the root at index, which must be below Roots().size().
+  SceneObject& RootObject(size_t index) const;
   // First object with this name in scene order, inactive ones included; null when none.
   SceneObject* FindObject(std::string_view name) const;
   template <class T>
   std::vector<T*> FindComponents(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Transform* root : roots) root->GetSceneObject().GetComponentsInChildren<T>(out, includeInactive);
+    for (size_t i = 0; i < roots.size(); ++i) RootObject(i).GetComponentsInChildren<T>(out, includeInactive);
     return out;
   }
 

@@ -1,10 +1,20 @@
 #include "engine/core/SceneObject.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
 SceneObject::~SceneObject() = default;
+
+SceneObject* SceneObject::ParentObject() const {
+  Transform* parent = transform->Parent();
+  return parent ? &parent->GetSceneObject() : nullptr;
+}
+
+size_t SceneObject::ChildCount() const { return transform->ChildCount(); }
+
+SceneObject& SceneObject::ChildObject(size_t index) const { return transform->Children()[index]->GetSceneObject(); }
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hooks) {
   Component* raw = component.get();
@@ -18,8 +28,8 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hoo
 void SceneObject::SetActive(bool value) {
   if (activeSelf == value) return;
   activeSelf = value;
-  const Transform* parent = transform->Parent();
-  PropagateActive(parent ? parent->GetSceneObject().activeInHierarchy : true);
+  const SceneObject* parent = ParentObject();
+  PropagateActive(parent ? parent->activeInHierarchy : true);
 }
 
 void SceneObject::PropagateActive(bool parentActive) {

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Transform.h"
 
 namespace engine {
+
+class Transform;
 
 // A node of the scene: name, own active flag, physics layer, transform and owned components.
 class SceneObject final : public Object {
@@ -37,6 +38,12 @@ class SceneObject final : public Object {
   // Adds an already created component; hooks are the HookBitsOf bits of its concrete type.
   Component* Attach(std::unique_ptr<Component> component, uint8_t hooks);
 
+  // The tree as objects. The transform keeps it; these let the lookups below walk it without its header.
+  SceneObject* ParentObject() const;
+  size_t ChildCount() const;
+  // The child at index, which must be below ChildCount().
+  SceneObject& ChildObject(size_t index) const;
+
   const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
   // Capacity hint for builders that know how many components are coming.
   void ReserveComponents(size_t count) { components.reserve(count); }
@@ -59,16 +66,15 @@ class SceneObject final : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
-    for (Transform* child : transform->Children())
-      if (auto* t = child->GetSceneObject().GetComponentInChildren<T>(includeInactive)) return t;
+    for (size_t i = 0, n = ChildCount(); i < n; ++i)
+      if (auto* t = ChildObject(i).GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy) return;
     GetComponents<T>(out);
-    for (Transform* child : transform->Children())
-      child->GetSceneObject().GetComponentsInChildren<T>(out, includeInactive);
+    for (size_t i = 0, n = ChildCount(); i < n; ++i) ChildObject(i).GetComponentsInChildren<T>(out, includeInactive);
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -78,7 +84,7 @@ class SceneObject final : public Object {
   }
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const {
-    for (const SceneObject* o = this; o; o = o->transform->Parent() ? &o->transform->Parent()->GetSceneObject() : nullptr) {
+    for (const SceneObject* o = this; o; o = o->ParentObject()) {
       if (!includeInactive && !o->activeInHierarchy) continue;
       if (auto* t = o->GetComponent<T>()) return t;
     }

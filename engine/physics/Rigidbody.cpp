@@ -4,6 +4,7 @@
 
 #include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 
 #include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 

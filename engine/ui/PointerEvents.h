@@ -65,11 +65,8 @@ bool HasHandler(const SceneObject& object) {
 // The object itself or its nearest ancestor with a handler H; null when none.
 template <class H>
 SceneObject* FindHandlerObject(SceneObject* from) {
-  for (SceneObject* o = from; o;) {
+  for (SceneObject* o = from; o; o = o->ParentObject())
     if (HasHandler<H>(*o)) return o;
-    Transform* parent = o->GetTransform().Parent();
-    o = parent ? &parent->GetSceneObject() : nullptr;
-  }
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Platform.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

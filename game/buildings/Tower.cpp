@@ -26,6 +26,9 @@ engine::Transform* Child(engine::Transform& root, const char* path, const std::s
 
 }  // namespace
 
+engine::Transform* Tower::TowerRadiusTf() const { return towerRadiusTf.Get(); }
+engine::Transform* Tower::TargetTF() const { return targetTF.Get(); }
+
 void Tower::Init(const BuildingData& buildingData, ::game::BuildingsType buildingsType) {
   const auto* data = dynamic_cast<const TowerData*>(&buildingData);
   if (!data) {

@@ -14,10 +14,10 @@ class Tower : public Building {
   bool IsBlock(const Building&) const override { return false; }
 
   engine::MeshRenderer* ArtMeshRenderer() const { return artMeshRenderer.Get(); }
-  engine::Transform* TowerRadiusTf() const { return towerRadiusTf.Get(); }
+  engine::Transform* TowerRadiusTf() const;
   engine::Vec3 BulletPos() const { return bulletPos; }
   bool IsStart() const { return isStart; }
-  engine::Transform* TargetTF() const { return targetTF.Get(); }
+  engine::Transform* TargetTF() const;
   int32_t GetAttackPriority() const { return attackPriority; }
   float NextAttackTime() const { return nextAttackTime; }
 

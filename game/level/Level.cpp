@@ -3,6 +3,7 @@
 #include "engine/assets/JsonFields.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "game/buildings/Building.h"
 #include "game/config/GameTypes.h"
 #include "game/config/PlayerMaterialSettings.h"

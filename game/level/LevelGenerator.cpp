@@ -5,6 +5,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "game/level/Obstacle.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameRoot.h"

@@ -1,6 +1,9 @@
 #pragma once
-#include "engine/core/Transform.h"
 #include "game/level/LevelData.h"
+
+namespace engine {
+class Transform;
+}
 
 namespace game {
 

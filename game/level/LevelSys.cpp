@@ -3,6 +3,7 @@
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "game/level/Level.h"
 #include "game/level/LevelGenerator.h"
 #include "game/level/LevelReader.h"

@@ -6,6 +6,7 @@
 #include "engine/audio/HapticBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
 

@@ -7,6 +7,7 @@
 #include "engine/core/ProgrammerError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/ResSvc.h"

@@ -7,7 +7,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 #include "game/config/GameTypes.h"

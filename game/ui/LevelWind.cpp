@@ -3,6 +3,7 @@
 #include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/TweenRunner.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"

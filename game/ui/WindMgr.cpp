@@ -8,6 +8,7 @@
 #include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 
 namespace game {
 

@@ -9,7 +9,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Multicast.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
 #include "game/ui/WindowBase.h"
 
 namespace game {

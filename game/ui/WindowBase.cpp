@@ -11,6 +11,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/TweenRunner.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"

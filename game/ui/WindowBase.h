@@ -8,7 +8,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Multicast.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ClickOperations.h"
 #include "engine/ui/Graphic.h"

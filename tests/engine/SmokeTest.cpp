@@ -4,6 +4,7 @@
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace {
 struct Rec {

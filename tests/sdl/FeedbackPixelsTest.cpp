@@ -10,6 +10,7 @@
 
 #include "WindowedGame.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/Bullet.h"
 #include "game/players/PlayerController.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "WindowedGame.h"
+#include "engine/core/Transform.h"
 #include "game/buildings/Building.h"
 
 namespace {

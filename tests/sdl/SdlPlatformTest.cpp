@@ -16,6 +16,7 @@
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiComponents.h"

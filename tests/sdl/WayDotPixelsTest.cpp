@@ -6,6 +6,7 @@
 
 #include "WindowedGame.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "game/buildings/Building.h"
 #include "game/ui/HouseUI.h"

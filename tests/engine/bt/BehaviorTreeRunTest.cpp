@@ -3,6 +3,7 @@
 #include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProgrammerError.h"
+#include "engine/core/Transform.h"
 #include "tests/engine/bt/BtTestRig.h"
 
 using bttest::Rig;

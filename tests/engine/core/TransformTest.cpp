@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/ProgrammerError.h"
+#include "engine/core/Transform.h"
 
 namespace {
 

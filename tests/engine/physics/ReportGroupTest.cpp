@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Transform.h"
 #include "engine/physics/PhysicsTestUtil.h"
 #include "engine/physics/PhysicsWorld.h"
 

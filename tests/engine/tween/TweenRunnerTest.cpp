@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/RectTransform.h"
 

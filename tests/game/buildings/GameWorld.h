@@ -9,6 +9,7 @@
 #include "apps/harness/HeadlessGame.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"

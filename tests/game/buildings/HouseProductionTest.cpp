@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "game/buildings/House.h"
 #include "game/ways/DefaultWarrior.h"
 #include "game/ways/WayStandard.h"

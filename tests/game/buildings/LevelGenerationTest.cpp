@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"
 #include "game/level/LevelReader.h"

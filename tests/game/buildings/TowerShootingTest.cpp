@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/buildings/Bullet.h"
+#include "engine/core/Transform.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"
 #include "game/ways/DefaultWarrior.h"

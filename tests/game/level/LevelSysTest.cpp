@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/level/Obstacle.h"

@@ -8,6 +8,7 @@
 #include "engine/bt/BehaviorTree.h"
 #include "engine/bt/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "game/players/AIPlayerController.h"
 #include "game/players/SharedVariables.h"
 #include "game/ways/WayStandard.h"

@@ -4,6 +4,7 @@
 
 #include "engine/bt/BehaviorTree.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"
 #include "game/players/AIPlayerController.h"

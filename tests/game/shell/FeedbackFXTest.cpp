@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/render/ParticleSystem.h"
 #include "apps/harness/HeadlessGame.h"
 #include "game/TempFolder.h"

@@ -6,6 +6,7 @@
 #include "engine/assets/ResourceStore.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"

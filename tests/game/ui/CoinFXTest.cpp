@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/assets/JsonFields.h"
+#include "engine/core/Transform.h"
 #include "game/ui/WindowBase.h"
 #include "game/ui/OverlayRig.h"
 

@@ -12,6 +12,7 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
 #include "game/buildings/Building.h"

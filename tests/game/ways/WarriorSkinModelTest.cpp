@@ -2,6 +2,7 @@
 
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/Template.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animator.h"
 #include "game/ways/WarriorSkinModel.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Transform.h"
 #include "engine/render/LineRenderer.h"
 #include "tests/game/ways/PlayWorld.h"
 
