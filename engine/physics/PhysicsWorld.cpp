@@ -246,8 +246,8 @@ void PhysicsWorld::SyncSlot(uint32_t index) {
     auto& rb = static_cast<btRigidBody&>(o);
     rb.setInterpolationWorldTransform(pose);
     rb.activate(true);
-  } else if (!s.body) {
-    impl->world.updateSingleAabb(&o);  // the box follows at once, for queries made before the next step
+  } else {
+    impl->world.updateSingleAabb(&o);  // the step refreshes moving bodies only; queries see it at once too
   }
 }
 

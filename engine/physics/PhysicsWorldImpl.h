@@ -105,6 +105,19 @@ struct TriggerDispatcher final : btCollisionDispatcher {
   }
 };
 
+// Only moving bodies have their boxes refreshed by the step: a static collider or kinematic body
+// gets its box when its pose is synced, so one at rest costs the broadphase nothing (its leaf settles
+// in the tree of resting leaves, which the tree walk does not pair against itself).
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (!body->isStaticOrKinematicObject() && body->isActive()) updateSingleAabb(body);
+    }
+  }
+};
+
 struct PhysicsWorld::Impl {
   uint64_t revision = 0;  // moves whenever a pose, shape or membership of the Bullet world may change
   LazyRayGrid rayGrid;
@@ -114,11 +127,10 @@ struct PhysicsWorld::Impl {
   TriggerDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   PairFilter filter;
   Impl() {
     broadphase.m_deferedcollide = true;
-    world.setForceUpdateAllAabbs(false);
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     filter.groups = &groups;
