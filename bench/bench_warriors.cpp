@@ -70,9 +70,20 @@ struct StressLevel {
   engine::Scene& Scene() { return app.GetScene(); }
   game::House& House(int i) { return static_cast<game::House&>(*side->OwnBuildings()[static_cast<size_t>(i)].Get()); }
   size_t Warriors() { return Scene().FindComponents<game::DefaultWarrior>().size(); }
+  // Warriors are made beside their houses, so the level's own children hold them all: the same count
+  // as Warriors() without walking every warrior's art.
+  size_t WarriorsOnTheLevel() {
+    const engine::SceneObject& level = levelTF->GetSceneObject();
+    size_t n = 0;
+    for (size_t i = 0, count = level.ChildCount(); i < count; ++i) {
+      const engine::SceneObject& child = level.ChildObject(i);
+      n += child.ActiveInHierarchy() && child.GetComponent<game::DefaultWarrior>();
+    }
+    return n;
+  }
   // Runs until the target number walks, then stops production so that the count holds.
   void FillTo(size_t count) {
-    for (int frame = 0; frame < 60 * 240 && Warriors() < count; ++frame) Scene().RunFrame(1.0f / 60);
+    for (int frame = 0; frame < 60 * 240 && WarriorsOnTheLevel() < count; ++frame) Scene().RunFrame(1.0f / 60);
     for (int i = 0; i < kHouses; ++i)
       for (int k : {13, 20, 27}) House(i).RemoveWay(House((i + k) % kHouses));
   }
@@ -82,6 +93,7 @@ void BM_FrameWithWarriors(benchmark::State& state) {
   StressLevel level;
   level.FillTo(static_cast<size_t>(state.range(0)));
   const size_t before = level.Warriors();
+  if (before != level.WarriorsOnTheLevel()) state.SkipWithError("warriors outside the level's own children");
   for (auto _ : state) level.Scene().RunFrame(1.0f / 60);
   state.counters["warriors_start"] = static_cast<double>(before);
   state.counters["warriors_end"] = static_cast<double>(level.Warriors());
