@@ -46,12 +46,18 @@ enum class TextAnchor {
 };
 
 // A line of text (UTF-8) in the colour, at a font size in canvas units; an outline colour with alpha
-// above 0 rings the glyphs by the outline width (canvas units), for captions over the busy scene.
+// above 0 rings the glyphs by the outline width (canvas units), for captions over the busy scene. A text
+// that shrinks to fit is drawn smaller when its widest line, outline included, is wider than its
+// rectangle (TextLayout.h).
 class Text : public Graphic {
  public:
   static void Reflect(FieldList<Text>& f);
   const Color& OutlineColor() const { return outlineColor; }
   float OutlineWidth() const { return outlineWidth; }
+  void SetOutline(const Color& colour, float width) {
+    outlineColor = colour;
+    outlineWidth = width;
+  }
 
   const std::string& GetText() const { return text; }
   void SetText(std::string value) { text = std::move(value); }
@@ -59,6 +65,8 @@ class Text : public Graphic {
   void SetFontSize(int value) { fontSize = value; }
   TextAnchor Alignment() const { return alignment; }
   void SetAlignment(TextAnchor value) { alignment = value; }
+  bool ShrinkToFit() const { return shrinkToFit; }
+  void SetShrinkToFit(bool value) { shrinkToFit = value; }
 
  private:
   std::string text;
@@ -66,6 +74,7 @@ class Text : public Graphic {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   Color outlineColor{0, 0, 0, 0};
   float outlineWidth = 3;
+  bool shrinkToFit = false;
 };
 
 }  // namespace engine

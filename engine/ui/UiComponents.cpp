@@ -32,7 +32,8 @@ void Text::Reflect(FieldList<Text>& f) {
       .Add("fontSize", &Text::fontSize)
       .Add("alignment", &Text::alignment)
       .Add("outlineColor", &Text::outlineColor)
-      .Add("outlineWidth", &Text::outlineWidth);
+      .Add("outlineWidth", &Text::outlineWidth)
+      .Add("shrinkToFit", &Text::shrinkToFit);
 }
 
 }  // namespace engine

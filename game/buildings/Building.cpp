@@ -231,13 +231,17 @@ void Building::AddWay(Building& building, WayStandard& wayStandard) {
   for (const auto& entry : wayMap)
     if (entry.first.Get() == &building) return;
   wayMap.emplace_back(&building, &wayStandard);
-  SetHouseUI();
+  RefreshUsedWayDots();
 }
 
 void Building::RemoveWay(const Building& building) {
   auto it = std::find_if(wayMap.begin(), wayMap.end(), [&](const auto& e) { return e.first.Get() == &building; });
   if (it != wayMap.end()) wayMap.erase(it);
-  SetHouseUI();
+  RefreshUsedWayDots();
+}
+
+void Building::RefreshUsedWayDots() {
+  if (::game::HouseUI* label = HouseUI.Get()) label->SetUsedWayNum(static_cast<int>(wayMap.size()));
 }
 
 void Building::CreateWay() {

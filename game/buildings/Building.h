@@ -94,6 +94,8 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
 
   void SetLevel(int32_t l);
   void SetHouseUI();
+  // The label's used-way dots only: a way laid or removed changes nothing else on the label.
+  void RefreshUsedWayDots();
 
  public:
   // What the label shows as the level: "Max" when full, else the level in decimal.

@@ -37,18 +37,32 @@ void HouseUI::SetLevelText(const std::string& level) {
   engine::Transform& tf = caption->GetTransform();
   auto* tweens = GetScene().GetSystem<engine::TweenRunner>();
   if (!tweens) {
-    tf.SetLocalScale(engine::Vec3(1));  // nothing to animate with: the caption simply stays at rest
+    // Nothing to animate with: the caption simply stays at rest.
+    tf.SetLocalScale(engine::Vec3(1));
+    if (engine::Transform* plate = Plate.Get()) plate->SetLocalScale(engine::Vec3(1));
     return;
   }
   // Stopped where it stands, so a second pop grows from the current scale and the first pop's
   // return to 1 is never scheduled.
   tweens->StopAll(tf);
-  const engine::Ref<engine::Transform> target(&tf);
-  engine::TweenOptions grow;
-  grow.onComplete = [tweens, target] {
-    if (engine::Transform* t = target.Get()) tweens->Scale(*t, engine::Vec3(1), kPopHalfSeconds);
-  };
-  tweens->Scale(tf, engine::Vec3(kPopScale), kPopHalfSeconds, std::move(grow));
+  PopTo(kPopScale, [this, label = engine::Ref<HouseUI>(this)] {
+    if (label.Get()) PopTo(1);
+  });
+}
+
+void HouseUI::PopTo(float scale, std::function<void()> onComplete) {
+  engine::Text* caption = txtLevel.Get();
+  auto* tweens = GetScene().GetSystem<engine::TweenRunner>();
+  if (!caption || !tweens) return;
+  // One tween for both, so the plate never lags the caption by a frame.
+  engine::Transform& tf = caption->GetTransform();
+  tweens->Float(
+      tf, [&tf] { return tf.LocalScale().x; },
+      [caption = engine::Ref<engine::Transform>(&tf), plate = Plate](float s) {
+        if (engine::Transform* t = caption.Get()) t->SetLocalScale(engine::Vec3(s));
+        if (engine::Transform* p = plate.Get()) p->SetLocalScale(engine::Vec3(s));
+      },
+      scale, kPopHalfSeconds, engine::TweenOptions{.onComplete = std::move(onComplete)});
 }
 
 void HouseUI::SetWayNum(int wayNum) {
@@ -118,7 +132,8 @@ void HouseUI::Reflect(engine::FieldList<HouseUI>& f) {
       .Add("usedDotSprite", &HouseUI::usedDotSprite)
       .Add("sideEmblems", &HouseUI::sideEmblems)
       .Add("Emblem", &HouseUI::Emblem)
-      .Add("Edge", &HouseUI::Edge);
+      .Add("Edge", &HouseUI::Edge)
+      .Add("Plate", &HouseUI::Plate);
 }
 
 }  // namespace game

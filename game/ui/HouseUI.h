@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +40,13 @@ class HouseUI : public engine::Component {
   std::vector<std::shared_ptr<const engine::Sprite>> sideEmblems;
   engine::Ref<engine::Image> Emblem;
   engine::Ref<engine::Image> Edge;
+  // The plate behind the caption. It pops with the caption, scale for scale, and the caption is fitted
+  // inside it at rest, so no caption leaves its plate at any point of a pop.
+  engine::Ref<engine::Transform> Plate;
 
   // Default hides the icon; Shield and Sword show it with their sprite.
   void Init(HouseUIType type);
-  // Sets the caption and pops it (up to 1.3 and back), restarting from the current scale.
+  // Sets the caption and pops it (up to 1.3 and back) with its plate, restarting from the current scale.
   void SetLevelText(const std::string& level);
   // Shows the last wayNum dots, hides the others, and centres the shown ones.
   void SetWayNum(int wayNum);
@@ -55,6 +59,9 @@ class HouseUI : public engine::Component {
   void SetSide(PlayersColors side, const engine::Color& colour);
 
  private:
+  // Tweens the caption's scale, and the plate's with it, to scale; then runs onComplete.
+  void PopTo(float scale, std::function<void()> onComplete = nullptr);
+
   bool noCameraReported = false;
 };
 

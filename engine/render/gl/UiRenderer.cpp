@@ -17,6 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 namespace {
@@ -43,20 +44,6 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
-
-// Next code point of UTF-8 text; malformed bytes read as U+FFFD so bad text cannot overrun.
-uint32_t NextCodepoint(const std::string& s, size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  uint32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  }
-  return cp;
-}
 
 }  // namespace
 
@@ -293,28 +280,9 @@ void UiRenderer::AddText(const Text& text) {
   rect->GetWorldCorners(c);
   // Per widget unit along each axis, so scaled or rotated widgets carry their text with them.
   const Vec2 origin(c[0]), ex = (Vec2(c[3]) - Vec2(c[0])) / own.size.x, ey = (Vec2(c[1]) - Vec2(c[0])) / own.size.y;
-  const float k = static_cast<float>(text.FontSize()) / kAtlasFontSize;  // widget units per atlas pixel
-  const float lineHeight = static_cast<float>(TTF_FontLineSkip(font)) * k;
-
-  std::vector<std::pair<size_t, size_t>> lines;
-  const std::string& s = text.GetText();
-  for (size_t start = 0;;) {
-    const size_t end = s.find('\n', start);
-    lines.emplace_back(start, end == std::string::npos ? s.size() : end);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  auto lineWidth = [&](size_t from, size_t to) {
-    float w = 0;
-    for (size_t i = from; i < to;) w += static_cast<float>(GlyphFor(NextCodepoint(s, i)).advance);
-    return w * k;
-  };
-  const int a = static_cast<int>(text.Alignment());
-  const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-  const float blockHeight = lineHeight * static_cast<float>(lines.size());
-  float top = own.size.y;  // from the rectangle's bottom edge
-  if (row == 1) top = (own.size.y + blockHeight) * 0.5f;
-  if (row == 2) top = blockHeight;
+  const TextLayout laid = LayOutText(text, own.size, kAtlasFontSize, static_cast<float>(TTF_FontLineSkip(font)),
+                                     [this](uint32_t cp) { return static_cast<float>(GlyphFor(cp).advance); });
+  const float k = laid.scale;  // widget units per atlas pixel
   // Glyph quads first (they may grow the atlas), then the upload, then the draw. The outline is the
   // glyphs in the outline colour at eight offsets, under the text.
   const Color& outline = text.OutlineColor();
@@ -325,23 +293,14 @@ void UiRenderer::AddText(const Text& text) {
   for (int pass = outlined ? 0 : 8; pass <= 8; ++pass) {
     const float dx = pass < 8 ? kRing[pass][0] * ow : 0, dy = pass < 8 ? kRing[pass][1] * ow : 0;
     const Color& tint = pass < 8 ? outline : text.GetColor();
-    for (size_t l = 0; l < lines.size(); ++l) {
-      const auto [from, to] = lines[l];
-      const float width = lineWidth(from, to);
-      float x = 0;
-      if (column == 1) x = (own.size.x - width) * 0.5f;
-      if (column == 2) x = own.size.x - width;
-      const float lineTop = top - lineHeight * static_cast<float>(l);
-      const float glyphTop = lineTop;  // a glyph's surface spans the font's whole height from the line's top
-      for (size_t i = from; i < to;) {
-        const Glyph& g = GlyphFor(NextCodepoint(s, i));
-        if (g.valid)
-          Quad(atlasTexture, origin, ex, ey,
-               Vec4(x + dx, glyphTop - static_cast<float>(g.height) * k + dy, x + static_cast<float>(g.width) * k + dx,
-                    glyphTop + dy),
-               Vec4(g.u0, g.v0, g.u1, g.v1), tint);
-        x += static_cast<float>(g.advance) * k;
-      }
+    for (const TextLayout::Glyph& placed : laid.glyphs) {
+      // A glyph's surface spans the font's whole height from the line's top.
+      const Glyph& g = GlyphFor(placed.codepoint);
+      if (g.valid)
+        Quad(atlasTexture, origin, ex, ey,
+             Vec4(placed.x + dx, placed.top - static_cast<float>(g.height) * k + dy,
+                  placed.x + static_cast<float>(g.width) * k + dx, placed.top + dy),
+             Vec4(g.u0, g.v0, g.u1, g.v1), tint);
     }
   }
 }

@@ -3,8 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/tween/TweenRunner.h"
+#include "engine/ui/Graphic.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"
+#include "game/ui/HouseUI.h"
 #include "game/ways/WayStandard.h"
 #include "tests/game/buildings/GameWorld.h"
 
@@ -206,6 +209,35 @@ TEST(BuildingWays, MapRefusesDuplicatesAndKeepsWaysWhenTheLimitFalls) {
   EXPECT_EQ(tower.GetWayNum(), 0);
   EXPECT_LE(tower.RemainWayNum(), 0);
   EXPECT_FALSE(tower.IsBlock(k3));
+}
+
+// A way laid or removed refreshes the label's used-way dots and nothing else: a full building with
+// ways coming and going keeps its caption at rest, while a hit still pops it.
+TEST(BuildingWays, LayingOrRemovingAWayTouchesOnlyTheUsedDotsOfTheLabel) {
+  Duel d({MakeHouse({0, 0, 6}, 30, 30), MakeHouse({3, 0, 6}, 1, 50)});
+  game::Building& full = d.AiBuilding(0);
+  game::Building& other = d.AiBuilding(1);
+  d.w.level->StartPlay();
+  d.w.booted.Frames(40);  // the start's pop is over
+  game::HouseUI* label = full.Label();
+  ASSERT_TRUE(label);
+  engine::Transform& caption = label->txtLevel->GetTransform();
+  auto* tweens = d.w.Scene().GetSystem<engine::TweenRunner>();
+  ASSERT_EQ(label->txtLevel->GetText(), "Max");
+  ASSERT_EQ(tweens->CountOf(caption), 0);
+  const auto lastDotAlpha = [&] {
+    return label->WayDots->Children().back()->GetSceneObject().GetComponent<engine::Image>()->GetColor().w;
+  };
+  auto* way = d.w.Scene().CreateObject("Way", d.w.levelTF)->AddComponent<game::WayStandard>();
+  full.AddWay(other, *way);
+  EXPECT_FLOAT_EQ(lastDotAlpha(), game::HouseUI::kUsedDotAlpha);
+  EXPECT_EQ(tweens->CountOf(caption), 0) << "laying a way popped the caption";
+  full.RemoveWay(other);
+  EXPECT_FLOAT_EQ(lastDotAlpha(), 1.0f);
+  EXPECT_EQ(tweens->CountOf(caption), 0) << "removing a way popped the caption";
+  EXPECT_EQ(caption.LocalScale(), engine::Vec3(1));
+  full.Damage(1, nullptr);
+  EXPECT_EQ(tweens->CountOf(caption), 1) << "a hit refreshes the whole label, pop included";
 }
 
 TEST(BuildingWays, NoWayTemplateNoNewWay) {

@@ -12,34 +12,12 @@
 #include "game/shell/PathDefine.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/HouseUI.h"
-#include "game/ui/OverlayRig.h"
+#include "game/ui/LabelRig.h"
 
 namespace {
 
 using game::HouseUI;
-using overlaytest::OverlayRig;
-
-// The overlay window as the start scene has it: a full-screen window under a canvas, labels under Content.
-constexpr const char* kOverlay = R"({"name":"UIRoot","components":[{"type":"Canvas"}],"children":[
-  {"name":"DynamicWind","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]},
-                                      {"type":"DynamicWind","ContentTF":"Content"}],
-   "children":[{"name":"Content","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]}]}]}]})";
-
-struct LabelRig : OverlayRig {
-  game::DynamicWind* wind = nullptr;
-  explicit LabelRig(int w = 1080, int h = 1920) : OverlayRig(w, h) {
-    engine::SceneObject* root = Spawn(kOverlay);
-    wind = root->GetTransform().Find("DynamicWind")->GetSceneObject().GetComponent<game::DynamicWind>();
-    wind->InitWind();
-  }
-  engine::Transform& Content() { return *wind->ContentTF.Get(); }
-  std::vector<engine::SceneObject*> Dots(HouseUI& ui) {
-    std::vector<engine::SceneObject*> dots;
-    for (engine::Transform* t : ui.WayDots->Children()) dots.push_back(&t->GetSceneObject());
-    return dots;
-  }
-  float Scale(HouseUI& ui) { return ui.txtLevel->GetTransform().LocalScale().x; }
-};
+using overlaytest::LabelRig;
 
 TEST(HouseUI, InitWindLoadsTheLabelTemplateCachedAndAddHouseUIPutsLabelsUnderContent) {
   LabelRig rig;
@@ -221,6 +199,26 @@ TEST(HouseUI, SecondPopStartsFromTheCurrentScaleAndEndsAtOne) {
     rig.Run(0.5f);
     EXPECT_FLOAT_EQ(rig.Scale(*ui), 1.0f) << "no return of the first pop left over";
   }
+}
+
+// The plate pops with its caption, scale for scale at every frame of two overlapping pops, so the
+// caption fitted inside it at rest stays inside it at the top of a pop.
+TEST(HouseUI, ThePlatePopsWithItsCaption) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  ASSERT_TRUE(ui->Plate && ui->txtLevel);
+  const auto plateScale = [&] { return ui->Plate->LocalScale(); };
+  ui->SetLevelText("Max");
+  float peak = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    if (frame == 20) ui->SetLevelText("Max");  // a second refresh while the first pop shrinks back
+    rig.Run(1.0f / 60.0f);
+    const float s = rig.Scale(*ui);
+    peak = std::max(peak, s);
+    EXPECT_EQ(plateScale(), engine::Vec3(s)) << "frame " << frame;
+  }
+  EXPECT_NEAR(peak, HouseUI::kPopScale, 1e-4f);
+  EXPECT_EQ(plateScale(), engine::Vec3(1));
 }
 
 // Pinhole projection worked out by hand: fov 60, point (1, 2, 10) seen from the origin looking along +z.
