@@ -18,8 +18,10 @@ add_link_options(-fwasm-exceptions)
 set(WB_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page")
 set(WB_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The font bundled with the page")
 
-# The browser test: the served page in headless Chromium (ctest --preset web).
+# The browser test: the served page in headless Chromium (ctest --preset web). The match it records in
+# the page is replayed by the native tool of the debug build, which scripts/test.sh builds first.
+set(WB_NATIVE_SIM "${CMAKE_SOURCE_DIR}/build/debug/apps/sim/sim" CACHE FILEPATH "The native sim that replays the page's recording")
 enable_testing()
 add_test(NAME web_browser
-         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/web/run.sh" "${WB_WEB_PAGE_DIR}" "${CMAKE_BINARY_DIR}/tests")
+         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/web/run.sh" "${WB_WEB_PAGE_DIR}" "${CMAKE_BINARY_DIR}/tests" "${WB_NATIVE_SIM}")
 set_tests_properties(web_browser PROPERTIES TIMEOUT 900)

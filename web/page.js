@@ -104,11 +104,17 @@
   };
 
   // Read-only view of the running game, for tests and the console: level, coins, warriors, paused,
-  // building and button positions in CSS pixels. Null until the game has booted.
+  // building and button positions in CSS pixels. Null until the game has booted. With the address's
+  // ?arg=--record&arg=FILE, recording is the match so far as `sim play --script` replays it (a bug
+  // report anyone can replay); null otherwise.
   Object.defineProperty(window, 'waybound', {
     value: Object.freeze({
       get state() {
         return gameRunning ? JSON.parse(Module.UTF8ToString(Module._wb_state())) : null;
+      },
+      get recording() {
+        const text = gameRunning ? Module._wb_recording() : 0;
+        return text ? Module.UTF8ToString(text) : null;
       },
       get saving() { return !unsaved; },
     }),

@@ -104,3 +104,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wb_state() {
   text = wbapp::PageState();
   return text.c_str();
 }
+
+// With ?arg=--record&arg=F: the match so far as a script `sim play --script` replays, ended as the game
+// stands between two frames; null without --record or before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wb_recording() {
+  static std::string text;
+  const auto recording = wbapp::publishedSession ? wbapp::publishedSession->RecordingSoFar() : std::nullopt;
+  if (!recording) return nullptr;
+  text = *recording;
+  return text.c_str();
+}

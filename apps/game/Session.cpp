@@ -167,6 +167,11 @@ void Session::KeepFigures(std::chrono::steady_clock::time_point begin, std::chro
                       .warriors = walking});
 }
 
+std::optional<std::string> Session::RecordingSoFar() const {
+  if (!recorder) return std::nullopt;
+  return recorder->EndedNow(game::MatchOutcome(app->Context()), game::StateHash(*app->Context().Scene));
+}
+
 int Session::Finish() {
   if (recorder) {
     recorder->End(game::MatchOutcome(app->Context()), game::StateHash(app->GetScene()));

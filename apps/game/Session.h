@@ -35,6 +35,8 @@ class Session {
   const engine::SdlPlatform& Platform() const { return platform; }
   long Frame() const { return frame; }
   const game::GameContext& Game() const { return app->Context(); }
+  // With --record: the match so far, ended as it stands after the last frame; none without.
+  std::optional<std::string> RecordingSoFar() const;
 
  private:
   static constexpr long kStartFrame = 30;

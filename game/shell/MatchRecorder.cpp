@@ -40,6 +40,12 @@ void MatchRecorder::End(const std::string& outcome, uint64_t stateHash) {
   Line(Now(), "end", nlohmann::ordered_json({{"outcome", outcome}, {"stateHash", StateHashText(stateHash)}}).dump());
 }
 
+std::string MatchRecorder::EndedNow(const std::string& outcome, uint64_t stateHash) const {
+  MatchRecorder ended = *this;
+  ended.End(outcome, stateHash);
+  return ended.text;
+}
+
 void MatchRecorder::Line(double now, const char* action, const std::string& value) {
   text += "{\"t\":" + nlohmann::json(now).dump() + ",\"" + action + "\":" + value + "}\n";
 }

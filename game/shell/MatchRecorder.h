@@ -41,6 +41,9 @@ class MatchRecorder {
   void LevelLoaded(std::optional<int> level);
   // After the last frame: the match's outcome ("win", "fail", "none") and the game's state hash.
   void End(const std::string& outcome, uint64_t stateHash);
+  // The recording as End would leave it, with the recorder left as it is: a game that goes on (the
+  // browser's page) can hand out its match so far, between two frames.
+  std::string EndedNow(const std::string& outcome, uint64_t stateHash) const;
   // Match time at the start of the next frame, added up as the replay adds it up.
   double Now() const;
   const std::string& Text() const { return text; }

@@ -2,9 +2,11 @@
 // The browser build in Debian's headless Chromium, driven over the DevTools protocol: the page at a
 // phone's size with touch, the first frame's pixels, start and a way laid by real touch events,
 // warriors, level 1 won, the save surviving a hidden tab and a reload, a start with the network gone,
-// and the pages for bad input (no WebGL 2, no IndexedDB, a bundle cut short, a corrupt save).
-//   node browser_test.js PAGE-FOLDER [--out FOLDER] [--figures]
+// the pages for bad input (no WebGL 2, no IndexedDB, a bundle cut short, a corrupt save), and a match
+// recorded in the page and replayed by the native command-line tool to the same outcome and state.
+//   node browser_test.js PAGE-FOLDER [--out FOLDER] [--sim NATIVE-SIM] [--figures]
 // The game is read through window.waybound.state (web/page.js). Screenshots go to --out.
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -26,6 +28,8 @@ if (!pageFolder || !fs.existsSync(path.join(pageFolder, 'index.html'))) {
   process.exit(2);
 }
 fs.mkdirSync(outFolder, { recursive: true });
+const simAt = args.indexOf('--sim');
+const simBinary = simAt >= 0 ? args[simAt + 1] : null;
 
 let failures = 0;
 function check(what, ok, detail) {
@@ -380,6 +384,43 @@ async function badInput(browser, url) {
   }
 }
 
+// A short match played by touch in a page asked to record (?arg=--record&arg=FILE): the page hands out
+// the recording, and the native sim replays it to the outcome and state hash the page's game had when
+// the recording was read, through the pointer events the page's frames saw.
+async function recordedMatch(browser, url) {
+  const page = await newContextPage(browser);
+  await page.goto(url + '?arg=--record&arg=/tmp/match.jsonl');
+  const ready = await waitState(page, 'the recording game shows its start window', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
+  await tap(page, ready.buttons.BtnStart);
+  const playing = await waitState(page, 'the recorded match starts', (s) => !s.buttons.BtnStart && s.buildings.length > 0, 20000);
+  const house = playing.buildings.find((b) => b.color === 'Blue');
+  const target = playing.buildings.find((b) => b.color === 'Red');
+  check('the recorded level has a blue house and a red target', !!house && !!target);
+  await drag(page, house, target);
+  await waitState(page, 'warriors walk in the recorded match', (s) => s.warriors > 0, 30000);
+  const recording = await page.evaluate(() => window.waybound.recording);
+  await page.browserContext().close();
+  const lines = typeof recording === 'string' ? recording.trim().split('\n') : [];
+  check('the page hands out the recording from the game\'s first frame',
+        lines.length > 2 && lines[0].startsWith('{"seed":1,"boot":{"level":1,"screen":[' + kPhone.width * 2 + ',' + kPhone.height * 2 + ']'),
+        lines[0]);
+  check('the recording ends with the outcome and the state hash', lines.length > 0 && /"end":\{"outcome":"none","stateHash":"[0-9a-f]{16}"\}/.test(lines[lines.length - 1]),
+        lines[lines.length - 1]);
+  check('the recording holds the touches as screen points', lines.some((l) => l.includes('"press":{"screen":[')));
+  const file = path.join(outFolder, 'web-match.jsonl');
+  fs.writeFileSync(file, recording || '');
+  if (!check('the native sim is there to replay the recording', !!simBinary && fs.existsSync(simBinary), simBinary || 'no --sim'))
+    return;
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-web-replay-'));
+  const trace = path.join(outFolder, 'web-match-trace.jsonl');
+  const run = spawnSync(simBinary, ['play', '--script', file, '--trace', trace, '--data-dir', data], { encoding: 'utf8' });
+  fs.rmSync(data, { recursive: true, force: true });
+  check('the native sim replays the browser\'s match to its outcome and state hash', run.status === 0,
+        (run.stderr || '').trim().split('\n').pop() + ' ' + (run.stdout || '').trim().slice(0, 200));
+  const laid = fs.existsSync(trace) && fs.readFileSync(trace, 'utf8').split('\n').some((l) => l.includes('"event":"way_laid"') && l.includes('"owner":"Blue"'));
+  check('the replay lays the way the touch laid', laid);
+}
+
 (async () => {
   const server = await serve(pageFolder, 0);
   const url = 'http://127.0.0.1:' + server.address().port + '/index.html';
@@ -390,6 +431,7 @@ async function badInput(browser, url) {
   const figures = {};
   try {
     await badInput(browser, url);
+    await recordedMatch(browser, url);
     const page = await playthrough(browser, url, figures);
     await offline(page, server);
   } catch (e) {
