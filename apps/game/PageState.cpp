@@ -11,6 +11,7 @@
 #include "apps/game/LoadScenario.h"
 #include "apps/game/Session.h"
 #include "apps/game/WindowInput.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
