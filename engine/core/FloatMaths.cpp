@@ -205,7 +205,10 @@ float powf(float xf, float yf) {
   const double ax = Abs(x);
   if (IsInf(ax)) return static_cast<float>(y > 0 ? ax : 0.0);
   if (IsInf(y)) return static_cast<float>((ax > 1) == (y > 0) ? __builtin_inf() : 0.0);
-  return static_cast<float>(sign * Exp(y * LogPositive(ax)));
+  const double result = sign * Exp(y * LogPositive(ax));
+  // Past the largest float is infinity, said outright rather than left to the conversion.
+  if (Abs(result) > 3.40282346638528859812e+38) return static_cast<float>(CopySign(__builtin_inf(), result));
+  return static_cast<float>(result);
 }
 
 }  // extern "C"

@@ -82,6 +82,8 @@ TEST(FloatMaths, EdgesAnswerAsTheCLibraryDoes) {
   EXPECT_EQ(powf(2.0f, -inf), 0.0f);
   EXPECT_EQ(powf(inf, -2.0f), 0.0f);
   EXPECT_EQ(powf(2.0f, 10.0f), 1024.0f);
+  EXPECT_EQ(powf(1e30f, 2.0f), inf);
+  EXPECT_EQ(powf(-1e30f, 3.0f), -inf);
 }
 
 }  // namespace
