@@ -129,7 +129,10 @@ bool Session::Step() {
   const float played = app->Paused() ? 0.0f : dt;  // what the frame advances the game by
   const auto begin = std::chrono::steady_clock::now();
   app->RunFrame(dt);
-  if (recorder) recorder->Frame(played, platform.Pointer());
+  if (recorder) {
+    recorder->Screen(platform.ScreenWidth(), platform.ScreenHeight());
+    recorder->Frame(played, platform.Pointer());
+  }
   const auto end = std::chrono::steady_clock::now();
   if (frame == 0) firstFrameMs = Ms(end - coldStart);
   if (smoke && smoke->ShotFrame(frame)) smoke->Check(renderer);

@@ -153,14 +153,20 @@ MatchResult RunMatch(HeadlessGame& session, game::Level* level, const MatchOptio
   std::optional<double> frameTime;  // none: 1/60 s
   double since = 0;
   long framesSince = 0;
-  size_t nextTimed = 0;  // the next frame time, load or pause of the script
+  size_t nextTimed = 0;  // the next frame time, screen size, load or pause of the script
   for (;; ++result.frames, ++framesSince) {
     double now = frameTime ? since + static_cast<double>(framesSince) * *frameTime
                            : since + static_cast<double>(framesSince) / 60.0;
     for (; nextTimed < options.script.size(); ++nextTimed) {
       const Step& s = options.script[nextTimed];
-      if (s.kind != Step::Kind::FrameTime && s.kind != Step::Kind::Load && s.kind != Step::Kind::Paused) continue;
+      if (s.kind != Step::Kind::FrameTime && s.kind != Step::Kind::Screen && s.kind != Step::Kind::Load &&
+          s.kind != Step::Kind::Paused)
+        continue;
       if (s.t > now) break;
+      if (s.kind == Step::Kind::Screen) {
+        session.Platform().SetScreenSize(s.screenWidth, s.screenHeight);
+        continue;
+      }
       if (s.kind == Step::Kind::Load) {
         if (options.load) options.load(s);
         continue;

@@ -213,7 +213,9 @@ int Play(const Args& args) {
     return true;
   };
   options.afterFrame = [&](double, float frameTime) {
-    if (recorder) recorder->Frame(frameTime, session->Platform().Pointer());
+    if (!recorder) return;
+    recorder->Screen(session->Platform().ScreenWidth(), session->Platform().ScreenHeight());
+    recorder->Frame(frameTime, session->Platform().Pointer());
   };
   const MatchResult result = RunMatch(*session, level, options);
   matchTime = result.time;

@@ -46,21 +46,30 @@ bool ReadTarget(const nlohmann::json& j, bool drag, Target& out, std::string& wh
   return false;
 }
 
+const std::string& ScreenSizeRule() {
+  static const std::string rule = "W, H from 1 to " + std::to_string(kMaxScriptScreenSide) + " pixels";
+  return rule;
+}
+
+// A screen's size, [W,H].
+bool ReadScreenSize(const nlohmann::json& screen, int& width, int& height) {
+  if (!screen.is_array() || screen.size() != 2) return false;
+  for (const auto& side : screen)
+    if (!side.is_number_unsigned() || side.get<uint64_t>() < 1 || side.get<uint64_t>() > kMaxScriptScreenSide) return false;
+  width = screen[0].get<int>();
+  height = screen[1].get<int>();
+  return true;
+}
+
 bool ReadBoot(const nlohmann::json& j, BootState& out, std::string& why) {
-  why = "expected {\"level\":L,\"screen\":[W,H]} with L a saved level number and W, H from 1 to " +
-        std::to_string(kMaxScriptScreenSide) + " pixels";
+  why = "expected {\"level\":L,\"screen\":[W,H]} with L a saved level number and " + ScreenSizeRule();
   if (!j.is_object() || j.size() != 2 || !j.contains("level") || !j.contains("screen")) return false;
   const nlohmann::json& level = j["level"];
-  const nlohmann::json& screen = j["screen"];
   // Read by sign, so that no unsigned number wraps round into the range.
   const bool levelFits = level.is_number_unsigned() ? level.get<uint64_t>() <= INT32_MAX
                                                     : level.is_number_integer() && level.get<int64_t>() >= INT32_MIN;
-  if (!levelFits || !screen.is_array() || screen.size() != 2) return false;
-  for (const auto& side : screen)
-    if (!side.is_number_unsigned() || side.get<uint64_t>() < 1 || side.get<uint64_t>() > kMaxScriptScreenSide) return false;
+  if (!levelFits || !ReadScreenSize(j["screen"], out.width, out.height)) return false;
   out.level = static_cast<int32_t>(level.get<int64_t>());
-  out.width = screen[0].get<int>();
-  out.height = screen[1].get<int>();
   return true;
 }
 
@@ -171,6 +180,9 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
           return fail("\"frameTime\" must be above 0 and at most " + std::to_string(kMaxScriptFrameTime) + " seconds");
         step.kind = Step::Kind::FrameTime;
         step.frameTime = v.get<float>();
+      } else if (key == "screen" && fromBoot) {
+        if (!ReadScreenSize(it.value(), step.screenWidth, step.screenHeight)) return fail("\"screen\": expected [W,H] with " + ScreenSizeRule());
+        step.kind = Step::Kind::Screen;
       } else if ((key == "load" || key == "paused" || key == "end") && fromBoot) {
         if (key == "load" && !ReadLoad(it.value(), step, why)) return fail("\"load\": " + why);
         if (key == "paused") {
@@ -184,14 +196,14 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
         ended = key == "end";
       } else {
         return fail("unknown member \"" + key + "\"" +
-                    (key == "load" || key == "paused" || key == "end" ? " (only a recording from the first frame has it)" : ""));
+                    (key == "load" || key == "paused" || key == "end" || key == "screen" ? " (only a recording from the first frame has it)" : ""));
       }
       if (named && points != Points::Unknown && *named != points)
         return fail("a script points at screen points or at buildings and ground points, not both");
       if (named) points = *named;
     }
     if (actions != 1)
-      return fail(fromBoot ? "exactly one of \"press\", \"drag\", \"release\", \"scroll\", \"frameTime\", \"load\", \"paused\", \"end\" per line"
+      return fail(fromBoot ? "exactly one of \"press\", \"drag\", \"release\", \"scroll\", \"frameTime\", \"screen\", \"load\", \"paused\", \"end\" per line"
                            : "exactly one of \"press\", \"drag\", \"release\", \"scroll\", \"frameTime\" per line");
     steps.push_back(step);
     if (end == text.size()) break;

@@ -9,6 +9,7 @@
 
 #include "apps/cli/SharedOptions.h"
 #include "engine/core/Math.h"
+#include "game/shell/MatchRecorder.h"
 
 namespace sim {
 
@@ -28,8 +29,8 @@ inline constexpr uint64_t kMaxScriptSeed = static_cast<uint64_t>(cli::kMaxSeed);
 
 // Paused frames one line may count: more than a day at 1,000 frames a second.
 inline constexpr int64_t kMaxScriptPausedFrames = 100'000'000;
-// Screens a recording may name, in pixels a side.
-inline constexpr int kMaxScriptScreenSide = 16384;
+// Screens a recording may name, in pixels a side: every screen the recorder writes.
+inline constexpr int kMaxScriptScreenSide = game::MatchRecorder::kMaxScreenSide;
 // How far from the screen's origin a pointer coordinate, a movement or a scroll may reach, in pixels:
 // a held mouse is followed outside the window, but not this far.
 inline constexpr float kMaxScriptScreenReach = 4.0f * kMaxScriptScreenSide;
@@ -44,7 +45,8 @@ struct BootState {
 // match adds its seed (the first line, {"seed":K}) and its frame times ({"t":T,"frameTime":D}: every
 // frame from T on lasts D seconds). A match recorded from the game's
 // first frame says how the game began on its seed line ({"seed":K,"boot":{"level":L,"screen":[W,H]}}),
-// counts its times from that frame, and adds the levels the game loaded by itself
+// counts its times from that frame, and adds the screen's new size when it changed (the window resized,
+// the phone turned: {"t":T,"screen":[W,H]}), the levels the game loaded by itself
 // ({"t":T,"load":N}, or "file" for the level description it was given), the frames it ran paused
 // ({"t":T,"paused":N}: N frames of no time before the frame at T) and its end
 // ({"t":T,"end":{"outcome":"none","stateHash":"..."}}).
@@ -52,7 +54,7 @@ struct BootState {
 // {"t":T,"press":{"screen":[x,y]}}, {"t":T,"drag":{"screen":[x,y],"delta":[dx,dy]}},
 // {"t":T,"release":{"screen":[x,y]}} and the wheel's {"t":T,"scroll":[dx,dy]}.
 struct Step {
-  enum class Kind { Press, Drag, Release, Scroll, Seed, FrameTime, Load, Paused, End };
+  enum class Kind { Press, Drag, Release, Scroll, Seed, FrameTime, Screen, Load, Paused, End };
   double t = 0;
   Kind kind = Kind::Press;
   Target target;  // for a press or a drag; a release's screen point
@@ -60,6 +62,7 @@ struct Step {
   uint64_t seed = 0;
   std::optional<BootState> boot;  // on the seed line of a recording from the first frame
   float frameTime = 0;            // as the recording frame had it
+  int screenWidth = 0, screenHeight = 0;  // the screen from the frame at t on
   std::optional<int> loadLevel;   // the level loaded; none: the level file
   long pausedFrames = 0;
   std::string outcome, stateHash; // how the recorded game ended

@@ -22,6 +22,16 @@ MatchRecorder::MatchRecorder(uint64_t seed, const Boot& boot) {
       {"seed", seed},
       {"boot", {{"level", boot.savedLevel}, {"screen", {boot.screenWidth, boot.screenHeight}}}}};
   text = line.dump() + "\n";
+  screen = std::pair(boot.screenWidth, boot.screenHeight);
+}
+
+void MatchRecorder::Screen(int width, int height) {
+  if (!screen || *screen == std::pair(width, height)) return;
+  // Nothing is seen or touched on a minimised window, and the game is paused meanwhile.
+  if (width < 1 || height < 1 || width > kMaxScreenSide || height > kMaxScreenSide) return;
+  WritePaused();  // the paused frames before ran on the old screen
+  Line(Now(), "screen", nlohmann::json::array({width, height}).dump());
+  screen = std::pair(width, height);
 }
 
 void MatchRecorder::WritePaused() {

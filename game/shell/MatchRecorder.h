@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/Platform.h"
 
@@ -17,12 +18,14 @@ namespace game {
 // and the tool share it, so a player's match becomes a file anyone can replay.
 // A recording from the game's first frame (the window's) holds what the replay needs to reach the same
 // state: how the game began (the saved level, the screen) on the seed line, every frame from the first,
-// the levels the game loaded by itself ({"t":T,"load":N} or "file"), the frames it ran paused, and at
-// the end its outcome and
-// state hash ({"t":T,"end":{"outcome":...,"stateHash":...}}), so that the replay can tell it agrees.
+// the screen's new size whenever it changed ({"t":T,"screen":[W,H]}), the levels the game loaded by
+// itself ({"t":T,"load":N} or "file"), the frames it ran paused, and at the end its outcome and state
+// hash ({"t":T,"end":{"outcome":...,"stateHash":...}}), so that the replay can tell it agrees.
 class MatchRecorder {
  public:
   static constexpr float kDefaultFrameTime = 1.0f / 60.0f;
+  // The largest screen side a recording names, in pixels.
+  static constexpr int kMaxScreenSide = 16384;
 
   struct Boot {
     int32_t savedLevel = 1;
@@ -37,6 +40,11 @@ class MatchRecorder {
   // After each recorded frame: how long it lasted and the pointer it read. Frames of a paused game (0 s)
   // are written as their number ({"t":T,"paused":N}) once the game goes on.
   void Frame(float frameTime, const engine::PointerState& pointer);
+  // Before Frame, from the first frame on: the screen the frame ran on. A recording from the first
+  // frame writes its new size when it changed ({"t":T,"screen":[W,H]}); one from the start press runs
+  // on the tool's fixed screen and writes none. A size no replay can take (a minimised window's 0 x 0,
+  // a side above kMaxScreenSide) is not written: the replay goes on with the last one.
+  void Screen(int width, int height);
   // Before the next frame, the game loaded a level by itself: level N, or none for a level description.
   void LevelLoaded(std::optional<int> level);
   // After the last frame: the match's outcome ("win", "fail", "none") and the game's state hash.
@@ -62,6 +70,7 @@ class MatchRecorder {
   long framesSince = 0;
   long pausedFrames = 0;  // not yet written
   engine::PointerState replayed;  // the pointer the replay's last frame sees
+  std::optional<std::pair<int, int>> screen;  // from the first frame: the size last written
 };
 
 }  // namespace game

@@ -185,6 +185,8 @@ TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
       {"{\"t\":0,\"release\":{\"screen\":[10,20],\"x\":1}}\n", "line 1: \"release\" must be true or a screen point"},
       {"{\"t\":0,\"scroll\":[0,\"up\"]}\n", "line 1: \"scroll\": expected [x, y] in pixels"},
       {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"load\":11}\n", "line 2: \"load\": expected"},
+      {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"screen\":[0,960]}\n", "line 2: \"screen\": expected [W,H]"},
+      {"{\"t\":0,\"screen\":[540,960]}\n", "line 1: unknown member \"screen\" (only a recording from the first frame"},
       {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"paused\":0}\n", "line 2: \"paused\" must be"},
       {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"end\":{\"outcome\":\"draw\",\"stateHash\":\"0123456789abcdef\"}}\n", "line 2: \"end\": expected"},
       {"{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"end\":{\"outcome\":\"none\",\"stateHash\":\"0123456789abcdef\"}}\n{\"t\":1,\"release\":true}\n", "line 3: nothing may follow \"end\""},
@@ -379,18 +381,20 @@ TEST(SimTool, AMatchPlaysTheSameToTheStateHashInEveryRun) {
 // seed included) to the same outcome, time and state. Frame times recorded at another rate are
 // replayed as they were: the match at 50 frames a second still plays the same every time.
 // A recording from the game's first frame (as the window writes) begins as the game began: its seed,
-// saved level and screen, the frames it ran paused and the levels it loaded by itself. Its replay
+// saved level and screen, the frames it ran paused, the levels it loaded by itself and the screens it
+// turned to (one turned while paused splits the paused frames around it). Its replay
 // reaches the recorded end state, re-recording it gives the same file, and a replay that cannot reach
-// that state (on another screen, which lays the windows out otherwise) fails naming both hashes.
+// that state (turned to another screen, which lays the windows out otherwise) fails naming both hashes.
 TEST(SimTool, ARecordingFromTheFirstFrameReplaysToTheStateItEndedIn) {
   testutil::TempFolder folder;
-  folder.Write("boot.jsonl", "{\"seed\":3,\"boot\":{\"level\":2,\"screen\":[720,1280]}}\n{\"t\":0.5,\"paused\":30}\n"
-                             "{\"t\":1.0,\"load\":1}\n");
+  const std::string begun = "{\"seed\":3,\"boot\":{\"level\":2,\"screen\":[720,1280]}}\n{\"t\":0.5,\"paused\":20}\n"
+                            "{\"t\":0.5,\"screen\":[1080,1920]}\n{\"t\":0.5,\"paused\":10}\n{\"t\":1.0,\"load\":1}\n";
+  folder.Write("boot.jsonl", begun + "{\"t\":2.0,\"screen\":[1280,720]}\n");
   const SimRun first = Sim("play --seconds 3 --script " + folder.File("boot.jsonl") + " --record " + folder.File("rec.jsonl"));
   ASSERT_EQ(first.status, 0) << first.out;
   const std::string recording = folder.Read("rec.jsonl");
-  ASSERT_EQ(recording.rfind("{\"seed\":3,\"boot\":{\"level\":2,\"screen\":[720,1280]}}\n{\"t\":0.5,\"paused\":30}\n{\"t\":1.0,\"load\":1}\n", 0), 0u)
-      << recording.substr(0, 300);
+  ASSERT_EQ(recording.rfind(begun, 0), 0u) << recording.substr(0, 300);
+  EXPECT_NE(recording.find("{\"t\":2.0,\"screen\":[1280,720]}\n"), std::string::npos) << recording;
   const std::string endLine = "{\"t\":3.0,\"end\":{\"outcome\":\"none\",\"stateHash\":" +
                               LastJsonLine(first.out)["stateHash"].dump() + "}}\n";
   ASSERT_GE(recording.size(), endLine.size());
@@ -401,7 +405,10 @@ TEST(SimTool, ARecordingFromTheFirstFrameReplaysToTheStateItEndedIn) {
   EXPECT_EQ(LastJsonLine(replay.out), LastJsonLine(first.out));
   EXPECT_EQ(folder.Read("again.jsonl"), recording);
 
-  folder.Write("other.jsonl", "{\"seed\":3,\"boot\":{\"level\":2,\"screen\":[1080,1920]}}" + recording.substr(recording.find('\n')));
+  std::string turned = recording;
+  const std::string screenLine = "\"screen\":[1280,720]}";
+  turned.replace(turned.find(screenLine), screenLine.size(), "\"screen\":[1920,1080]}");
+  folder.Write("other.jsonl", turned);
   const SimRun other = Sim("play --script " + folder.File("other.jsonl"));
   EXPECT_EQ(other.status, 1) << other.out;
   EXPECT_NE(other.out.find("the recorded game ended with \"none\" and " + LastJsonLine(first.out)["stateHash"].get<std::string>()),

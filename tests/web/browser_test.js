@@ -384,7 +384,8 @@ async function badInput(browser, url) {
   }
 }
 
-// A short match played by touch in a page asked to record (?arg=--record&arg=FILE): the page hands out
+// A short match played by touch in a page asked to record (?arg=--record&arg=FILE), a way laid with the
+// phone turned before it turns back: the page hands out
 // the recording, and the native sim replays it to the outcome and state hash the page's game had when
 // the recording was read, through the pointer events the page's frames saw.
 async function recordedMatch(browser, url) {
@@ -398,6 +399,29 @@ async function recordedMatch(browser, url) {
   check('the recorded level has a blue house and a red target', !!house && !!target);
   await drag(page, house, target);
   await waitState(page, 'warriors walk in the recorded match', (s) => s.warriors > 0, 30000);
+  // The phone turns: the replay follows the screen.
+  await page.setViewport({ ...kPhone, width: kPhone.height, height: kPhone.width });
+  const turned = await waitState(page, 'the recorded match follows a rotation', (s) => s.width === kPhone.height * 2, 10000);
+  // The turned page draws the whole field, the buildings where it says they are.
+  const turnedImage = await shot(page, 'web-turned');
+  const turnedScale = turnedImage.width / kPhone.height;
+  check('the turned page is landscape', turnedImage.width > turnedImage.height, turnedImage.width + ' x ' + turnedImage.height);
+  const turnedGrass = countPixels(turnedImage, turnedScale, { x: 0, y: 0, w: kPhone.height, h: kPhone.width }, kColourTests.Grass);
+  check('ground colour fills the turned field', turnedGrass > (turnedImage.width * turnedImage.height) / 4, turnedGrass + ' pixels');
+  for (const b of turned.buildings.filter((b) => b.color === 'Blue' || b.color === 'Red')) {
+    const n = countPixels(turnedImage, turnedScale, around(b, 30), kColourTests[b.color]);
+    check('the turned page shows a ' + b.color + ' building where it says', n > 80, n + ' pixels at ' + Math.round(b.x) + ', ' + Math.round(b.y));
+  }
+  // A way laid by touch while turned: the replay's touches land on the same buildings only on the
+  // turned screen.
+  const second = turned.buildings.filter((b) => b.color === 'Blue')[1];
+  const turnedTarget = turned.buildings.find((b) => b.color === 'Red');
+  if (check('the turned level has a second blue house and the red target', !!second && !!turnedTarget)) {
+    await drag(page, second, turnedTarget);
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  await page.setViewport(kPhone);
+  await waitState(page, 'the recorded match follows the rotation back', (s) => s.width === kPhone.width * 2, 10000);
   const recording = await page.evaluate(() => window.waybound.recording);
   await page.browserContext().close();
   const lines = typeof recording === 'string' ? recording.trim().split('\n') : [];
@@ -407,6 +431,7 @@ async function recordedMatch(browser, url) {
   check('the recording ends with the outcome and the state hash', lines.length > 0 && /"end":\{"outcome":"none","stateHash":"[0-9a-f]{16}"\}/.test(lines[lines.length - 1]),
         lines[lines.length - 1]);
   check('the recording holds the touches as screen points', lines.some((l) => l.includes('"press":{"screen":[')));
+  check('the recording holds the turned screen', lines.some((l) => l.includes('"screen":[' + kPhone.height * 2 + ',' + kPhone.width * 2 + ']}')));
   const file = path.join(outFolder, 'web-match.jsonl');
   fs.writeFileSync(file, recording || '');
   if (!check('the native sim is there to replay the recording', !!simBinary && fs.existsSync(simBinary), simBinary || 'no --sim'))
@@ -417,8 +442,8 @@ async function recordedMatch(browser, url) {
   fs.rmSync(data, { recursive: true, force: true });
   check('the native sim replays the browser\'s match to its outcome and state hash', run.status === 0,
         (run.stderr || '').trim().split('\n').pop() + ' ' + (run.stdout || '').trim().slice(0, 200));
-  const laid = fs.existsSync(trace) && fs.readFileSync(trace, 'utf8').split('\n').some((l) => l.includes('"event":"way_laid"') && l.includes('"owner":"Blue"'));
-  check('the replay lays the way the touch laid', laid);
+  const laid = fs.existsSync(trace) ? fs.readFileSync(trace, 'utf8').split('\n').filter((l) => l.includes('"event":"way_laid"') && l.includes('"owner":"Blue"')) : [];
+  check('the replay lays the two ways the touches laid, the second on the turned screen', laid.length === 2, laid.join(' '));
 }
 
 (async () => {
