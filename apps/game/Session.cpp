@@ -92,10 +92,7 @@ void Session::LoadAskedLevel() {
   const std::optional<int> number = smoke ? 1 : options.level;
   if (number) {
     if (recorder) recorder->LevelLoaded(number);
-    // The windows name, restart and advance from the saved level, so the asked one becomes it.
-    app->Context().SaveSvc->SetCurrentLevelNum(*number);
-    levels->LoadLevel(*number);
-    if (auto* start = app->Context().WindMgr->GetWind<game::StartWind>(); start && start->IsOpen()) start->UpdateWind();
+    levels->PlayLevel(*number);
   } else if (std::string why; auto text = engine::ReadWholeFile(options.levelFile, game::LevelLimits::kMaxFileBytes, &why)) {
     if (recorder) recorder->LevelLoaded(std::nullopt);
     levels->LoadLevelFromText(*text, options.levelFile);

@@ -132,10 +132,13 @@ int Play(const Args& args) {
   if (!session) return 1;
   engine::Scene& scene = session->App().GetScene();
   auto& events = scene.AddSystem<game::GameEvents>();
-  // Loads from the first frame on, when the registry is filled.
+  // Loads from the first frame on, when the registry is filled. A recording's level by number was
+  // played as the window plays it: it became the saved level.
   auto loadAsked = [&](std::optional<int> number) {
     game::LevelSys& levels = *session->Game().LevelSys;
-    if (number) {
+    if (number && boot) {
+      levels.PlayLevel(*number);
+    } else if (number) {
       levels.LoadLevel(*number);
     } else {
       levels.LoadLevelFromText(*levelText, *levelFile);

@@ -58,6 +58,12 @@ void LevelSys::LoadLevel(int levelNum) {
   Build(*data, entry.LevelCfg);
 }
 
+void LevelSys::PlayLevel(int levelNum) {
+  GameRoot::Of(*this).SaveSvc->SetCurrentLevelNum(levelNum);
+  LoadLevel(levelNum);
+  if (auto* start = GameRoot::Of(*this).WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
+}
+
 void LevelSys::RecordLevelOne(int asked) {
   // Only the saved number is mended: a level asked for by number alone (a tool, a test) is not the save's.
   SaveSvc* save = GameRoot::Of(*this).SaveSvc;

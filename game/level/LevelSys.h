@@ -38,6 +38,9 @@ class LevelSys : public SystemBase {
   // outside the level list loads level 1 instead (reported; a saved number is mended to 1); an entry with a level template set
   // yields an empty level; a description that cannot be read yields an empty level (reported).
   void LoadLevel(int levelNum);
+  // The player is sent to level levelNum (the window's --level, and its replay): it becomes the save's
+  // current level, which the windows name, restart and advance from, and loads.
+  void PlayLevel(int levelNum);
   // Starts the match.
   void StartPlay();
   // Like LoadLevel, with a description given as text (tools and tests load files from outside the

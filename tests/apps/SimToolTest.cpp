@@ -381,8 +381,9 @@ TEST(SimTool, AMatchPlaysTheSameToTheStateHashInEveryRun) {
 // seed included) to the same outcome, time and state. Frame times recorded at another rate are
 // replayed as they were: the match at 50 frames a second still plays the same every time.
 // A recording from the game's first frame (as the window writes) begins as the game began: its seed,
-// saved level and screen, the frames it ran paused, the levels it loaded by itself and the screens it
-// turned to (one turned while paused splits the paused frames around it). Its replay
+// saved level and screen, the frames it ran paused, the levels it loaded by itself (which became the
+// saved level) and the screens it turned to (one turned while paused splits the paused frames around
+// it). Its replay
 // reaches the recorded end state, re-recording it gives the same file, and a replay that cannot reach
 // that state (turned to another screen, which lays the windows out otherwise) fails naming both hashes.
 TEST(SimTool, ARecordingFromTheFirstFrameReplaysToTheStateItEndedIn) {
@@ -390,8 +391,11 @@ TEST(SimTool, ARecordingFromTheFirstFrameReplaysToTheStateItEndedIn) {
   const std::string begun = "{\"seed\":3,\"boot\":{\"level\":2,\"screen\":[720,1280]}}\n{\"t\":0.5,\"paused\":20}\n"
                             "{\"t\":0.5,\"screen\":[1080,1920]}\n{\"t\":0.5,\"paused\":10}\n{\"t\":1.0,\"load\":1}\n";
   folder.Write("boot.jsonl", begun + "{\"t\":2.0,\"screen\":[1280,720]}\n");
-  const SimRun first = Sim("play --seconds 3 --script " + folder.File("boot.jsonl") + " --record " + folder.File("rec.jsonl"));
+  const SimRun first = Sim("play --seconds 3 --script " + folder.File("boot.jsonl") + " --record " + folder.File("rec.jsonl") +
+                           " --data-dir " + folder.File("data"));
   ASSERT_EQ(first.status, 0) << first.out;
+  // The level it loaded became the saved one, as in the window.
+  EXPECT_EQ(folder.Read("data/SaveData/GameData.json"), R"({"CurrentLevelNum":1,"Coin":0})");
   const std::string recording = folder.Read("rec.jsonl");
   ASSERT_EQ(recording.rfind(begun, 0), 0u) << recording.substr(0, 300);
   EXPECT_NE(recording.find("{\"t\":2.0,\"screen\":[1280,720]}\n"), std::string::npos) << recording;

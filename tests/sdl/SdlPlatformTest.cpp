@@ -108,6 +108,22 @@ TEST_F(SdlPlatformTest, WindowSizeAndPersistentFolder) {
   EXPECT_EQ(path.rfind(dataHome.string(), 0), 0u) << path;
 }
 
+// A resized window (a turned phone) reports its new size from the next frame on, never inside one:
+// a frame runs on one screen, the screen a recording writes for it.
+TEST_F(SdlPlatformTest, AResizedWindowReportsItsSizeFromTheNextFrame) {
+  SDL_SetWindowSize(platform.Window(), 960, 540);
+  EXPECT_EQ(platform.ScreenWidth(), 540);
+  EXPECT_EQ(platform.ScreenHeight(), 960);
+  platform.BeginFrame();
+  EXPECT_EQ(platform.ScreenWidth(), 960);
+  EXPECT_EQ(platform.ScreenHeight(), 540);
+  EXPECT_EQ(platform.SafeArea().width, 960);
+  // The pointer maps through the new size.
+  Push(Button(SDL_MOUSEBUTTONDOWN, 100, 200));
+  platform.BeginFrame();
+  EXPECT_EQ(platform.Pointer().position, Vec2(100, 540 - 200));
+}
+
 // A desktop window has no cut-outs: the safe-area rectangle is the whole window, anchors (0,0)-(1,1).
 TEST_F(SdlPlatformTest, SafeAreaOfAWindowIsTheWholeWindow) {
   Scene scene(&platform);
