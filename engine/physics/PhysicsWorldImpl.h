@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/physics/GroupBroadphase.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RayGrid.h"
 #include "engine/physics/Rigidbody.h"
@@ -106,8 +107,8 @@ struct TriggerDispatcher final : btCollisionDispatcher {
 };
 
 // Only moving bodies have their boxes refreshed by the step: a static collider or kinematic body
-// gets its box when its pose is synced, so one at rest costs the broadphase nothing (its leaf settles
-// in the tree of resting leaves, which the tree walk does not pair against itself).
+// gets its box when its pose is synced, so one at rest costs no refresh (and a static one's leaf sits
+// in the broadphase's tree of resting leaves, which is not walked against itself).
 struct DynamicsWorld final : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void updateAabbs() override {
@@ -125,19 +126,15 @@ struct PhysicsWorld::Impl {
   GroupFilter groups;
   btDefaultCollisionConfiguration configuration;
   TriggerDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
+  GroupBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   PairFilter filter;
   Impl() {
-    broadphase.m_deferedcollide = true;
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     filter.groups = &groups;
     dispatcher.groups = &groups;
-    // Leaves stretched ahead of their motion by one half size: a walking unit is reinserted in the
-    // tree every few steps instead of every step; the closed-form trigger tests absorb the extra pairs.
-    broadphase.setVelocityPrediction(1.0f);
   }
 };
 

@@ -55,9 +55,8 @@ void PhysicsWorld::ApplyReportGroups() {
     Slot& s = slots[a];
     s.groupId = newId(a);
     s.object->setUserIndex2(CarriedGroupId(*s.object, s.groupId));
-    // A resting leaf is not paired again by the broadphase unless it counts as moved.
-    btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
-    impl->broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &impl->dispatcher);
+    // Its pairs with its old group are made at the next walk.
+    impl->broadphase.Refile(s.object->getBroadphaseHandle());
   }
 }
 
