@@ -157,29 +157,26 @@ TEST_F(BroadphaseFixture, TreesOfGroupsThatEmptiedAreReused) {
   EXPECT_EQ(Cached(), NearPairsBut(kOneGroup));
 }
 
+// The names of the leaves a query visits, for box and ray queries alike.
+template <class Query>
+struct Collect final : Query {
+  const Offered* offered = nullptr;
+  std::set<std::string> seen;
+  bool process(const btBroadphaseProxy* p) override {
+    seen.insert(offered->Name(p));
+    return true;
+  }
+};
+
 TEST_F(BroadphaseFixture, RaysAndBoxQueriesSeeLeavesOfEveryKind) {
   Step();
-  struct Collect final : btBroadphaseAabbCallback {
-    const Offered* offered;
-    std::set<std::string> seen;
-    bool process(const btBroadphaseProxy* p) override {
-      seen.insert(offered->Name(p));
-      return true;
-    }
-  } boxes;
+  Collect<btBroadphaseAabbCallback> boxes;
   boxes.offered = &offered;
   broadphase.aabbTest(btVector3(-1, -1, -1), btVector3(1, 1, 1), boxes);
   const std::set<std::string> near = {"R1", "R2", "R3", "B1", "B2", "U", "S1", "S2"};
   EXPECT_EQ(boxes.seen, near);
 
-  struct Ray final : btBroadphaseRayCallback {
-    const Offered* offered;
-    std::set<std::string> seen;
-    bool process(const btBroadphaseProxy* p) override {
-      seen.insert(offered->Name(p));
-      return true;
-    }
-  } ray;
+  Collect<btBroadphaseRayCallback> ray;
   ray.offered = &offered;
   const btVector3 from(-5, 0, 0), to(5, 0, 0), dir = (to - from).normalized();
   for (int i = 0; i < 3; ++i) {
