@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 
@@ -68,6 +69,14 @@ constexpr uint8_t HookBitsOf() {
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) bits |= Component::kUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) bits |= Component::kLateUpdate;
   return bits;
+}
+
+// Whether the component's own type is T, by type_info address rather than GCC's name comparison on
+// every mismatch: sound since everything links statically into one program (the browser build too),
+// which holds one type_info per type.
+template <class T>
+bool IsExactly(const Component& component) {
+  return &typeid(component) == &typeid(T);
 }
 
 }  // namespace engine

@@ -60,8 +60,8 @@ void Canvas::Refresh() {
 namespace {
 void LayoutChildren(Transform& t, const UiRect& parentRect) {
   for (const auto& c : t.GetSceneObject().Components())  // exact type test: this walk runs on every widget
-    if (const Component& component = *c; typeid(component) == typeid(HorizontalLayoutGroup) && c->IsActiveAndEnabled())
-      static_cast<const HorizontalLayoutGroup&>(component).Arrange(parentRect);
+    if (IsExactly<HorizontalLayoutGroup>(*c) && c->IsActiveAndEnabled())
+      static_cast<const HorizontalLayoutGroup&>(*c).Arrange(parentRect);
   for (Transform* child : t.Children()) {
     UiRect own;
     if (auto* rect = RectOf(child->GetSceneObject())) {

@@ -4,8 +4,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 
-#include <typeinfo>
-
 namespace engine {
 
 // An axis-aligned rectangle: min corner and size.
@@ -84,8 +82,7 @@ class RectTransform final : public Component {
 // per-frame layout and hit-test walks.
 inline RectTransform* RectOf(const SceneObject& object) {
   for (const auto& c : object.Components())
-    if (const Component& component = *c; typeid(component) == typeid(RectTransform))
-      return static_cast<RectTransform*>(c.get());
+    if (IsExactly<RectTransform>(*c)) return static_cast<RectTransform*>(c.get());
   return nullptr;
 }
 

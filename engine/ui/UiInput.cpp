@@ -43,6 +43,13 @@ void UiInput::LayoutAll() {
 }
 
 namespace {
+// The component as a graphic, or null. The engine's two graphics go by exact type; only other
+// components pay for the cast.
+Graphic* AsGraphic(Component& c) {
+  if (IsExactly<Image>(c) || IsExactly<Text>(c)) return static_cast<Graphic*>(&c);
+  return dynamic_cast<Graphic*>(&c);
+}
+
 // Walks in draw order; the last hit wins.
 // parentRect: the rectangle of o's parent, passed down so that no widget recomputes its ancestors.
 void HitWalk(const SceneObject& o, const UiRect& parentRect, const Vec2& p, Graphic*& top) {
@@ -52,9 +59,9 @@ void HitWalk(const SceneObject& o, const UiRect& parentRect, const Vec2& p, Grap
   if (rect) {
     bool tested = false, inside = false;
     for (const auto& c : o.Components()) {
-      const Component& component = *c;  // typeid of a plain reference: clang warns on *c as an operand
-      if (typeid(component) == typeid(Transform) || typeid(component) == typeid(RectTransform)) continue;
-      auto* g = dynamic_cast<Graphic*>(c.get());
+      // The object's own transform and rectangle are no graphics: passed over by address, without a cast.
+      if (c.get() == &o.GetTransform() || c.get() == rect) continue;
+      Graphic* g = AsGraphic(*c);
       if (!g || !g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
       if (!tested) {
         inside = rect->ContainsWorldPoint(p, own);

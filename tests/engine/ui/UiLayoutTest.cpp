@@ -137,6 +137,44 @@ TEST(UiLayout, HitTestFollowsRotationAndScale) {
   for (const Case& c : cases) EXPECT_EQ(bar->ContainsWorldPoint(c.at), c.inside) << c.at.x << "," << c.at.y;
 }
 
+// Exact type tests match a component's own type only, never a base or a sibling type, also for
+// components the template loader made; the hit test finds text and images through them.
+TEST(UiLayout, ExactTypeTestsMatchTheOwnTypeOnly) {
+  using engine::IsExactly;
+  UiFixture f(1080, 1920);
+  auto* root = f.Make(R"({"name":"C","components":[{"type":"Canvas"}],"children":[
+    {"name":"Caption","components":[{"type":"RectTransform","sizeDelta":[200,50]},{"type":"Image"},{"type":"Text"}]}]})");
+  ASSERT_TRUE(root);
+  const engine::SceneObject& caption = root->GetTransform().Find("Caption")->GetSceneObject();
+  const auto& components = caption.Components();
+  ASSERT_EQ(components.size(), 4u);
+  struct Case {
+    bool transform, rect, graphic, image, text;
+  };
+  const Case cases[] = {{true, false, false, false, false},   // Transform
+                        {false, true, false, false, false},   // RectTransform
+                        {false, false, false, true, false},   // Image
+                        {false, false, false, false, true}};  // Text
+  for (size_t i = 0; i < components.size(); ++i) {
+    const engine::Component& c = *components[i];
+    EXPECT_EQ(IsExactly<engine::Transform>(c), cases[i].transform) << i;
+    EXPECT_EQ(IsExactly<engine::RectTransform>(c), cases[i].rect) << i;
+    EXPECT_EQ(IsExactly<engine::Graphic>(c), cases[i].graphic) << i;
+    EXPECT_EQ(IsExactly<engine::Image>(c), cases[i].image) << i;
+    EXPECT_EQ(IsExactly<engine::Text>(c), cases[i].text) << i;
+  }
+  EXPECT_EQ(engine::RectOf(caption), components[1].get());
+
+  // The later graphic is on top; one that lets the pointer through leaves it to the one below.
+  auto* image = static_cast<engine::Graphic*>(components[2].get());
+  auto* text = static_cast<engine::Graphic*>(components[3].get());
+  EXPECT_EQ(f.input.Raycast({540, 960}), text);
+  text->SetRaycastTarget(false);
+  EXPECT_EQ(f.input.Raycast({540, 960}), image);
+  image->SetRaycastTarget(false);
+  EXPECT_EQ(f.input.Raycast({540, 960}), nullptr);
+}
+
 TEST(UiLayout, MissingSpriteIsReportedOncePerPathAndLeavesTheImageEmpty) {
   UiFixture f(1080, 1920);
   engine::LogCapture log;
