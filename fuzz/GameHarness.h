@@ -20,7 +20,7 @@
 #include "game/shell/GameApp.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
-#include "fuzz/Harness.h"
+#include "fuzz/Input.h"
 
 namespace fuzzing {
 

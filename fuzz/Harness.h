@@ -24,6 +24,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/Texture.h"
+#include "fuzz/Input.h"
 
 namespace fuzzing {
 
@@ -187,62 +188,6 @@ struct Idle : engine::ActionTask {
   engine::TaskStatus OnUpdate() override { return engine::TaskStatus::Running; }
 };
 
-// The resource store root holding the input as the asset "FuzzInput/Input": one folder per process,
-// memory-backed where there is one, rewritten for every input.
-class InputRoot {
- public:
-  InputRoot() {
-    std::error_code ec;
-    const bool shm = std::filesystem::is_directory("/dev/shm", ec);
-    path = (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
-           ("wb_fuzz_input_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path / "FuzzInput");
-  }
-  ~InputRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  InputRoot(const InputRoot&) = delete;
-  InputRoot& operator=(const InputRoot&) = delete;
-
-  std::string Write(std::string_view text) const {
-    std::ofstream(path / "FuzzInput" / "Input.json", std::ios::binary | std::ios::trunc) << text;
-    return path.string();
-  }
-
-  // Splits text at lines of "---" into the input and up to kParts - 1 more templates, "FuzzInput/Part1"
-  // and on, so that inputs can include each other (chains, fans, cycles); parts not given are removed.
-  static constexpr size_t kParts = 4;
-  std::string WriteParts(std::string_view text) const {
-    constexpr std::string_view kCut = "\n---\n";
-    for (size_t i = 0; i < kParts; ++i) {
-      const size_t cut = i + 1 < kParts ? text.find(kCut) : std::string_view::npos;
-      const std::filesystem::path file = path / "FuzzInput" / (i == 0 ? std::string("Input.json") : "Part" + std::to_string(i) + ".json");
-      if (text.empty() && i > 0) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-        continue;
-      }
-      std::ofstream(file, std::ios::binary | std::ios::trunc) << text.substr(0, cut);
-      text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + kCut.size());
-    }
-    return path.string();
-  }
-
- private:
-  std::filesystem::path path;
-};
-
-inline const InputRoot& TheInputRoot() {
-  static const InputRoot root;
-  return root;
-}
-
-// Leaves text as the input asset; the root folder to put first in a store's roots.
-inline std::string WriteInput(std::string_view text) { return TheInputRoot().Write(text); }
-// Leaves text as the input asset and the parts cut from it (InputRoot::WriteParts).
-inline std::string WriteInputParts(std::string_view text) { return TheInputRoot().WriteParts(text); }
-
 // Registries, store and platform for one input; fresh each time so no input sees another's caches.
 // The store reads the input first, then the fuzz store's assets.
 struct World {
@@ -266,13 +211,6 @@ struct World {
     engine::RegisterBehaviorTreeKind(*store, tasks, variableTypes);
   }
 };
-
-inline std::string_view AsText(const uint8_t* data, size_t size) {
-  return {reinterpret_cast<const char*>(data), size};
-}
-
-// The path inputs are read as, in every error message.
-inline constexpr const char* kInputPath = "FuzzInput/Input";
 
 // Each Run function answers whether the reader accepted the input.
 
@@ -329,13 +267,6 @@ inline bool RunPng(std::string_view bytes) {
 inline bool RunWav(std::string_view bytes) {
   std::string error;
   return engine::DecodeWav(bytes, "Input", error) != nullptr;
-}
-
-// Installs a sink that drops every error line: writing them to standard error would cost most of
-// the fuzzer's time. WB_FUZZ_LOG=1 keeps them, to see what a reader says about one input.
-inline void SilenceLog() {
-  if (std::getenv("WB_FUZZ_LOG")) return;
-  engine::Log::SetSink([](std::string_view) {});
 }
 
 }  // namespace fuzzing
