@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "apps/harness/HeadlessGame.h"
 #include "engine/assets/ResourceStore.h"
@@ -35,21 +34,6 @@ inline bool RunLevel(std::string_view text) {
 // The persistent data folder for save inputs: one per process, emptied before every input.
 class SaveFolder {
  public:
-  SaveFolder() {
-    // Memory-backed where there is one: the save is flushed to the device on every write.
-    std::error_code ec;
-    const bool shm = std::filesystem::is_directory("/dev/shm", ec);
-    path = (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
-           ("wb_fuzz_save_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-  }
-  ~SaveFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  SaveFolder(const SaveFolder&) = delete;
-  SaveFolder& operator=(const SaveFolder&) = delete;
-
   // Leaves exactly text as the save file and as the preference file.
   std::string Prepare(std::string_view text) const {
     std::error_code ec;
@@ -62,7 +46,8 @@ class SaveFolder {
   }
 
  private:
-  std::filesystem::path path;
+  const ScratchFolder folder{"wb_fuzz_save_"};
+  const std::filesystem::path& path = folder.path;
 };
 
 // Loads the bytes as the save file through the save component's start-up, writes the record back

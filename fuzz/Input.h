@@ -15,23 +15,35 @@
 
 namespace fuzzing {
 
-// The resource store root holding the input as the asset "FuzzInput/Input": one folder per process,
-// memory-backed where there is one, rewritten for every input.
-class InputRoot {
+// A folder of this process's own, memory-backed where there is one (inputs are rewritten for every
+// run and a disk would flush each), removed with its contents when the owner goes.
+class ScratchFolder {
  public:
-  InputRoot() {
-    std::error_code ec;
-    const bool shm = std::filesystem::is_directory("/dev/shm", ec);
-    path = (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
-           ("wb_fuzz_input_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path / "FuzzInput");
+  explicit ScratchFolder(std::string_view prefix) : path(Place(prefix)) {
+    std::filesystem::create_directories(path);
   }
-  ~InputRoot() {
+  ~ScratchFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
-  InputRoot(const InputRoot&) = delete;
-  InputRoot& operator=(const InputRoot&) = delete;
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path path;
+
+ private:
+  static std::filesystem::path Place(std::string_view prefix) {
+    std::error_code ec;
+    const bool shm = std::filesystem::is_directory("/dev/shm", ec);
+    return (shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+           (std::string(prefix) + std::to_string(::getpid()));
+  }
+};
+
+// The resource store root holding the input as the asset "FuzzInput/Input", rewritten for every input.
+class InputRoot {
+ public:
+  InputRoot() { std::filesystem::create_directories(path / "FuzzInput"); }
 
   std::string Write(std::string_view text) const {
     std::ofstream(path / "FuzzInput" / "Input.json", std::ios::binary | std::ios::trunc) << text;
@@ -58,7 +70,8 @@ class InputRoot {
   }
 
  private:
-  std::filesystem::path path;
+  const ScratchFolder folder{"wb_fuzz_input_"};
+  const std::filesystem::path& path = folder.path;
 };
 
 inline const InputRoot& TheInputRoot() {
