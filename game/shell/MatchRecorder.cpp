@@ -1,5 +1,7 @@
 #include "game/shell/MatchRecorder.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -18,11 +20,13 @@ std::string Pair(const engine::Vec2& v) { return nlohmann::json::array({v.x, v.y
 MatchRecorder::MatchRecorder(uint64_t seed) { text = nlohmann::json({{"seed", seed}}).dump() + "\n"; }
 
 MatchRecorder::MatchRecorder(uint64_t seed, const Boot& boot) {
+  // A window that began minimised (0 x 0) still writes a size the replay takes; its first real size
+  // follows as a change.
+  const auto side = [](int pixels) { return std::clamp(pixels, 1, kMaxScreenSide); };
+  screen = std::pair(side(boot.screenWidth), side(boot.screenHeight));
   const nlohmann::ordered_json line = {
-      {"seed", seed},
-      {"boot", {{"level", boot.savedLevel}, {"screen", {boot.screenWidth, boot.screenHeight}}}}};
+      {"seed", seed}, {"boot", {{"level", boot.savedLevel}, {"screen", {screen->first, screen->second}}}}};
   text = line.dump() + "\n";
-  screen = std::pair(boot.screenWidth, boot.screenHeight);
 }
 
 void MatchRecorder::Screen(int width, int height) {

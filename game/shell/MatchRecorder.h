@@ -34,7 +34,8 @@ class MatchRecorder {
 
   // From the start press.
   explicit MatchRecorder(uint64_t seed);
-  // From the first frame of a game that began as boot says.
+  // From the first frame of a game that began as boot says; a boot side outside 1 to kMaxScreenSide
+  // is written as the nearest of those.
   MatchRecorder(uint64_t seed, const Boot& boot);
 
   // After each recorded frame: how long it lasted and the pointer it read. Frames of a paused game (0 s)

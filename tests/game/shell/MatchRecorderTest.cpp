@@ -57,6 +57,29 @@ TEST(MatchRecorder, WritesTheScreenWhenItChanges) {
   }
 }
 
+// A game that began on a size no replay can take names the nearest one it can on its seed line, and
+// its first real size as a change.
+TEST(MatchRecorder, BootSizeOutsideTheLimitsIsWrittenWithinThem) {
+  const struct {
+    int width, height;
+    std::string seedScreen;
+  } cases[] = {
+      {0, 0, "[1,1]"},
+      {540, kTooWide, "[540," + std::to_string(game::MatchRecorder::kMaxScreenSide) + "]"},
+      {-5, 960, "[1,960]"},
+  };
+  for (const auto& c : cases) {
+    game::MatchRecorder recorder(7, {.savedLevel = 2, .screenWidth = c.width, .screenHeight = c.height});
+    EXPECT_EQ(recorder.Text().substr(0, recorder.Text().find('\n')),
+              "{\"seed\":7,\"boot\":{\"level\":2,\"screen\":" + c.seedScreen + "}}")
+        << c.width << " x " << c.height;
+    // Paused while minimised, then shown.
+    EXPECT_EQ(LinesAfterSeed(recorder, {{0, 0, 0}, {540, 960, kPlayed}}),
+              "{\"t\":0.0,\"paused\":1}\n{\"t\":0.0,\"screen\":[540,960]}\n")
+        << c.width << " x " << c.height;
+  }
+}
+
 // A recording from the start press runs on the tool's fixed screen and names none.
 TEST(MatchRecorder, FromTheStartPressWritesNoScreen) {
   game::MatchRecorder recorder(7);
