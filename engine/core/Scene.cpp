@@ -24,7 +24,9 @@ void Scene::Register(Object& object) {
   object.handle = handles.Add(&object);
 }
 
-SceneObject& Scene::RootObject(size_t index) const { return roots[index]->GetSceneObject(); }
+void Scene::CollectObjects(std::vector<const SceneObject*>& out, bool includeInactive) const {
+  for (const Transform* root : roots) root->GetSceneObject().CollectTree(out, includeInactive);
+}
 
 SceneObject* Scene::CreateObject(std::string name, Transform* parent, bool constructing) {
   auto* object = new SceneObject();
