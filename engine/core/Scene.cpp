@@ -24,6 +24,15 @@ void Scene::Register(Object& object) {
   object.handle = handles.Add(&object);
 }
 
+void Scene::SetSystemOfType(const std::type_info& type, SceneSystem* system) {
+  for (auto& entry : systemsByType)
+    if (entry.first == &type) {
+      entry.second = system;  // the later of two systems of one type is the one found
+      return;
+    }
+  systemsByType.emplace_back(&type, system);
+}
+
 void Scene::CollectObjects(std::vector<const SceneObject*>& out, bool includeInactive) const {
   for (const Transform* root : roots) root->GetSceneObject().CollectTree(out, includeInactive);
 }

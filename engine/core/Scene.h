@@ -3,8 +3,8 @@
 #include <memory>
 #include <queue>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -90,14 +90,15 @@ class Scene {
   T& AddSystem(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
-    systemsByType[std::type_index(typeid(T))] = owned.get();
+    SetSystemOfType(typeid(T), owned.get());
     systems.push_back(std::move(owned));
     return ref;
   }
   template <class T>
   T* GetSystem() const {
-    auto it = systemsByType.find(std::type_index(typeid(T)));
-    return it == systemsByType.end() ? nullptr : static_cast<T*>(it->second);
+    for (const auto& [type, system] : systemsByType)
+      if (type == &typeid(T)) return static_cast<T*>(system);
+    return nullptr;
   }
 
   // Used by Component::WaitSeconds.
@@ -108,6 +109,7 @@ class Scene {
   friend class SceneObject;
   friend class Transform;
   friend class Component;
+  void SetSystemOfType(const std::type_info& type, SceneSystem* system);
 
   void Register(Object& object);
   void AttachComponent(SceneObject& object, Component& component);
@@ -149,7 +151,9 @@ class Scene {
   std::priority_queue<Timer, std::vector<Timer>, TimerLater> timers;
   uint64_t timerSeq = 0;
   std::vector<std::unique_ptr<SceneSystem>> systems;
-  std::unordered_map<std::type_index, SceneSystem*> systemsByType;
+  // A handful per scene, looked up many times a frame: a short list keyed by type_info address (one
+  // per type in the statically linked program), so no lookup hashes or compares a type's name.
+  std::vector<std::pair<const std::type_info*, SceneSystem*>> systemsByType;
   bool tearingDown = false;
   bool drawn = false;
   SceneContext* context = nullptr;
