@@ -24,6 +24,8 @@ void Scene::Register(Object& object) {
   object.handle = handles.Add(&object);
 }
 
+SceneObject& Scene::RootObject(size_t index) const { return roots[index]->GetSceneObject(); }
+
 void Scene::SetSystemOfType(const std::type_info& type, SceneSystem* system) {
   for (auto& entry : systemsByType)
     if (entry.first == &type) {
@@ -31,10 +33,6 @@ void Scene::SetSystemOfType(const std::type_info& type, SceneSystem* system) {
       return;
     }
   systemsByType.emplace_back(&type, system);
-}
-
-void Scene::CollectObjects(std::vector<const SceneObject*>& out, bool includeInactive) const {
-  for (const Transform* root : roots) root->GetSceneObject().CollectTree(out, includeInactive);
 }
 
 SceneObject* Scene::CreateObject(std::string name, Transform* parent, bool constructing) {

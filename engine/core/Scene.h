@@ -60,16 +60,14 @@ class Scene {
 
   // Root objects in order; scene order is these, depth first.
   const std::vector<Transform*>& Roots() const { return roots; }
+  // The object of the root at index, which must be below Roots().size().
+  SceneObject& RootObject(size_t index) const;
   // First object with this name in scene order, inactive ones included; null when none.
   SceneObject* FindObject(std::string_view name) const;
-  // Every object in scene order, skipping inactive ones unless includeInactive (SceneObject::CollectTree).
-  void CollectObjects(std::vector<const SceneObject*>& out, bool includeInactive) const;
   template <class T>
   std::vector<T*> FindComponents(bool includeInactive = false) const {
-    std::vector<const SceneObject*> objects;
-    CollectObjects(objects, includeInactive);
     std::vector<T*> out;
-    for (const SceneObject* o : objects) o->GetComponents<T>(out);
+    for (size_t i = 0; i < roots.size(); ++i) RootObject(i).GetComponentsInChildren<T>(out, includeInactive);
     return out;
   }
 

@@ -16,12 +16,6 @@ size_t SceneObject::ChildCount() const { return transform->ChildCount(); }
 
 SceneObject& SceneObject::ChildObject(size_t index) const { return transform->Children()[index]->GetSceneObject(); }
 
-void SceneObject::CollectTree(std::vector<const SceneObject*>& out, bool includeInactive) const {
-  if (!includeInactive && !activeInHierarchy) return;
-  out.push_back(this);
-  for (const Transform* child : transform->Children()) child->GetSceneObject().CollectTree(out, includeInactive);
-}
-
 Component* SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hooks) {
   Component* raw = component.get();
   raw->owner = this;

@@ -70,14 +70,11 @@ class SceneObject final : public Object {
       if (auto* t = ChildObject(i).GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
-  // This object and those below it in scene order, skipping inactive ones (and all below them) unless
-  // includeInactive: one call walks the tree, so the lookups that visit all of it pay no call per child.
-  void CollectTree(std::vector<const SceneObject*>& out, bool includeInactive) const;
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-    std::vector<const SceneObject*> objects;
-    CollectTree(objects, includeInactive);
-    for (const SceneObject* o : objects) o->GetComponents<T>(out);
+    if (!includeInactive && !activeInHierarchy) return;
+    GetComponents<T>(out);
+    for (size_t i = 0, n = ChildCount(); i < n; ++i) ChildObject(i).GetComponentsInChildren<T>(out, includeInactive);
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
