@@ -37,17 +37,16 @@ class SaveFolder {
   // Leaves exactly text as the save file and as the preference file.
   std::string Prepare(std::string_view text) const {
     std::error_code ec;
-    std::filesystem::remove_all(path / game::SaveSvc::FolderName, ec);
-    std::filesystem::remove(path / engine::Preferences::FileName, ec);
-    std::filesystem::create_directories(path / game::SaveSvc::FolderName);
-    std::ofstream(path / game::SaveSvc::FolderName / game::SaveSvc::FileName, std::ios::binary) << text;
-    std::ofstream(path / engine::Preferences::FileName, std::ios::binary) << text;
-    return path.string();
+    std::filesystem::remove_all(folder.path / game::SaveSvc::FolderName, ec);
+    std::filesystem::remove(folder.path / engine::Preferences::FileName, ec);
+    std::filesystem::create_directories(folder.path / game::SaveSvc::FolderName);
+    std::ofstream(folder.path / game::SaveSvc::FolderName / game::SaveSvc::FileName, std::ios::binary) << text;
+    std::ofstream(folder.path / engine::Preferences::FileName, std::ios::binary) << text;
+    return folder.path.string();
   }
 
  private:
   const ScratchFolder folder{"wb_fuzz_save_"};
-  const std::filesystem::path& path = folder.path;
 };
 
 // Loads the bytes as the save file through the save component's start-up, writes the record back

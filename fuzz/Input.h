@@ -43,11 +43,11 @@ class ScratchFolder {
 // The resource store root holding the input as the asset "FuzzInput/Input", rewritten for every input.
 class InputRoot {
  public:
-  InputRoot() { std::filesystem::create_directories(path / "FuzzInput"); }
+  InputRoot() { std::filesystem::create_directories(folder.path / "FuzzInput"); }
 
   std::string Write(std::string_view text) const {
-    std::ofstream(path / "FuzzInput" / "Input.json", std::ios::binary | std::ios::trunc) << text;
-    return path.string();
+    std::ofstream(folder.path / "FuzzInput" / "Input.json", std::ios::binary | std::ios::trunc) << text;
+    return folder.path.string();
   }
 
   // Splits text at lines of "---" into the input and up to kParts - 1 more templates, "FuzzInput/Part1"
@@ -57,7 +57,7 @@ class InputRoot {
     constexpr std::string_view kCut = "\n---\n";
     for (size_t i = 0; i < kParts; ++i) {
       const size_t cut = i + 1 < kParts ? text.find(kCut) : std::string_view::npos;
-      const std::filesystem::path file = path / "FuzzInput" / (i == 0 ? std::string("Input.json") : "Part" + std::to_string(i) + ".json");
+      const std::filesystem::path file = folder.path / "FuzzInput" / (i == 0 ? std::string("Input.json") : "Part" + std::to_string(i) + ".json");
       if (text.empty() && i > 0) {
         std::error_code ec;
         std::filesystem::remove(file, ec);
@@ -66,12 +66,11 @@ class InputRoot {
       std::ofstream(file, std::ios::binary | std::ios::trunc) << text.substr(0, cut);
       text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + kCut.size());
     }
-    return path.string();
+    return folder.path.string();
   }
 
  private:
   const ScratchFolder folder{"wb_fuzz_input_"};
-  const std::filesystem::path& path = folder.path;
 };
 
 inline const InputRoot& TheInputRoot() {
