@@ -8,7 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/shell/ResSvc.h"
 
 namespace bench {

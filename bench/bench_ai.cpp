@@ -21,7 +21,7 @@
 #include "game/players/PlayerController.h"
 #include "game/players/SharedVariables.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "bench/LevelRootFixture.h"

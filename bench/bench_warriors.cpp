@@ -17,7 +17,7 @@
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "bench/LevelRootFixture.h"

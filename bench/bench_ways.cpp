@@ -15,7 +15,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"

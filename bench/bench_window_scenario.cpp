@@ -17,7 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderQueue.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 

@@ -16,7 +16,7 @@
 #include "engine/platform/Storage.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/level/LevelReader.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 #include "fuzz/Input.h"

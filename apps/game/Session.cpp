@@ -21,7 +21,7 @@
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameContext.h"
 #include "game/shell/SaveSvc.h"
-#include "game/shell/StateHash.h"
+#include "apps/harness/StateHash.h"
 #include "game/ui/MatchOutcome.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"

@@ -13,8 +13,8 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/UiRenderer.h"
-#include "game/shell/GameApp.h"
-#include "game/shell/MatchRecorder.h"
+#include "game/root/GameApp.h"
+#include "apps/harness/MatchRecorder.h"
 
 namespace wbapp {
 

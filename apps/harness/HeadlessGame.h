@@ -6,7 +6,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 
 namespace harness {
 

@@ -21,8 +21,8 @@
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
-#include "game/shell/MatchRecorder.h"
-#include "game/shell/StateHash.h"
+#include "apps/harness/MatchRecorder.h"
+#include "apps/harness/StateHash.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
 

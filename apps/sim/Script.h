@@ -9,7 +9,7 @@
 
 #include "apps/cli/SharedOptions.h"
 #include "engine/core/Math.h"
-#include "game/shell/MatchRecorder.h"
+#include "apps/harness/MatchRecorder.h"
 
 namespace sim {
 

@@ -12,7 +12,7 @@
 #include "game/shell/AudioSvc.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
-#include "game/shell/StartSys.h"
+#include "game/root/StartSys.h"
 #include "game/ui/WindMgr.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/shell/GameContext.h"
 #include "game/shell/SaveSvc.h"
 

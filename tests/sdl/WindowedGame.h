@@ -22,7 +22,7 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 

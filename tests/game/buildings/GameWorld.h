@@ -17,7 +17,7 @@
 #include "game/players/HumanPlayerController.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"

@@ -11,7 +11,7 @@
 #include "game/config/WarriorSettings.h"
 #include "game/config/WarriorSkinSettings.h"
 #include "engine/platform/HeadlessPlatform.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 
 namespace {
 

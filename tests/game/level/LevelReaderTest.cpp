@@ -8,7 +8,7 @@
 #include "game/level/LevelReader.h"
 #include "game/shell/PathDefine.h"
 #include "engine/platform/HeadlessPlatform.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/shell/GameRoot.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
-#include "game/shell/StartSys.h"
+#include "game/root/StartSys.h"
 #include "game/ui/LevelWind.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"

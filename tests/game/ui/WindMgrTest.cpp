@@ -11,7 +11,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiInput.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"

@@ -1,4 +1,4 @@
-#include "game/shell/StateHash.h"
+#include "apps/harness/StateHash.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/shell/MatchRecorder.h"
+#include "apps/harness/MatchRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/shell/GameApp.h"
+#include "game/root/GameApp.h"
 
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioClip.h"
@@ -18,7 +18,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiInput.h"
 #include "game/shell/DataServices.h"
-#include "game/shell/RegisterGame.h"
+#include "game/root/RegisterGame.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/UiWindows.h"

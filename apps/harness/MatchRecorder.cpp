@@ -1,4 +1,4 @@
-#include "game/shell/MatchRecorder.h"
+#include "apps/harness/MatchRecorder.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "engine/core/Platform.h"
 #include "engine/platform/Storage.h"
 #include "engine/platform/PointerEvents.h"
-#include "game/shell/StateHash.h"
+#include "apps/harness/StateHash.h"
 
 namespace game {
 namespace {

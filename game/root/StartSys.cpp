@@ -1,4 +1,4 @@
-#include "game/shell/StartSys.h"
+#include "game/root/StartSys.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -11,11 +11,6 @@
 #include "game/ui/WindMgr.h"
 
 namespace game {
-
-ResSvc* SystemBase::resSvc() const { return GameRoot::Of(*this).ResSvc; }
-AudioSvc* SystemBase::audioSvc() const { return GameRoot::Of(*this).AudioSvc; }
-SaveSvc* SystemBase::saveSvc() const { return GameRoot::Of(*this).SaveSvc; }
-WindMgr* SystemBase::windMgr() const { return GameRoot::Of(*this).WindMgr; }
 
 void StartSys::InitSys() {
   engine::Camera* camera = engine::Camera::Main(GetScene());

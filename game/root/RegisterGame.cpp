@@ -1,4 +1,4 @@
-#include "game/shell/RegisterGame.h"
+#include "game/root/RegisterGame.h"
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonFields.h"
@@ -19,7 +19,7 @@
 #include "game/shell/FeedbackFX.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/RegisterShellPhysics.h"
-#include "game/shell/StartSys.h"
+#include "game/root/StartSys.h"
 #include "game/ways/DefaultWarrior.h"
 #include "game/ways/WarriorSkinModel.h"
 #include "game/ways/Wave.h"
