@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build, the browser build with its test in headless Chromium,
-# then the whole suite again under address and undefined-behaviour sanitizers.
+# then the whole suite again under address and undefined-behaviour sanitizers. First a copy of the sources
+# under a path holding web/ and sdl/ folders is configured.
 # `scripts/test.sh --quick` runs the debug build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +41,24 @@ same_state_across_builds() {
   return "$failed"
 }
 
+# The source lists must not depend on where the checkout lives: a copy under folders named like the
+# engine's backend folders (web/, sdl/) configures with the same sources (configure only).
+configure_elsewhere() {
+  echo "== configure under web/sdl/ =="
+  local base
+  base=$(mktemp -d)
+  mkdir -p "$base/web/sdl/waybound"
+  git ls-files -z --cached --others --exclude-standard | (cd "$(pwd)" && xargs -0 cp --parents -t "$base/web/sdl/waybound")
+  local status=0
+  cmake -S "$base/web/sdl/waybound" -B "$base/web/sdl/waybound/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >"$base/configure.log" 2>&1 || status=$?
+  if [[ $status -ne 0 ]]; then
+    cat "$base/configure.log" >&2
+  fi
+  rm -rf "$base"
+  return "$status"
+}
+
+configure_elsewhere
 run_preset debug
 if [[ "${1:-}" != "--quick" ]]; then
   echo "== web build =="
