@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
 #include "game/players/AIPlayerController.h"
@@ -284,10 +285,20 @@ class GreedyBot : public Bot {
 // Plays the human side by the computer player's own rule, for computer-against-computer runs: the
 // weakest foreign building that an own building can reach, from the first own building (in ownership
 // order) with a free slot, a clear line and no way there yet. Its pace is the first computer player's:
-// a first wait of its "AttackDelay", then a wait between "MinRD" and "MaxRD" after every decision.
+// a first wait of its "AttackDelay", then a wait between "MinRD" and "MaxRD" after every decision,
+// and one frame more, which the tree spends starting its loop again (it begins one run per tick).
 class ComputerRuleBot : public Bot {
  public:
-  static constexpr double kGestureSeconds = 0.4;  // press to release, as GestureSteps makes it
+  // Press to release as quick as a way can be drawn (down, over the target, held there one frame, up),
+  // so that it acts on what it saw as nearly as the computer player does, which lays its way in the
+  // frame it decides: at a finger's pace (0.4 s) its choices were that much older, and a target taken
+  // in the meantime made it lay a way into its own building.
+  // The release falls between two frames' times, so that rounding cannot move it to the next one.
+  static constexpr int kGestureFrames = 4;
+  static constexpr double kGestureSeconds = (kGestureFrames - 0.5) * harness::HeadlessGame::kFrame;
+  // Waits end on the frame the tree's do: it allows the same slack for summed frame times.
+  static constexpr double kSlack = 1e-5;
+  static constexpr double kLoopRestart = harness::HeadlessGame::kFrame - kSlack;
 
   std::optional<Gesture> Decide(const BotView& view) override {
     const auto& list = view.level.buildings();
@@ -295,10 +306,10 @@ class ComputerRuleBot : public Bot {
       ReadPace(view.level);
       // A gesture takes this long before its way connects; starting that much earlier lays the first
       // way when the computer player lays its own.
-      nextDecision = view.now + attackDelay - kGestureSeconds;
+      nextDecision = view.now + attackDelay - kGestureFrames * harness::HeadlessGame::kFrame - kSlack;
     }
     if (view.now < nextDecision) return std::nullopt;
-    nextDecision = view.now + view.random.Range(minWait, std::max(minWait, maxWait));
+    nextDecision = view.now + view.random.Range(minWait, std::max(minWait, maxWait)) + kLoopRestart;
 
     std::vector<size_t> targets;
     for (size_t i = 0; i < list.size(); ++i)
@@ -310,7 +321,7 @@ class ComputerRuleBot : public Bot {
       for (const auto& own : view.self.OwnBuildings()) {
         const game::Building* a = own.Get();
         if (!a || a->IsBlock(target) || a->RemainWayNum() < 1 || a->GetWay(target)) continue;
-        return Gesture{IndexOf(list, a), static_cast<int>(ti), {}, {}};
+        return Gesture{IndexOf(list, a), static_cast<int>(ti), {}, {}, kGestureSeconds};
       }
     }
     return std::nullopt;

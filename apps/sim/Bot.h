@@ -22,6 +22,7 @@ struct Gesture {
   int from = 0;
   int to = 0;
   std::optional<engine::Vec2> cutFrom, cutTo;
+  double seconds = 0.4;  // press to release
 };
 
 // What a bot sees each frame: the match state (buildings, owners, levels), its own side, the match

@@ -104,11 +104,12 @@ std::vector<Step> GestureSteps(const Gesture& g, double now) {
       s.target.ground = p;
       return s;
     };
-    return {ground(now, Step::Kind::Press, *g.cutFrom), ground(now + 0.3, Step::Kind::Drag, *g.cutTo),
-            ground(now + 0.35, Step::Kind::Drag, *g.cutTo), ground(now + 0.4, Step::Kind::Release, *g.cutTo)};
+    return {ground(now, Step::Kind::Press, *g.cutFrom), ground(now + 0.75 * g.seconds, Step::Kind::Drag, *g.cutTo),
+            ground(now + 0.875 * g.seconds, Step::Kind::Drag, *g.cutTo),
+            ground(now + g.seconds, Step::Kind::Release, *g.cutTo)};
   }
-  return {at(now, Step::Kind::Press, g.from), at(now + 0.25, Step::Kind::Drag, g.to),
-          at(now + 0.35, Step::Kind::Drag, g.to), at(now + 0.4, Step::Kind::Release, g.to)};
+  return {at(now, Step::Kind::Press, g.from), at(now + 0.625 * g.seconds, Step::Kind::Drag, g.to),
+          at(now + 0.875 * g.seconds, Step::Kind::Drag, g.to), at(now + g.seconds, Step::Kind::Release, g.to)};
 }
 
 const game::PlayerController* HumanSide(const game::Level& level) {

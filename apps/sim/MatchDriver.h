@@ -50,8 +50,8 @@ class ScriptedPointer {
   engine::Vec2 dragFrom{0, 0}, dragTo{0, 0};
 };
 
-// A bot's gesture at match time now as a finger makes it: down on the start building, a quarter second
-// across the screen, a short hold over the target so the way sees it, then up.
+// A bot's gesture at match time now as a finger makes it: down on the start building, across the
+// screen for five eighths of the gesture's time, a short hold over the target so the way sees it, then up.
 std::vector<Step> GestureSteps(const Gesture& g, double now);
 // The human side of the level, if it has one.
 const game::PlayerController* HumanSide(const game::Level& level);

@@ -371,8 +371,18 @@ void PhysicsWorld::Step(float dt) {
   collisionPairs.swap(nextCollisionPairs);
   // Exits first, then enters, then stays, so a receiver sees a pair end before another begins.
   std::stable_partition(events.begin(), events.end(), [](const Event& e) { return e.report == Report::Exit; });
-  std::stable_partition(std::find_if(events.begin(), events.end(), [](const Event& e) { return e.report != Report::Exit; }),
-                        events.end(), [](const Event& e) { return e.report == Report::Enter; });
+  const auto enters = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.report != Report::Exit; });
+  const auto stays =
+      std::stable_partition(enters, events.end(), [](const Event& e) { return e.report == Report::Enter; });
+  // Pairs that begin in the same step are told in an order drawn afresh each step from the step count
+  // and the scene's random state (read, not drawn from), so the seed decides it: in key order the
+  // older collider would always go first, and of two warriors striking one building in the same step
+  // the side whose warriors happened to be made first would always strike first.
+  const uint64_t salt = ++impl->steps ^ scene.GetRandom().Fingerprint();
+  std::sort(enters, stays, [salt](const Event& x, const Event& y) {
+    const uint64_t hx = MixPair(x.a, x.b, salt), hy = MixPair(y.a, y.b, salt);
+    return hx != hy ? hx < hy : PairKey(x.a, x.b) < PairKey(y.a, y.b);
+  });
   // Handlers may add, remove or destroy colliders; the event list is ours and each event checks
   // that both slots still hold the colliders it was made for.
   for (size_t i = 0; i < events.size(); ++i) {

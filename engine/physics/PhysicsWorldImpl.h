@@ -29,6 +29,15 @@ inline uint64_t PairKey(uint32_t a, uint32_t b) {
   return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
 }
 
+// A well-mixed 64-bit value of a pair and a salt (splitmix64's finaliser): the same pair and salt
+// always give the same value, and no slot order survives into it.
+inline uint64_t MixPair(uint32_t a, uint32_t b, uint64_t salt) {
+  uint64_t z = PairKey(a, b) ^ (salt * 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 inline bool IsTriggerObject(const btCollisionObject* o) { return !o->hasContactResponse(); }
 
 // The report-group id a Bullet object carries as its second user index: only trigger volumes are
@@ -121,6 +130,7 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
 
 struct PhysicsWorld::Impl {
   uint64_t revision = 0;  // moves whenever a pose, shape or membership of the Bullet world may change
+  uint64_t steps = 0;     // steps taken, salting the order in which a step's enters are told
   LazyRayGrid rayGrid;
   std::vector<RayCandidate> rayHits;  // a query's hits, reused
   GroupFilter groups;

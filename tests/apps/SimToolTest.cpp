@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -521,6 +522,41 @@ TEST(SimTool, TheNoviceBotIsSlowerThanTheGreedyBotAndNeverErases) {
   EXPECT_GE(novice.firstWay, greedy.firstWay + 3.0);
   EXPECT_LT(novice.ways, greedy.ways);
   EXPECT_EQ(novice.cuts, 0);
+}
+
+// Level 2 is a mirror: the computer player's own rule on the human side, at its pace, must play the
+// mirror image of the computer player's game. With the waits between decisions fixed, both sides lay
+// their first and second ways in the same frames, and the first warriors of both sides strike the neutral
+// house in the middle in the same frame: a spawn point off the footprint's centre (warriors walking
+// further one way than the other), a human gesture that acts later than the computer player, or a
+// decision loop one frame shorter on one side, each break it.
+TEST(SimTool, BothSidesOfTheMirrorLevelPlayTheSameRuleInTheSameFrames) {
+  testutil::TempFolder folder;
+  const std::filesystem::path copy = folder.File("assets");
+  std::filesystem::copy(WB_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+  const std::string level = "assets/ResCfgs/level/Levels/Level2.json";
+  auto text = nlohmann::ordered_json::parse(folder.Read(level));
+  text["AI"][0]["MaxRD"] = text["AI"][0]["MinRD"];
+  folder.Write(level, text.dump(1));
+  const SimRun run = Sim("play --level 2 --bot ai --seconds 60 --seed 5 --assets " + copy.string() + " --trace " +
+                         folder.File("t.jsonl"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::map<std::string, std::vector<double>> ways, firstHits;
+  std::istringstream lines(folder.Read("t.jsonl"));
+  for (std::string line; std::getline(lines, line);) {
+    const auto e = nlohmann::json::parse(line);
+    const std::string owner = e.value("owner", "");
+    if (e["event"] == "way_laid" || e["event"] == "way_contested") ways[owner].push_back(e["t"].get<double>());
+    const bool hit = e["event"] == "building_damaged" || e["event"] == "building_captured";
+    if (hit && e["building"] == 4 && firstHits[owner].empty()) firstHits[owner].push_back(e["t"].get<double>());
+  }
+  // Both sides' first two ways go to the neutral house, while the sides are still each other's mirror.
+  ASSERT_GE(ways["Blue"].size(), 2u) << run.out;
+  ASSERT_GE(ways["Red"].size(), 2u) << run.out;
+  for (size_t i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(ways["Blue"][i], ways["Red"][i]) << "way " << i;
+  ASSERT_EQ(firstHits["Blue"].size(), 1u);
+  ASSERT_EQ(firstHits["Red"].size(), 1u);
+  EXPECT_DOUBLE_EQ(firstHits["Blue"][0], firstHits["Red"][0]);
 }
 
 TEST(SimTool, PlayRefusesAnUnknownBotOrABotWithAScript) {

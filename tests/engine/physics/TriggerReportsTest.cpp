@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -302,6 +304,45 @@ TEST_F(TriggerFixture, HandlersMayRemoveCollidersDuringReports) {
   EXPECT_EQ(std::count(d->seen.begin(), d->seen.end(), "exit:B"), 1);
   EXPECT_EQ(std::count(d->seen.begin(), d->seen.end(), "exit:C"), 1);
   EXPECT_EQ(world.TouchingTriggerPairs(), 0u);
+}
+
+// Which of two pairs that begin in the same step is told first: the older collider's pair may not
+// always go first (of two warriors striking one building in one step, one side would always strike
+// first), and the same seed tells them in the same order.
+std::string FirstEnterTold(uint64_t seed, int visits) {
+  Scene scene;
+  PhysicsWorld& world = AddPhysics(scene, physics_test::TestSettings());
+  scene.GetRandom().Seed(seed);
+  auto* zone = MakeBox(scene, "Zone", {0, 0, 0}, {2, 2, 2}, true);
+  auto* older = MakeBox(scene, "Older", {5, 0, 0}, {0.5f, 0.5f, 0.5f}, false);
+  auto* younger = MakeBox(scene, "Younger", {5, 3, 0}, {0.5f, 0.5f, 0.5f}, false);
+  auto* zr = zone->AddComponent<Recorder>();
+  std::string order;
+  for (int i = 0; i < visits; ++i) {
+    older->GetTransform().SetPosition({0.2f, 0, 0});
+    younger->GetTransform().SetPosition({-0.2f, 0, 0});
+    zr->log.clear();
+    world.Step(0.02f);
+    EXPECT_EQ(zr->Count("enter:Older") + zr->Count("enter:Younger"), 2);
+    order += zr->log.empty() ? '-' : zr->log.front() == "enter:Older" ? 'O' : 'Y';
+    older->GetTransform().SetPosition({5, 0, 0});
+    younger->GetTransform().SetPosition({5, 3, 0});
+    world.Step(0.02f);
+  }
+  return order;
+}
+
+TEST(TriggerEnterOrder, PairsBeginningInOneStepAreToldInASeededOrderThatFavoursNeitherCollider) {
+  int olderFirst = 0, total = 0;
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    const std::string order = FirstEnterTold(seed, 8);
+    EXPECT_EQ(order, FirstEnterTold(seed, 8)) << "seed " << seed;
+    olderFirst += static_cast<int>(std::count(order.begin(), order.end(), 'O'));
+    total += static_cast<int>(order.size());
+  }
+  // 320 fair coin flips fall outside 130-190 about once in a thousand runs; key order gives 320.
+  EXPECT_GT(olderFirst, 130) << "of " << total;
+  EXPECT_LT(olderFirst, 190) << "of " << total;
 }
 
 }  // namespace
