@@ -1,7 +1,11 @@
 #include "apps/sim/AssetChecks.h"
 
+#include <string>
+
 #include <string_view>
 
+#include "apps/sim/MatchDriver.h"
+#include "apps/sim/SimGame.h"
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
@@ -16,6 +20,8 @@
 #include "game/config/BuildingSettings.h"
 #include "game/config/PlayerMaterialSettings.h"
 #include "game/config/WarriorSkinSettings.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
 #include "game/level/Obstacle.h"
 #include "game/players/AIPlayerController.h"
 #include "game/players/HumanPlayerController.h"
@@ -188,6 +194,42 @@ void CheckMaterialPaths(engine::ResourceStore& store) {
         CheckMaterial(store, where + ".warriorSkinMaterialsData[" + std::to_string(k) + "].skinMaterial",
                       skin.warriorSkinMaterialsData[k].skinMaterial);
     });
+  }
+}
+
+void CheckNeutralsReachable(harness::HeadlessGame& session) {
+  game::LevelSys& levels = *session.Game().LevelSys;
+  if (!levels.LevelSetting) return;  // reported where it is read
+  const auto& entries = levels.LevelSetting->levelConfigs;
+  for (size_t i = 0; i < entries.size() && i < static_cast<size_t>(game::Constant::MaxLevel); ++i) {
+    if (entries[i].LevelTemplate) continue;
+    const game::Level* level = LoadLevelFromStart(session, static_cast<int>(i + 1));
+    if (!level) continue;  // the fault is logged
+    // Ray queries see the poses of the last physics step; two frames hold at least one.
+    session.Frames(2);
+    const game::PlayerController* human = HumanSide(*level);
+    for (const auto& c : level->playerControllers()) {
+      const game::PlayerController* neutral = c.Get();
+      if (!human || !neutral || neutral->PlayerType() != game::PlayerType::Neutral) continue;
+      // Before any capture the neutral owner's list holds its houses, then its towers, as described.
+      size_t houses = 0, towers = 0;
+      for (const auto& b : neutral->OwnBuildings()) {
+        const game::Building* target = b.Get();
+        if (!target) continue;
+        const bool house = target->BuildingsType() == game::BuildingsType::House;
+        const std::string key = std::string("Nplayer.") + (house ? "H[" : "T[") + std::to_string(house ? houses++ : towers++) + "]";
+        bool reachable = false;
+        for (const auto& own : human->OwnBuildings()) {
+          const game::Building* from = own.Get();
+          // A tower holds no way; a house holds one at every stage.
+          reachable = reachable || (from && from->BuildingsType() == game::BuildingsType::House && !from->IsBlock(*target));
+        }
+        if (!reachable)
+          engine::Log::Error(entries[i].LevelCfg + ": " + key +
+                             ": no way can reach it from any of the player's starting houses (something stands on "
+                             "every straight line to it)");
+      }
+    }
   }
 }
 

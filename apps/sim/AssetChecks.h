@@ -4,6 +4,9 @@
 namespace engine {
 class ResourceStore;
 }
+namespace harness {
+class HeadlessGame;
+}
 
 namespace sim {
 
@@ -17,5 +20,9 @@ void CheckTemplateKinds(engine::ResourceStore& store);
 void CheckSpriteTexture(engine::ResourceStore& store, const std::string& spritePath);
 // The materials every colour record and warrior skin names.
 void CheckMaterialPaths(engine::ResourceStore& store);
+// Every neutral building of every played level can be reached by a way from one of the human
+// player's starting houses: a clear straight line, as the way laid by the pointer needs. Each level
+// is generated in the booted game to cast the rays.
+void CheckNeutralsReachable(harness::HeadlessGame& session);
 
 }  // namespace sim

@@ -228,6 +228,68 @@ std::string Cell(const Result& r) {
   return text;
 }
 
+// Every match must end: of the bots' matches (greedy and novice) at least this share end within the
+// first span, and none runs past the second. Checked only when matches may run that long.
+constexpr double kEndWithinSeconds = 300;
+constexpr double kEndShare = 0.95;
+constexpr double kStalemateSeconds = 600;
+
+struct Ending {
+  bool checked = false;  // the matches could run to kStalemateSeconds
+  int matches = 0, endedWithin = 0;
+  std::vector<const Job*> unended;  // no outcome at the limit
+  bool Ok() const {
+    return !checked || (unended.empty() && endedWithin >= static_cast<int>(std::ceil(kEndShare * matches)));
+  }
+};
+
+Ending CheckEnding(const std::vector<Job>& jobs, double limit) {
+  Ending e;
+  e.checked = limit >= kStalemateSeconds;
+  for (const Job& j : jobs) {
+    if (j.kind != Kind::Bot && j.kind != Kind::Novice) continue;
+    ++e.matches;
+    const bool ended = j.result.outcome == "win" || j.result.outcome == "fail";
+    if (ended && j.result.time <= kEndWithinSeconds) ++e.endedWithin;
+    if (!ended && j.result.outcome != "error") e.unended.push_back(&j);
+  }
+  return e;
+}
+
+std::string EndingSummary(const Ending& e, double limit) {
+  char text[220];
+  std::snprintf(text, sizeof text,
+                "bots' matches ended within %.0f s: %d of %d (%.0f%% needed); without an outcome at %.0f s: %zu",
+                kEndWithinSeconds, e.endedWithin, e.matches, kEndShare * 100, limit, e.unended.size());
+  return text;
+}
+
+nlohmann::ordered_json EndingJson(const Ending& e) {
+  nlohmann::ordered_json j;
+  j["checked"] = e.checked;
+  j["matches"] = e.matches;
+  j["endedWithin"] = e.endedWithin;
+  j["endedWithinSeconds"] = kEndWithinSeconds;
+  j["unended"] = nlohmann::ordered_json::array();
+  for (const Job* job : e.unended) j["unended"].push_back({{"level", job->level}, {"seed", job->seed}, {"player", KindName(job->kind)}});
+  j["ok"] = e.Ok();
+  return j;
+}
+
+// One message per match that did not end, then the verdict; or why no verdict could be given.
+void ReportEnding(const Ending& e, double limit) {
+  if (!e.checked) {
+    std::fprintf(stderr, "sim balance: matches of %.0f s cannot show that every match ends; that check needs --seconds %.0f\n",
+                 limit, kStalemateSeconds);
+    return;
+  }
+  if (e.Ok()) return;
+  for (const Job* j : e.unended)
+    std::fprintf(stderr, "sim balance: stalemate: level %d, seed %d, %s bot: no outcome after %.0f s\n", j->level, j->seed,
+                 j->kind == Kind::Bot ? "greedy" : "novice", j->result.time);
+  std::fprintf(stderr, "sim balance: not every match ends: %s\n", EndingSummary(e, limit).c_str());
+}
+
 std::string Seconds(double s) {
   if (std::isnan(s)) return "-";
   char text[16];
@@ -257,7 +319,7 @@ int Balance(const Args& args) {
     return 2;
   }
   const int seedCount = static_cast<int>(seeds.value_or(10));
-  const double limit = seconds.value_or(360.0);
+  const double limit = seconds.value_or(kStalemateSeconds);
   // Whether a human who does nothing loses at all is the question, so that match may run longer.
   const double idleLimit = idleSeconds.value_or(1200.0);
   const int parallel = static_cast<int>(jobsFlag.value_or(1));
@@ -295,13 +357,15 @@ int Balance(const Args& args) {
   report["levels"] = nlohmann::ordered_json::array();
   std::string table = "level seed  bot          novice       idle         ai\n";
   std::string medians =
-      "level  bot wins  bot median s  novice wins  novice median s  idle fails  idle median s  ai (human side) win/fail/none\n";
+      "level  bot wins  bot median s  longest s  novice wins  novice median s  longest s  idle fails  idle median s  ai (human "
+      "side) win/fail/none\n";
   for (int n = first; n <= last; ++n) {
     nlohmann::ordered_json level;
     level["level"] = n;
     level["symmetric"] = static_cast<bool>(symmetric[static_cast<size_t>(n)]);
     level["matches"] = nlohmann::ordered_json::array();
     std::vector<double> botWinTimes, noviceWinTimes, idleTimes;
+    double botLongest = 0, noviceLongest = 0;
     int botWins = 0, noviceWins = 0, idleFails = 0, aiWins = 0, aiFails = 0, aiNone = 0;
     for (int seed = 1; seed <= seedCount; ++seed) {
       std::string row[4] = {"", "", "", ""};
@@ -311,6 +375,8 @@ int Balance(const Args& args) {
                                     {"time", j.result.time}, {"errors", j.result.errors}});
         const bool win = j.result.outcome == "win", fail = j.result.outcome == "fail";
         row[static_cast<int>(j.kind)] = Cell(j.result);
+        if (j.kind == Kind::Bot) botLongest = std::max(botLongest, j.result.time);
+        if (j.kind == Kind::Novice) noviceLongest = std::max(noviceLongest, j.result.time);
         if (j.kind == Kind::Bot && win) {
           ++botWins;
           botWinTimes.push_back(j.result.time);
@@ -336,6 +402,8 @@ int Balance(const Args& args) {
     m["botMedianWinTime"] = std::isnan(botMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(botMedian);
     m["noviceWins"] = noviceWins;
     m["noviceMedianWinTime"] = std::isnan(noviceMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(noviceMedian);
+    m["botLongestTime"] = botLongest;
+    m["noviceLongestTime"] = noviceLongest;
     m["idleFails"] = idleFails;
     m["idleMedianTime"] = std::isnan(idleMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(idleMedian);
     if (symmetric[static_cast<size_t>(n)]) m["ai"] = {{"win", aiWins}, {"fail", aiFails}, {"none", aiNone}};
@@ -345,19 +413,23 @@ int Balance(const Args& args) {
     const std::string ai = symmetric[static_cast<size_t>(n)]
                                ? std::to_string(aiWins) + "/" + std::to_string(aiFails) + "/" + std::to_string(aiNone)
                                : "- (not symmetric)";
-    std::snprintf(line, sizeof line, "%5d  %4d/%-3d  %12s  %7d/%-3d  %15s  %6d/%-3d  %13s  %s\n", n, botWins, seedCount,
-                  Seconds(botMedian).c_str(), noviceWins, seedCount, Seconds(noviceMedian).c_str(), idleFails, seedCount,
+    std::snprintf(line, sizeof line, "%5d  %4d/%-3d  %12s  %9s  %7d/%-3d  %15s  %9s  %6d/%-3d  %13s  %s\n", n, botWins,
+                  seedCount, Seconds(botMedian).c_str(), Seconds(botLongest).c_str(), noviceWins, seedCount,
+                  Seconds(noviceMedian).c_str(), Seconds(noviceLongest).c_str(), idleFails, seedCount,
                   Seconds(idleMedian).c_str(), ai.c_str());
     medians += line;
   }
   report["complete"] = ok;
+  const Ending ending = CheckEnding(jobs, limit);
+  report["ending"] = EndingJson(ending);
   if (args.Has("--json")) {
     std::printf("%s\n", report.dump().c_str());
   } else {
-    std::printf("%s\n%s", table.c_str(), medians.c_str());
+    std::printf("%s\n%s\n%s\n", table.c_str(), medians.c_str(), EndingSummary(ending, limit).c_str());
   }
   if (!ok) std::fprintf(stderr, "sim balance: some matches failed to run or logged errors (see \"error\" cells)\n");
-  return ok ? 0 : 1;
+  ReportEnding(ending, limit);
+  return ok && ending.Ok() ? 0 : 1;
 }
 
 }  // namespace sim

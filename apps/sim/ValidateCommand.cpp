@@ -127,6 +127,7 @@ int Validate(const Args& args) {
   }
   CheckTemplateKinds(store);
   CheckMaterialPaths(store);
+  CheckNeutralsReachable(*session);
   const long faults = engine::Log::ErrorCount() - before;
   nlohmann::ordered_json out;
   out["valid"] = faults == 0;

@@ -73,8 +73,9 @@ TEST(SimTool, ValidateNamesTheFileAndKeyOfABrokenCopy) {
 
 // Faults that play would only meet later: every image and sound is decoded, every sprite's texture
 // and every colour record's material resolved, every template checked against the kind its user
-// needs, every level's levels and colours compared. Each names its file and key; a level that
-// cannot end is a warning that does not fail.
+// needs, every level's levels and colours compared, every neutral building reachable by a way from a
+// starting house of the player. Each names its file and key; a level that cannot end is a warning
+// that does not fail.
 TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
   testutil::TempFolder folder;
   const std::filesystem::path copy = folder.File("assets");
@@ -84,6 +85,7 @@ TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
     std::string from, to;  // from empty: the whole file becomes to; to "-": the file is deleted
     std::vector<std::string> expect;
     bool fails = true;
+    std::vector<std::string> absent = {};
   };
   const Case cases[] = {
       {"ResTextures/ui/Coin.png", "", "-", {"ResSprites/ui/Coin: texture: no image at \"ResTextures/ui/Coin\""}},
@@ -101,6 +103,13 @@ TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
       {"ResCfgs/level/Levels/Level1.json", "\"PC\": 2", "\"PC\": 0", {"ResCfgs/level/Levels/Level1: AI[0].PC"}},
       {"ResCfgs/level/Levels/Level1.json", "\"T\": []\n  },\n  \"AI\"", "\"T\": []\n  },\n  \"AI\": [], \"unused\"",
        {"warning: ResCfgs/level/Levels/Level1", "can never end"}, false},
+      // A neutral tower right behind the computer player's house, on the line from either human house
+      // to it, and a neutral house beside it that both reach: only the tower is named.
+      {"ResCfgs/level/Levels/Level1.json", "\"Obst\": []",
+       "\"Nplayer\": {\"PT\": 2, \"PC\": 4, \"H\": [{\"P\": {\"x\": 3.5, \"z\": 0}, \"L\": 2, \"ML\": 30, \"WT\": 1}], "
+       "\"T\": [{\"P\": {\"x\": 0, \"z\": 8}, \"L\": 2, \"ML\": 20, \"AD\": 3, \"AR\": 2, \"SUpL\": 1, \"RUpL\": 0.5, \"BS\": 8}]}, "
+       "\"Obst\": []",
+       {"ResCfgs/level/Levels/Level1: Nplayer.T[0]: no way can reach it"}, true, {"Nplayer.H[0]"}},
   };
   for (const Case& c : cases) {
     const std::string relative = "assets/" + c.file;
@@ -119,6 +128,7 @@ TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
     const SimRun run = Sim("validate --assets " + copy.string());
     EXPECT_EQ(run.status != 0, c.fails) << c.file << " " << c.to << ": " << run.out;
     for (const auto& e : c.expect) EXPECT_NE(run.out.find(e), std::string::npos) << c.file << " " << c.to << ": " << run.out;
+    for (const auto& a : c.absent) EXPECT_EQ(run.out.find(a), std::string::npos) << c.file << " " << c.to << ": " << run.out;
     if (existed) {
       folder.Write(relative, original);
     } else {
@@ -632,12 +642,72 @@ TEST(SimTool, BalanceReportsEachMatchAndTheMediansAsJson) {
   EXPECT_EQ(medians["noviceWins"], level["matches"][3]["outcome"] == "win" ? 1 : 0);
   EXPECT_DOUBLE_EQ(medians["idleMedianTime"].get<double>(), level["matches"][1]["time"].get<double>());
   EXPECT_EQ(medians["ai"]["win"].get<int>() + medians["ai"]["fail"].get<int>() + medians["ai"]["none"].get<int>(), 1);
+  // Four seconds cannot show whether a match ends: no verdict, and no failure for it.
+  EXPECT_EQ(report["ending"]["checked"], false);
+  EXPECT_EQ(report["ending"]["ok"], true);
 
   // The readable table names the level in its medians.
   const SimRun table = Sim("balance --levels 1 --seeds 1 --seconds 2 --idle-seconds 2");
   ASSERT_EQ(table.status, 0) << table.out;
   EXPECT_NE(table.out.find("bot median"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("not symmetric"), std::string::npos) << table.out;
+}
+
+// Every match must end: of the two bots' matches, 95% within five minutes and none without an
+// outcome at ten. A level where nobody can lay a way stalls (each such match is named); one that
+// is won only after about seven minutes ends, but too late; the shipped first level passes.
+TEST(SimTool, BalanceFailsUnlessEveryMatchEnds) {
+  testutil::TempFolder folder;
+  const std::filesystem::path copy = folder.File("assets");
+  std::filesystem::copy(WB_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+  const std::string tower = R"({"P": {"x": %X, "z": %Z}, "L": 5, "ML": 20, "AD": 3, "AR": 2, "SUpL": 1, "RUpL": 0.5, "BS": 8})";
+  auto at = [](std::string text, const char* x, const char* z) {
+    text.replace(text.find("%X"), 2, x);
+    text.replace(text.find("%Z"), 2, z);
+    return text;
+  };
+  // Towers only: no side has a way slot.
+  const std::string stalled = R"({"Player": {"PT": 0, "PC": 0, "H": [], "T": [)" + at(tower, "-1", "-5") +
+                              R"(]}, "AI": [{"PT": 1, "PC": 2, "H": [], "T": [)" + at(tower, "2", "5") +
+                              R"(], "AD": 1, "MinRD": 1, "MaxRD": 2}], "Obst": []})";
+  // One house at stage 1 that makes a warrior every hundred seconds against a neutral house at level 3.
+  const std::string slow =
+      R"({"Player": {"PT": 0, "PC": 0, "H": [{"P": {"x": 0, "z": -4}, "L": 3, "ML": 30, "WT": 1, "WS": 0.005, "CWC": 0.2,
+         "SC": 1, "GL": 2.5}], "T": []}, "AI": [], "Nplayer": {"PT": 2, "PC": 4, "H": [{"P": {"x": 0, "z": 2}, "L": 3,
+         "ML": 30, "WT": 1, "WS": 0.3, "CWC": 0.2, "SC": 1, "GL": 2.5}], "T": []}, "Obst": []})";
+  struct Case {
+    const char* name;
+    std::string level;  // empty: the shipped one
+    bool ok;
+    std::vector<std::string> messages;
+    size_t unended;
+  };
+  const Case cases[] = {
+      {"nobody can act", stalled, false,
+       {"stalemate: level 1, seed 1, greedy bot: no outcome after 600 s",
+        "stalemate: level 1, seed 1, novice bot: no outcome after 600 s", "not every match ends"},
+       2},
+      {"won after seven minutes", slow, false, {"ended within 300 s: 0 of 2", "not every match ends"}, 0},
+      {"shipped", "", true, {}, 0},
+  };
+  const std::string file = "assets/ResCfgs/level/Levels/Level1.json";
+  const std::string original = folder.Read(file);
+  for (const Case& c : cases) {
+    folder.Write(file, c.level.empty() ? original : c.level);
+    const SimRun run = Sim("balance --levels 1 --seeds 1 --idle-seconds 1 --jobs 2 --json --assets " + copy.string());
+    EXPECT_EQ(run.status == 0, c.ok) << c.name << ": " << run.out;
+    for (const auto& m : c.messages) EXPECT_NE(run.out.find(m), std::string::npos) << c.name << ": " << run.out;
+    const auto report = LastJsonLine(run.out);
+    ASSERT_TRUE(report.is_object()) << c.name << ": " << run.out;
+    const auto& ending = report["ending"];
+    EXPECT_EQ(ending["checked"], true) << c.name;
+    EXPECT_EQ(ending["ok"], c.ok) << c.name;
+    EXPECT_EQ(ending["matches"], 2) << c.name;
+    EXPECT_EQ(ending["unended"].size(), c.unended) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(ending["endedWithin"], 2) << c.name;
+    }
+  }
 }
 
 TEST(SimTool, BalanceRefusesBadRangesAndCounts) {
