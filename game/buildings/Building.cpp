@@ -173,6 +173,7 @@ void Building::GenerateHouseUI() {
   HouseUI = overlay->AddHouseUI();
   if (::game::HouseUI* label = HouseUI.Get()) {
     label->Init(buildingConfig ? buildingConfig->houseUIType : ::game::HouseUIType::Default);
+    label->SetCountsForWin(!isCanBeIgnoreToWin);
   }
 }
 

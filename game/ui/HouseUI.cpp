@@ -110,6 +110,14 @@ void HouseUI::SetSide(PlayersColors side, const engine::Color& colour) {
   emblem->GetSceneObject().SetActive(has);
 }
 
+void HouseUI::SetCountsForWin(bool counts) {
+  engine::Image* back = Back.Get();
+  if (!back) return;
+  engine::Color c = back->GetColor();
+  c.w = counts ? 1.0f : kNotCountedBackAlpha;
+  back->SetColor(c);
+}
+
 void HouseUI::FollowPos(const engine::Vec3& worldPos) {
   const engine::Camera* camera = engine::Camera::Main(GetScene());
   if (!camera) {
@@ -133,7 +141,8 @@ void HouseUI::Reflect(engine::FieldList<HouseUI>& f) {
       .Add("sideEmblems", &HouseUI::sideEmblems)
       .Add("Emblem", &HouseUI::Emblem)
       .Add("Edge", &HouseUI::Edge)
-      .Add("Plate", &HouseUI::Plate);
+      .Add("Plate", &HouseUI::Plate)
+      .Add("Back", &HouseUI::Back);
 }
 
 }  // namespace game

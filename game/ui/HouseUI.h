@@ -43,6 +43,10 @@ class HouseUI : public engine::Component {
   // The plate behind the caption. It pops with the caption, scale for scale, and the caption is fitted
   // inside it at rest, so no caption leaves its plate at any point of a pop.
   engine::Ref<engine::Transform> Plate;
+  // The plate's filling: a building that does not count for the win shows a hollow plate (its edge
+  // and caption only), so it reads apart from those that must be taken.
+  engine::Ref<engine::Image> Back;
+  static constexpr float kNotCountedBackAlpha = 0.25f;
 
   // Default hides the icon; Shield and Sword show it with their sprite.
   void Init(HouseUIType type);
@@ -57,6 +61,8 @@ class HouseUI : public engine::Component {
   void FollowPos(const engine::Vec3& worldPos);
   // Marks the label with its building's side: the emblem of that colour and the plate's edge in it.
   void SetSide(PlayersColors side, const engine::Color& colour);
+  // A full plate for a building that counts for the win, a hollow one for one that does not.
+  void SetCountsForWin(bool counts);
 
  private:
   // Tweens the caption's scale, and the plate's with it, to scale; then runs onComplete.

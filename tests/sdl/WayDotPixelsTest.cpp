@@ -53,12 +53,10 @@ TEST(WayDotPixels, FreeDotsAreFilledAndUsedOnesHollowAtPhoneSize) {
   // The label pictures are small enough to share the interface's one texture with the texts: the
   // whole interface of play is one draw call, however many labels there are.
   EXPECT_EQ(game.ui.DrawCalls(), 1);
-  // The grass beside the row, for comparison.
+  // The row lies on the label's dark plate: a free dot is a bright disc on it, a used one a bright
+  // ring around a dark middle.
   const Dot& last = dots.back();
-  const Vec2 beside = last.centre + Vec2(3 * last.radius, 0);
-  ASSERT_TRUE(WindowedGame::Passes(frame, beside, [](const uint8_t* p) { return p[1] > p[0] + 15 && p[1] > p[2] + 15; }))
-      << "no grass beside the dots";
-  const int grass = Luma(frame.PixelAt(static_cast<int>(beside.x), frame.Height() - 1 - static_cast<int>(beside.y)));
+  constexpr int kDark = 110, kRimLight = 160;
   // At 1080 x 1920 a millimetre of a phone's screen is about 16 pixels: a dot is more than two across.
   EXPECT_GE(2 * last.radius, 32) << "dot diameter in pixels";
   auto centreLuma = [&](const Dot& d) {
@@ -72,7 +70,7 @@ TEST(WayDotPixels, FreeDotsAreFilledAndUsedOnesHollowAtPhoneSize) {
     for (int k = 0; k < 8; ++k) {
       const float a = 0.785398f * static_cast<float>(k);
       n += WindowedGame::Passes(frame, d.centre + 0.52f * d.radius * Vec2(std::cos(a), std::sin(a)),
-                                [&](const uint8_t* p) { return Luma(p) > grass + 30; });
+                                [&](const uint8_t* p) { return Luma(p) > kRimLight; });
     }
     return n;
   };
@@ -80,7 +78,7 @@ TEST(WayDotPixels, FreeDotsAreFilledAndUsedOnesHollowAtPhoneSize) {
   for (size_t i = 0; i < dots.size(); ++i) {
     const bool isUsed = static_cast<int>(dots.size() - i) <= used;
     if (isUsed) {
-      EXPECT_LT(centreLuma(dots[i]), grass - 20) << "dot " << i << ": a used dot's middle is darker than the grass";
+      EXPECT_LT(centreLuma(dots[i]), kDark) << "dot " << i << ": a used dot's middle is dark";
       EXPECT_GE(rimLight(dots[i]), 6) << "dot " << i << ": of 8 points on the used dot's rim";
     } else {
       EXPECT_GT(centreLuma(dots[i]), 200) << "dot " << i << ": a free dot is bright white";

@@ -2,6 +2,7 @@
 
 #include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
+#include "game/level/LevelSys.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/HouseUI.h"
@@ -40,6 +41,28 @@ TEST(GameFlow, StartGivesEveryBuildingALabelAndRestartTakesThemAway) {
   EXPECT_FALSE(windows.GetWind<game::LevelWind>()->IsOpen());
   EXPECT_EQ(game.Level().buildings().size(), buildings);  // the same level, loaded afresh
   EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 1);
+}
+
+// On a level where some buildings do not count for the win (level 4's far towers), their labels show
+// a hollow plate and every other label a full one.
+TEST(GameFlow, BuildingsThatDoNotCountForTheWinShowAHollowPlate) {
+  HeadlessGame game;
+  ASSERT_TRUE(game.Boot());
+  game.Frames(1);
+  game.Game().LevelSys->LoadLevel(4);
+  game.Frames(2);
+  game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  game.Frames(2);
+  int hollow = 0, full = 0;
+  for (const auto& ref : game.Level().buildings()) {
+    const game::Building* b = ref.Get();
+    ASSERT_TRUE(b && b->Label() && b->Label()->Back);
+    const float alpha = b->Label()->Back->GetColor().w;
+    EXPECT_FLOAT_EQ(alpha, b->IsCanBeIgnoreToWin() ? game::HouseUI::kNotCountedBackAlpha : 1.0f);
+    ++(b->IsCanBeIgnoreToWin() ? hollow : full);
+  }
+  EXPECT_GT(hollow, 0);
+  EXPECT_GT(full, 0);
 }
 
 }  // namespace

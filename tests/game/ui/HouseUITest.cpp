@@ -117,6 +117,21 @@ TEST(HouseUI, SideGivesTheEmblemShapeAndTheEdgeColour) {
   EXPECT_EQ(ui->Edge->GetColor(), engine::Color(0.7f, 0.7f, 0.7f, 1));
 }
 
+// The plate is full for a building that counts for the win and hollow for one that does not, keeping
+// its colour; the change goes both ways.
+TEST(HouseUI, CountsForWinFillsThePlateAndNotCountingHollowsIt) {
+  LabelRig rig;
+  HouseUI* ui = rig.wind->AddHouseUI();
+  ASSERT_TRUE(ui->Back);
+  const engine::Color before = ui->Back->GetColor();
+  for (const bool counts : {false, true, false}) {
+    ui->SetCountsForWin(counts);
+    const engine::Color c = ui->Back->GetColor();
+    EXPECT_FLOAT_EQ(c.w, counts ? 1.0f : HouseUI::kNotCountedBackAlpha) << counts;
+    EXPECT_EQ(engine::Vec3(c), engine::Vec3(before)) << counts;
+  }
+}
+
 // Used dots are half transparent and hollow, free ones opaque and filled: they differ in shape too.
 TEST(HouseUI, UsedWayNumDimsAndHollowsTheLastDotsKeepingColourAndReachesHiddenDots) {
   LabelRig rig;

@@ -1,0 +1,241 @@
+// Every shipped level in the drawn window, on a 9:16 and a 9:20 phone held upright and on a 16:9 screen
+// held sideways, at 10 s and 60 s of play: no building label covers another building or another label,
+// and each label sits within its own building's height on the screen. The frames looked at are kept as
+// pictures beside the test results (screens/shapes), so what the test judged can be seen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "WindowedGame.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/buildings/Building.h"
+#include "game/shell/PathDefine.h"
+#include "game/ui/HouseUI.h"
+
+namespace {
+
+using testutil::WindowedGame;
+namespace fs = std::filesystem;
+using engine::Vec2;
+
+struct Box {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  void Add(Vec2 p) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  bool Empty() const { return x1 < x0; }
+  bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  std::string Str() const {
+    return "[" + std::to_string(int(x0)) + "," + std::to_string(int(y0)) + " .. " + std::to_string(int(x1)) + "," +
+           std::to_string(int(y1)) + "]";
+  }
+};
+
+using Polygon = std::vector<Vec2>;
+
+float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The convex hull (counter-clockwise) of a point set.
+Polygon Hull(std::vector<Vec2> p) {
+  std::sort(p.begin(), p.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (p.size() < 3) return p;
+  Polygon h(2 * p.size());
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && Cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+// Separating axes: the box's two and the polygon's edge normals.
+bool Overlaps(const Box& b, const Polygon& poly) {
+  if (poly.size() < 3) return false;
+  Box pb;
+  for (Vec2 v : poly) pb.Add(v);
+  if (!b.Overlaps(pb)) return false;
+  const Vec2 corners[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 a = poly[i], c = poly[(i + 1) % poly.size()];
+    const Vec2 n(c.y - a.y, a.x - c.x);  // outward for a counter-clockwise polygon
+    const float edge = glm::dot(n, a);
+    bool allOutside = true;
+    for (Vec2 q : corners) allOutside = allOutside && glm::dot(n, q) >= edge;
+    if (allOutside) return false;
+  }
+  return true;
+}
+
+// A building as drawn: the screen triangles of its shown meshes (the tower's ring is not the
+// building) and the box around them all.
+struct Drawn {
+  std::vector<Polygon> parts;
+  Box box;
+};
+
+bool UnderRing(const engine::Transform* t) {
+  for (; t; t = t->Parent())
+    if (t->GetSceneObject().Name() == "TowerRadius") return true;
+  return false;
+}
+
+Drawn DrawnBuilding(WindowedGame& game, const game::Building& building) {
+  Drawn d;
+  for (const auto* r : building.GetSceneObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+    if (!r->GetMesh() || UnderRing(&r->GetTransform())) continue;
+    const engine::Mat4& m = r->GetTransform().LocalToWorld();
+    std::vector<Vec2> screen;
+    for (const engine::MeshVertex& v : r->GetMesh()->Vertices()) {
+      screen.push_back(game.Screen(engine::Vec3(m * engine::Vec4(v.position, 1))));
+      d.box.Add(screen.back());
+    }
+    const auto& index = r->GetMesh()->Indices();
+    for (size_t i = 0; i + 2 < index.size(); i += 3) {
+      Polygon tri = Hull({screen[index[i]], screen[index[i + 1]], screen[index[i + 2]]});
+      if (tri.size() == 3) d.parts.push_back(std::move(tri));
+    }
+  }
+  return d;
+}
+
+// The shown pictures of a label (plate, icon, emblem, dots), each a screen box, at rest: a plate in
+// the middle of its half-second pop is judged at the size it returns to.
+std::vector<Box> LabelBoxes(const game::HouseUI& label) {
+  std::vector<Box> boxes;
+  const engine::Transform* plate = label.Plate.Get();
+  for (const auto* image : label.GetSceneObject().GetComponentsInChildren<engine::Image>()) {
+    if (image->GetColor().w <= 0) continue;
+    engine::Vec3 c[4];
+    engine::RectOf(image->GetSceneObject())->GetWorldCorners(c);
+    Box b;
+    for (const auto& v : c) b.Add(Vec2(v));
+    if (plate && image->GetTransform().Parent() == plate && plate->LocalScale().x > 0) {
+      const float k = 1 / plate->LocalScale().x;
+      const Vec2 mid((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2), half((b.x1 - b.x0) * k / 2, (b.y1 - b.y0) * k / 2);
+      b = Box{mid.x - half.x, mid.y - half.y, mid.x + half.x, mid.y + half.y};
+    }
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
+Box Around(const std::vector<Box>& boxes) {
+  Box all;
+  for (const Box& b : boxes) all.Add({b.x0, b.y0}), all.Add({b.x1, b.y1});
+  return all;
+}
+
+struct Shape {
+  const char* name;
+  int width, height;
+};
+constexpr Shape kShapes[] = {{"9x16", 540, 960}, {"9x20", 432, 960}, {"16x9", 960, 540}};
+
+// One fault per label and rule, naming the level, the shape, the time and the buildings.
+std::vector<std::string> LabelFaults(WindowedGame& game, const std::string& where) {
+  std::vector<std::string> faults;
+  struct Entry {
+    const game::Building* building;
+    Drawn drawn;
+    std::vector<Box> label;
+  };
+  std::vector<Entry> entries;
+  for (const auto& ref : game.Level().buildings()) {
+    const game::Building* b = ref.Get();
+    if (!b || !b->Label()) continue;
+    entries.push_back({b, DrawnBuilding(game, *b), LabelBoxes(*b->Label())});
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    const std::string who = where + " building " + std::to_string(i);
+    const Box label = Around(e.label);
+    if (label.Empty()) {
+      faults.push_back(who + ": its label shows nothing");
+      continue;
+    }
+    if (label.y0 < e.drawn.box.y0 || label.y1 > e.drawn.box.y1)
+      faults.push_back(who + ": label " + label.Str() + " leaves the building's height " + e.drawn.box.Str());
+    for (size_t j = 0; j < entries.size(); ++j) {
+      if (j == i) continue;
+      const Entry& o = entries[j];
+      bool coversBuilding = false, coversLabel = false;
+      for (const Box& part : e.label) {
+        for (const Polygon& p : o.drawn.parts) coversBuilding = coversBuilding || Overlaps(part, p);
+        if (j > i)
+          for (const Box& other : o.label) coversLabel = coversLabel || part.Overlaps(other);
+      }
+      if (coversBuilding)
+        faults.push_back(who + " " + e.drawn.box.Str() + ": label " + label.Str() + " covers building " + std::to_string(j) + " " + o.drawn.box.Str());
+      if (coversLabel) faults.push_back(who + ": label covers the label of building " + std::to_string(j));
+    }
+  }
+  return faults;
+}
+
+// Labels stay clear of their neighbours on every level and screen shape, at 10 s and at 60 s.
+class LabelPlacement : public testing::TestWithParam<Shape> {};
+
+TEST_P(LabelPlacement, NoLabelCoversAnotherBuildingOrLabel) {
+  const Shape shape = GetParam();
+  const fs::path dir = fs::path("screens") / "shapes";
+  fs::create_directories(dir);
+  for (int level = 1; level <= game::Constant::MaxLevel; ++level) {
+    WindowedGame game({.width = shape.width, .height = shape.height}, std::string("Shapes") + shape.name, true,
+                      R"({"CurrentLevelNum":)" + std::to_string(level) + R"(,"Coin":0})");
+    ASSERT_TRUE(game.Booted()) << game.Error();
+    game.PressStart();
+    int seconds = 0;
+    for (const int at : {10, 60}) {
+      game.drawing = false;
+      game.Frames(60 * (at - seconds) - 1);
+      game.drawing = true;
+      game.Frames(1);
+      seconds = at;
+      const std::string name = std::string("level") + std::to_string(level) + "_" + shape.name + "_" + std::to_string(at) + "s";
+      EXPECT_TRUE(engine::WritePng(game.Frame(), (dir / (name + ".png")).string())) << name;
+      for (const std::string& fault : LabelFaults(game, name)) ADD_FAILURE() << fault;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LabelPlacement, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<Shape>& p) { return std::string("s") + p.param.name; });
+
+// The side's emblem and the role icon on a 412-pixel-wide phone (the browser test's screen) are at
+// least 14 pixels on each side, large enough to tell the shapes apart.
+TEST(LabelPlacement, EmblemsReadOnANarrowPhone) {
+  constexpr float kSmallest = 14;
+  WindowedGame game({.width = 412, .height = 915}, "Emblems", true, R"({"CurrentLevelNum":4,"Coin":0})");
+  ASSERT_TRUE(game.Booted()) << game.Error();
+  game.PressStart();
+  int seen = 0;
+  for (const auto& ref : game.Level().buildings()) {
+    const game::HouseUI* label = ref.Get() ? ref->Label() : nullptr;
+    ASSERT_TRUE(label);
+    for (const engine::Image* mark : {label->Emblem.Get(), label->Iron.Get()}) {
+      if (!mark || !mark->GetSceneObject().ActiveInHierarchy()) continue;
+      engine::Vec3 c[4];
+      engine::RectOf(mark->GetSceneObject())->GetWorldCorners(c);
+      Box b;
+      for (const auto& v : c) b.Add(Vec2(v));
+      EXPECT_GE(b.x1 - b.x0, kSmallest) << mark->GetSceneObject().Name();
+      EXPECT_GE(b.y1 - b.y0, kSmallest) << mark->GetSceneObject().Name();
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
+
+}  // namespace
