@@ -25,3 +25,6 @@ enable_testing()
 add_test(NAME web_browser
          COMMAND bash "${CMAKE_SOURCE_DIR}/tests/web/run.sh" "${WB_WEB_PAGE_DIR}" "${CMAKE_BINARY_DIR}/tests" "${WB_NATIVE_SIM}")
 set_tests_properties(web_browser PROPERTIES TIMEOUT 900)
+# The page's server on its own: methods, compressed twins and ETags, unreadable files, its command line.
+add_test(NAME web_serve COMMAND node --test "${CMAKE_SOURCE_DIR}/tests/web/serve_test.js")
+set_tests_properties(web_serve PROPERTIES TIMEOUT 120)

@@ -118,6 +118,7 @@ void SaveSvc::Load() {
   }
   if (fault.empty()) {
     data = read;
+    lastWritten = ToJson(read);
     return;
   }
   brokenFileInPlace = true;
@@ -166,11 +167,16 @@ bool SaveSvc::Write() {
     engine::Log::Error(file + ": cannot create the folder: " + ec.message() + "; retried at the next pause or quit");
     return false;
   }
+  // The same record again would only rewrite the file: a copy shown again after another one saved
+  // must not put its older file back.
+  std::string text = ToJson(data);
+  if (lastWritten == text && fs::exists(file, ec)) return true;
   std::string error;
-  if (!engine::WriteFileAtomic(file, ToJson(data), &error)) {
+  if (!engine::WriteFileAtomic(file, text, &error)) {
     engine::Log::Error(file + ": " + error + "; retried at the next pause or quit");
     return false;
   }
+  lastWritten = std::move(text);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -17,7 +18,8 @@ struct SaveData {
 
 // Keeps the player's progress: read from "SaveData/GameData.json" of the scene platform's persistent
 // data folder when the component is created, written when the application enters pause, when it
-// quits, and on the frame after RequestSave. A file that cannot be read as a save record is set
+// quits, and on the frame after RequestSave, each time only when the record differs from the one last
+// written or read (the file stays as it is). A file that cannot be read as a save record is set
 // aside (GameData.json.broken-<n>) and play starts from the defaults; a failed write is reported
 // and the next pause or quit tries again. The service holds a lock on the data folder while it lives:
 // a second copy of the game on the same folder says so once and plays without saving, so neither
@@ -88,6 +90,7 @@ class SaveSvc : public engine::Component {
   bool lastSaveFailed = false;
   std::unique_ptr<engine::FolderLock> folderLock;
   std::string folder;
+  std::optional<std::string> lastWritten;  // the record as last written or read: unchanged, not written again
 };
 
 }  // namespace game

@@ -3,7 +3,9 @@
 // phone's size with touch, the first frame's pixels, start and a way laid by real touch events,
 // warriors, level 1 won, the save surviving a hidden tab and a reload, a start with the network gone,
 // the pages for bad input (no WebGL 2, no IndexedDB, a bundle cut short, a corrupt save), and a match
-// recorded in the page and replayed by the native command-line tool to the same outcome and state.
+// recorded in the page and replayed by the native command-line tool to the same outcome and state; two tabs
+// of one profile and their one saver, the options a link may carry, a notch, a new build behind a plain
+// static server, a bundle cut in transit.
 //   node browser_test.js PAGE-FOLDER [--out FOLDER] [--sim NATIVE-SIM] [--figures]
 // The game is read through window.waybound.state (web/page.js). Screenshots go to --out.
 const { spawnSync } = require('child_process');
@@ -157,6 +159,47 @@ async function hideAndShow(page) {
   return { hidden, whileHidden };
 }
 
+// The save as IndexedDB holds it (read from a page of the site): the record, or null.
+function readSave(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/data');
+    open.onsuccess = () => {
+      if (!open.result.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/SaveData/GameData.json');
+      get.onsuccess = () => {
+        try {
+          resolve(get.result ? JSON.parse(new TextDecoder().decode(get.result.contents)) : null);
+        } catch {
+          resolve('unreadable');
+        }
+      };
+      get.onerror = () => resolve(null);
+    };
+    open.onerror = () => resolve(null);
+  }));
+}
+
+// Writes a save record into IndexedDB as another tab's game would have.
+function writeSave(page, text) {
+  return page.evaluate((contents) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      const store = tx.objectStore('FILE_DATA');
+      const when = new Date();
+      store.put({ timestamp: when, mode: 16877 }, '/data/SaveData');
+      store.put({ timestamp: when, mode: 33206, contents: new TextEncoder().encode(contents) }, '/data/SaveData/GameData.json');
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    };
+    open.onerror = () => reject(open.error);
+  }), text);
+}
+
+const record = (s) => s && s !== 'unreadable' ? s.CurrentLevelNum + '/' + s.Coin : String(s);
+const noticeText = (page) => page.$eval('#notice', (e) => e.textContent);
+
 function newContextPage(browser) {
   return browser.createBrowserContext().then(async (context) => {
     const page = await context.newPage();
@@ -182,15 +225,30 @@ async function playthrough(browser, url, figures) {
   const page = await newContextPage(browser);
   const lines = [];
   watchConsole(page, lines);
+  // An older tab of the same browser profile, open before this one and left at its start window.
+  const older = await page.browserContext().newPage();
+  await older.emulate({ viewport: kPhone, userAgent: await browser.userAgent() });
+  const olderLines = [];
+  watchConsole(older, olderLines);
+  await older.goto(url);
+  await waitState(older, 'the older tab starts', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
+  check('the first tab takes the save lock', await older.evaluate(() => window.waybound.saveLock) === 'held');
   // Headless Chromium has no vibrator: count what the game asks of the interface.
   await page.evaluateOnNewDocument(() => {
     window.wbVibrations = [];
     Object.defineProperty(navigator, 'vibrate', { value: (ms) => { window.wbVibrations.push(ms); return true; } });
   });
+  // Only the tab in front gets frames.
+  await page.bringToFront();
   const begin = Date.now();
   await page.goto(url);
   const first = await waitState(page, 'the game draws its first frame', (s) => s.frame >= 1, kBootTimeout);
   figures.firstFrameMs = Date.now() - begin;
+  check('the newer tab saves', await page.evaluate(() => window.waybound.saveLock) === 'held');
+  await waitState(older, 'the older tab plays on', (s) => s.frame >= 20, 5000);
+  const lostSaying = () => olderLines.filter((l) => l.includes('opened in another tab')).length;
+  check('the older tab says once that it plays on unsaved', lostSaying() === 1 &&
+        await older.evaluate(() => window.waybound.saving === false), lostSaying() + ' times');
   check('the first frame is drawn', true, figures.firstFrameMs + ' ms after navigation');
   check('the canvas is drawn at the device pixel ratio', first.width === kPhone.width * 2 && first.height === kPhone.height * 2,
         first.width + ' x ' + first.height);
@@ -255,18 +313,37 @@ async function playthrough(browser, url, figures) {
   const again = await hideAndShow(page);
   check('hidden again: paused and saved', again.whileHidden && again.whileHidden.paused === true);
   // The IndexedDB write runs after the hide; give it a moment before the page goes.
-  await page.waitForFunction(() => new Promise((resolve) => {
-    const open = indexedDB.open('/data');
-    open.onsuccess = () => {
-      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/SaveData/GameData.json');
-      get.onsuccess = () => resolve(!!get.result && new TextDecoder().decode(get.result.contents).includes('"CurrentLevelNum":2'));
-      get.onerror = () => resolve(false);
-    };
-    open.onerror = () => resolve(false);
-  }), { timeout: 10000 }).then(() => check('the save reached IndexedDB', true), () => check('the save reached IndexedDB', false));
+  let saved = null;
+  for (const until = Date.now() + 10000; Date.now() < until && record(saved) !== '2/50';) {
+    saved = await readSave(page);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  check('the save reached IndexedDB', record(saved) === '2/50', record(saved));
+
+  // The older tab, still at level 1, never writes over the newer tab's progress: not when it is hidden
+  // and shown, nor when it is reloaded (it then reads that progress and saves from there), nor closed.
+  const olderHidden = await hideAndShow(older);
+  check('the older tab is hidden and shown', olderHidden.hidden === 'hidden');
+  await new Promise((r) => setTimeout(r, 1000));
+  check('the older tab hidden and shown leaves the newer progress', record(await readSave(page)) === '2/50', record(await readSave(page)));
+  await older.bringToFront();
+  await older.reload();
+  const olderAgain = await waitState(older, 'the older tab reloads', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
+  check('the older tab reloaded continues from the newer progress', olderAgain.level === 2 && olderAgain.coins === 50,
+        'level ' + olderAgain.level + ', coins ' + olderAgain.coins);
+  await hideAndShow(older);
+  await new Promise((r) => setTimeout(r, 1000));
+  check('the reloaded tab hidden leaves the progress', record(await readSave(page)) === '2/50', record(await readSave(page)));
+  await older.close();
+  await page.bringToFront();
+  await new Promise((r) => setTimeout(r, 500));
+  check('the older tab closed leaves the progress', record(await readSave(page)) === '2/50', record(await readSave(page)));
+  const takenOver = lines.filter((l) => l.includes('opened in another tab')).length;
+  check('the newer tab says once that the reloaded one saves now', takenOver === 1, takenOver + ' times');
 
   await page.reload();
   const reloaded = await waitState(page, 'the reloaded game starts', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
+  check('the reloaded tab saves again', await page.evaluate(() => window.waybound.saveLock) === 'held');
   check('a reload continues at the saved level with the saved coins', reloaded.level === 2 && reloaded.coins === 50,
         'level ' + reloaded.level + ', coins ' + reloaded.coins);
   await shot(page, 'web-reloaded');
@@ -278,6 +355,37 @@ async function playthrough(browser, url, figures) {
   await page.setViewport(kPhone);
   await waitState(page, 'the canvas follows the rotation back', (s) => s.width === kPhone.width * 2, 10000);
   return page;
+}
+
+// Options from a link never reach the save: those that could are ignored and named on the page; the
+// tests' own hooks work only on a test page, which keeps its save in memory. The save is 2/50 here.
+async function linkOptions(page, url) {
+  const cases = [
+    { query: '?arg=--level&arg=1', level: 2, ignored: '--level' },
+    { query: '?arg=--record&arg=/data/SaveData/GameData.json&arg=--stats', level: 2, ignored: '--record' },
+    { query: '?arg=--level-file&arg=/levels/WarriorStress.json', level: 2, ignored: '--level-file' },
+    { query: '?arg=--msaa&arg=2&arg=--stats', level: 2, ignored: null },
+    { query: '?test=1&arg=--level&arg=3', level: 3, ignored: null, test: true },
+  ];
+  for (const c of cases) {
+    const lines = [];
+    watchConsole(page, lines);
+    await page.goto(url + c.query);
+    const s = await waitState(page, c.query + ': the game starts', (t) => t.frame >= 20 && t.buttons.BtnStart, kBootTimeout);
+    check(c.query + ': plays level ' + c.level, s.level === c.level, 'level ' + s.level);
+    const notice = await noticeText(page);
+    if (c.ignored) check(c.query + ': the page names the ignored option', notice.includes(c.ignored), notice);
+    else check(c.query + ': nothing is ignored', !/ignored/.test(notice), notice);
+    check(c.query + (c.test ? ': a test page keeps no save' : ': the page saves'),
+          await page.evaluate(() => window.waybound.saving) === !c.test);
+    await hideAndShow(page);
+    await new Promise((r) => setTimeout(r, 700));
+    check(c.query + ': the save is untouched', record(await readSave(page)) === '2/50', record(await readSave(page)));
+    page.removeAllListeners('console');
+  }
+  watchConsole(page);
+  await page.goto(url);
+  await waitState(page, 'the game starts again without options', (t) => t.frame >= 20 && t.buttons.BtnStart, kBootTimeout);
 }
 
 async function offline(page, server) {
@@ -331,7 +439,7 @@ async function badInput(browser, url) {
     await page.setRequestInterception(true);
     let cut = true;
     page.on('request', (request) => {
-      if (cut && request.url().endsWith('/waybound.data')) {
+      if (cut && new URL(request.url()).pathname.endsWith('/waybound.data')) {
         cut = false;
         fetch(request.url()).then((r) => r.arrayBuffer()).then((data) => {
           const half = Buffer.from(data).subarray(0, data.byteLength >> 1);
@@ -380,17 +488,42 @@ async function badInput(browser, url) {
     const report = lines.find((l) => l.includes('GameData.json') && l.includes('kept as GameData.json.broken-'));
     check('the corrupt save is reported and kept aside', !!report, report);
     check('the game starts from the defaults', s.level === 1 && s.coins === 0, 'level ' + s.level + ', coins ' + s.coins);
+    const notice = await noticeText(page);
+    check('the page says the save could not be read', notice.includes('Your saved progress could not be read; it was kept aside'), notice);
+    const told = lines.filter((l) => l.includes('could not be read; it was kept aside')).length;
+    check('the page says it once', told === 1, told + ' times');
+    await page.browserContext().close();
+  }
+  // A browser without the Web Locks API: the game saves as before and says once that a second tab could
+  // overwrite; a tab shown again whose progress did not change writes nothing over another tab's save.
+  {
+    const page = await newContextPage(browser);
+    const lines = [];
+    watchConsole(page, lines);
+    await page.evaluateOnNewDocument(() => { Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined }); });
+    await page.goto(new URL('manifest.webmanifest', url).href);
+    await writeSave(page, '{"CurrentLevelNum":3,"Coin":100}');
+    await page.goto(url);
+    const s = await waitState(page, 'without Web Locks the game starts', (t) => t.frame >= 20 && t.buttons.BtnStart, kBootTimeout);
+    check('without Web Locks the save is read', s.level === 3 && s.coins === 100, 'level ' + s.level + ', coins ' + s.coins);
+    const warned = lines.filter((l) => l.includes('could overwrite')).length;
+    check('without Web Locks the page says once that a second tab could overwrite', warned === 1, warned + ' times');
+    check('without Web Locks the page saves', await page.evaluate(() => window.waybound.saving && window.waybound.saveLock === 'none'));
+    await writeSave(page, '{"CurrentLevelNum":4,"Coin":150}');  // another tab's newer progress
+    await hideAndShow(page);
+    await new Promise((r) => setTimeout(r, 1000));
+    check('a tab shown again with unchanged progress writes nothing', record(await readSave(page)) === '4/150', record(await readSave(page)));
     await page.browserContext().close();
   }
 }
 
-// A short match played by touch in a page asked to record (?arg=--record&arg=FILE), a way laid with the
+// A short match played by touch in a test page asked to record (?test=1&arg=--record&arg=FILE), a way laid with the
 // phone turned before it turns back: the page hands out
 // the recording, and the native sim replays it to the outcome and state hash the page's game had when
 // the recording was read, through the pointer events the page's frames saw.
 async function recordedMatch(browser, url) {
   const page = await newContextPage(browser);
-  await page.goto(url + '?arg=--record&arg=/tmp/match.jsonl');
+  await page.goto(url + '?test=1&arg=--record&arg=/tmp/match.jsonl');
   const ready = await waitState(page, 'the recording game shows its start window', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
   await tap(page, ready.buttons.BtnStart);
   const playing = await waitState(page, 'the recorded match starts', (s) => !s.buttons.BtnStart && s.buildings.length > 0, 20000);
@@ -446,6 +579,174 @@ async function recordedMatch(browser, url) {
   check('the replay lays the two ways the touches laid, the second on the turned screen', laid.length === 2, laid.join(' '));
 }
 
+// A phone with a notch and a home bar (insets set through the page's inset variables, 48 px at the top,
+// 34 px at the bottom): the start window's buttons and the match's top bar (level caption, Restart) sit
+// inside the safe area, the caption's pixels below the notch.
+async function notch(browser, url) {
+  const kTop = 48, kBottom = 34;
+  const page = await newContextPage(browser);
+  await page.evaluateOnNewDocument((top, bottom) => {
+    document.addEventListener('DOMContentLoaded', () => {
+      document.documentElement.style.setProperty('--wb-safe-top', top + 'px');
+      document.documentElement.style.setProperty('--wb-safe-bottom', bottom + 'px');
+    });
+  }, kTop, kBottom);
+  await page.goto(url + '?test=1');
+  const ready = await waitState(page, 'the notched page starts', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
+  const scale = ready.width / kPhone.width;
+  check('the game reads the insets as its safe area', ready.safeArea[1] === kBottom * scale &&
+        ready.safeArea[3] === ready.height - (kTop + kBottom) * scale, JSON.stringify(ready.safeArea));
+  const inside = (b) => b.y >= kTop && b.y + b.h <= kPhone.height - kBottom;
+  for (const name of ['BtnStart', 'BtnSetup']) {
+    const b = ready.buttons[name];
+    check(name + ' is clear of the notch and the home bar', inside(b), JSON.stringify(b));
+  }
+  await shot(page, 'web-notch-start');
+  await tap(page, ready.buttons.BtnStart);
+  const playing = await waitState(page, 'the notched match starts', (s) => !s.buttons.BtnStart && s.buttons.BtnRestart, 20000);
+  const restart = playing.buttons.BtnRestart;
+  check('Restart is below the notch', restart.y >= kTop && inside(restart), JSON.stringify(restart));
+  check('Restart is at least 44 CSS px', restart.w >= 44 && restart.h >= 44, restart.w.toFixed(1) + ' x ' + restart.h.toFixed(1));
+  await new Promise((r) => setTimeout(r, 600));  // the caption's plate pops in
+  const image = await shot(page, 'web-notch-play');
+  const band = (y, h) => countPixels(image, scale, { x: 110, y, w: 192, h }, kColourTests.Light);
+  const underNotch = band(0, kTop), belowNotch = band(kTop, 60);
+  check('the level caption is written below the notch, none of it under', underNotch < 20 && belowNotch > 60,
+        underNotch + ' light pixels under the notch, ' + belowNotch + ' below');
+  await page.browserContext().close();
+}
+
+// The offline copy behind a plain static server that has no ETags and serves week-old file times
+// (Python's http.server): a new build put in place of the old one, with the same old times, runs at the
+// second start; the worker keeps only files of the build's size and hash.
+async function updates(browser) {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-web-site-'));
+  const weekAgo = new Date(Date.now() - 7 * 24 * 3600 * 1000);
+  const plain = (name) => !name.endsWith('.br') && !name.endsWith('.gz');
+  const deploy = (from) => {
+    for (const name of fs.readdirSync(from).filter(plain)) {
+      fs.copyFileSync(path.join(from, name), path.join(site, name));
+      fs.utimesSync(path.join(site, name), weekAgo, weekAgo);
+    }
+  };
+  deploy(pageFolder);
+  // The next build: the same game, a changed page, made by the build's own step.
+  const next = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-web-next-'));
+  const web = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-web-src-'));
+  const source = path.join(__dirname, '../../web');
+  for (const name of fs.readdirSync(source)) fs.copyFileSync(path.join(source, name), path.join(web, name));
+  fs.appendFileSync(path.join(web, 'index.html'), '<!-- the next build -->\n');
+  for (const name of fs.readdirSync(pageFolder).filter(plain)) fs.copyFileSync(path.join(pageFolder, name), path.join(next, name));
+  const stamped = spawnSync(process.execPath, [path.join(__dirname, '../../tools/web/stamp_page.js'), web, next], { encoding: 'utf8' });
+  check('the next build is stamped', stamped.status === 0, (stamped.stderr || '').trim());
+
+  const python = require('child_process').spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+                                                { stdio: ['ignore', 'pipe', 'ignore'] });
+  try {
+    const port = await new Promise((resolve, reject) => {
+      let out = '';
+      python.stdout.on('data', (t) => {
+        out += t;
+        const m = out.match(/port (\d+)/);
+        if (m) resolve(Number(m[1]));
+      });
+      python.on('exit', (code) => reject(new Error('http.server exited with ' + code)));
+    });
+    const url = 'http://127.0.0.1:' + port + '/';
+    const page = await newContextPage(browser);
+    await page.goto(url);
+    await waitState(page, 'the game starts behind http.server', (s) => s.frame >= 20, kBootTimeout);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const first = await page.evaluate(() => window.waybound.build);
+    deploy(next);
+    const second = await page.evaluate(() => fetch('sw.js', { cache: 'no-store' }).then((r) => r.text()).then((t) => t.match(/kVersion = '([0-9a-f]+)'/)[1]));
+    check('the next build has another version', first !== second, first + ' then ' + second);
+    // The first start after the new files arrive may still be the old build; its worker fetches the new.
+    await page.reload();
+    await waitState(page, 'the game starts after the new build is put in place', (s) => s.frame >= 20, kBootTimeout);
+    const installed = await page.waitForFunction((v) => caches.keys().then((k) => k.includes('waybound-' + v) && k.length === 1), { timeout: 60000 }, second)
+      .then(() => true, () => false);
+    check('the new build\'s worker keeps its files and drops the old', installed);
+    await page.reload();
+    await waitState(page, 'the second start', (s) => s.frame >= 20, kBootTimeout);
+    const running = await page.evaluate(() => window.waybound.build);
+    check('the second start runs the new build', running === second, running);
+    // Everything it keeps is the new build's, though the server's old times let the browser's cache
+    // answer with the old files.
+    const kept = await page.evaluate(async () => {
+      const cache = await caches.open((await caches.keys())[0]);
+      const out = {};
+      for (const request of await cache.keys()) out[new URL(request.url).pathname + new URL(request.url).search] = (await (await cache.match(request)).arrayBuffer()).byteLength;
+      return out;
+    });
+    const expected = Object.fromEntries(['index.html', 'page.js', 'waybound.data', 'waybound.js'].map((n) => [n, fs.statSync(path.join(next, n)).size]));
+    const pageKept = Object.entries(kept).find(([k]) => k.startsWith('/page.js?v=' + second));
+    check('the kept page script is the new build\'s', !!pageKept, JSON.stringify(Object.keys(kept)));
+    const indexKept = kept['/index.html'];
+    check('the kept page is the new build\'s', indexKept === expected['index.html'], indexKept + ' of ' + expected['index.html']);
+    await shot(page, 'web-updated');
+    await page.browserContext().close();
+  } finally {
+    python.kill();
+    for (const d of [site, next, web]) fs.rmSync(d, { recursive: true, force: true });
+  }
+}
+
+// The bundle cut short on its way, every time, for the page and its worker: a message and "Try again";
+// the worker keeps nothing short; once the whole file comes, "Try again" starts the game.
+async function cutInTransit(browser, server) {
+  const inner = server.address().port;
+  const bundleFile = path.join(pageFolder, 'waybound.data');
+  let cutting = true;
+  let cuts = 0;
+  const proxy = require('http').createServer((request, response) => {
+    if (cutting && new URL(request.url, 'http://x').pathname === '/waybound.data') {
+      const data = fs.readFileSync(bundleFile);
+      ++cuts;
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': data.length, 'Cache-Control': 'no-cache' });
+      response.write(data.subarray(0, data.length >> 1), () => response.destroy());
+      return;
+    }
+    const forward = require('http').request({ host: '127.0.0.1', port: inner, path: request.url, method: request.method, headers: request.headers },
+      (answer) => {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+      });
+    forward.on('error', () => response.destroy());
+    request.pipe(forward);
+  });
+  await new Promise((r) => proxy.listen(0, '127.0.0.1', r));
+  try {
+    const page = await newContextPage(browser);
+    await page.goto('http://127.0.0.1:' + proxy.address().port + '/');
+    await page.waitForSelector('#retry', { visible: true, timeout: 60000 });
+    const text = await page.$eval('#message', (e) => e.textContent);
+    check('a bundle cut in transit is reported', /waybound\.data/.test(text), text);
+    // The worker's own fetch of the bundle is cut as well: it must keep nothing.
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r && new Promise((resolve) => {
+      const worker = r.installing || r.waiting || r.active;
+      if (!worker || worker.state === 'activated' || worker.state === 'redundant') return resolve();
+      worker.addEventListener('statechange', () => { if (worker.state === 'activated' || worker.state === 'redundant') resolve(); });
+      setTimeout(resolve, 20000);
+    })));
+    const keptBundle = await page.evaluate(async () => {
+      for (const name of await caches.keys()) {
+        const cache = await caches.open(name);
+        for (const request of await cache.keys())
+          if (request.url.includes('waybound.data')) return (await (await cache.match(request)).arrayBuffer()).byteLength;
+      }
+      return 0;
+    });
+    check('no short bundle is kept', keptBundle === 0, keptBundle + ' bytes kept after ' + cuts + ' cut answers');
+    cutting = false;
+    await page.click('#retry');
+    await waitState(page, '"Try again" fetches the bundle anew and starts the game', (t) => t.frame >= 20, kBootTimeout);
+    await page.browserContext().close();
+  } finally {
+    proxy.close();
+  }
+}
+
 (async () => {
   const server = await serve(pageFolder, 0);
   const url = 'http://127.0.0.1:' + server.address().port + '/index.html';
@@ -455,9 +756,13 @@ async function recordedMatch(browser, url) {
   const browser = await puppeteer.launch({ executablePath: kChromium, headless: true, args: flags });
   const figures = {};
   try {
+    await notch(browser, url);
     await badInput(browser, url);
+    await updates(browser);
+    await cutInTransit(browser, server);
     await recordedMatch(browser, url);
     const page = await playthrough(browser, url, figures);
+    await linkOptions(page, url);
     await offline(page, server);
   } catch (e) {
     check('the test ran to its end', false, e.message);

@@ -67,6 +67,45 @@ TEST_F(SaveSvcTest, OnlyTheTransitionIntoPauseWrites) {
   EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":1,"Coin":70})");
 }
 
+// A copy shown again after another wrote the folder (a browser tab without a cross-tab lock) must
+// not put its own older file back when its progress did not change; once it changes, it writes.
+TEST_F(SaveSvcTest, AnUnchangedRecordIsNotWrittenAgain) {
+  struct Case {
+    const char* what;
+    const char* onDisk;  // before the service starts; null: no file
+    bool change;         // the record changes before the second pause
+    const char* after;   // the file after that pause
+  };
+  const Case cases[] = {
+      {"read and unchanged", R"({"CurrentLevelNum":3,"Coin":100})", false, R"({"CurrentLevelNum":9,"Coin":900})"},
+      {"read, then changed", R"({"CurrentLevelNum":3,"Coin":100})", true, R"({"CurrentLevelNum":3,"Coin":101})"},
+      {"written and unchanged", nullptr, false, R"({"CurrentLevelNum":9,"Coin":900})"},
+      {"extra members read as the same record", R"({"CurrentLevelNum":3,"Coin":100,"Note":1})", false,
+       R"({"CurrentLevelNum":9,"Coin":900})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.File("SaveData"));
+    if (c.onDisk) folder.Write(kSave, c.onDisk);
+    auto* save = Create();
+    platform.NotifyPause(true);  // the first hide: writes what it has, or finds it written already
+    platform.NotifyPause(false);
+    folder.Write(kSave, R"({"CurrentLevelNum":9,"Coin":900})");  // another copy saves meanwhile
+    if (c.change) save->SetCoin(save->Coin() + 1);
+    platform.NotifyPause(true);
+    EXPECT_FALSE(save->LastSaveFailed());
+    EXPECT_EQ(folder.Read(kSave), c.after);
+    platform.NotifyPause(false);
+    scene.reset();
+  }
+  // A file removed under it is written again, unchanged or not.
+  auto* save = Create();
+  std::filesystem::remove(folder.File(kSave));
+  platform.NotifyQuit();
+  EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":9,"Coin":900})");
+  EXPECT_FALSE(save->LastSaveFailed());
+}
+
 TEST_F(SaveSvcTest, ResumeWithoutPauseWritesNothing) {
   Create();
   platform.NotifyPause(false);
