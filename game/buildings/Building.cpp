@@ -112,6 +112,9 @@ void Building::Damage(int atk, PlayerController* playerController) {
       const engine::Color colour(taken->wayColor);
       FeedbackFX::Play(GetScene(), FeedbackFX::kCaptureBurst, GetTransform().Parent(), GetTransform().Position(), &colour);
     }
+    AudioSvc& audio = *GameRoot::Of(*this).AudioSvc;
+    audio.PlayAudioByAuSource(GetTransform(), PathDefine::CaptureMusic, "BuildingCaptured", 0);
+    if (previous && previous->PlayerType() == ::game::PlayerType::Player) audio.ShakeLow();
     GameEvents::Report(GetScene(),
                        {.name = "building_captured", .building = this, .owner = playerController, .previous = previous});
     if (auto* l = CurrentLevel(*this)) l->CheckWinFail();

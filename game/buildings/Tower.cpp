@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "game/buildings/Bullet.h"
 #include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
@@ -125,6 +126,8 @@ void Tower::Attack() {
   }
   const engine::Vec4 color = playerMaterialsData ? playerMaterialsData->wayColor : engine::Vec4(1, 1, 1, 1);
   bullet->Init(*this, color, towerData.BS, targetTF.Get());
+  GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::TowerShotMusic, "TowerShot",
+                                                    kShotQuietSeconds);
   GameEvents::Report(GetScene(), {.name = "shot", .from = this, .owner = Owner()});
 }
 

@@ -26,6 +26,8 @@ class Tower : public Building {
   void OnTriggerExitRadius(engine::Collider& other);
   // Fires one bullet at the current target.
   void Attack();
+  // Shots of all towers sound at most this often, so a battle of many towers does not drown the rest.
+  static constexpr float kShotQuietSeconds = 0.15f;
   void Update() override;
 
  protected:

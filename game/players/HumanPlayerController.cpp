@@ -75,8 +75,7 @@ void HumanPlayerController::LateUpdate() {
         building->CreateWay();
       } else if (building && IsOwnBuilding(*building)) {
         // Every way slot of this building is taken (a tower has none): no way starts here.
-        FeedbackFX::Play(scene, FeedbackFX::kRefusedMark, building->GetTransform().Parent(),
-                         FeedbackFX::InFrontOf(scene, building->WayPos()));
+        FeedbackFX::Refuse(*this, building->GetTransform().Parent(), building->WayPos());
       }
       return;
     }

@@ -13,11 +13,19 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenRunner.h"
+#include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
+#include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/Tools.h"
 
 namespace game {
+
+void FeedbackFX::Refuse(const engine::Component& by, engine::Transform* parent, const engine::Vec3& point) {
+  engine::Scene& scene = by.GetScene();
+  Play(scene, kRefusedMark, parent, InFrontOf(scene, point));
+  GameRoot::Of(by).AudioSvc->PlayUiAudio(PathDefine::WayRefusedMusic);
+}
 
 engine::SceneObject* FeedbackFX::Play(engine::Scene& scene, const char* path, engine::Transform* parent,
                                       const engine::Vec3& position, const engine::Color* tint) {

@@ -31,6 +31,9 @@ class FeedbackFX {
   // behind the building.
   static engine::Vec3 InFrontOf(engine::Scene& scene, const engine::Vec3& point);
   static constexpr float kFrontDistance = 1.1f;
+  // The player's press or release refused: the mark in front of a point, under parent, and the
+  // refusal's sound.
+  static void Refuse(const engine::Component& by, engine::Transform* parent, const engine::Vec3& point);
 };
 
 // On an effect's root: removes the effect after its lifetime, and grows it to a scale meanwhile (a

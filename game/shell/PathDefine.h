@@ -14,6 +14,11 @@ struct PathDefine {
   static constexpr const char* LoseMusic = "OpenLoseWindow";
   static constexpr const char* PlayerWarriorDamageHouseMusic = "HouseLevelDown";
   static constexpr const char* HouseMaxMusic = "HouseMaxLevel";
+  // The key moments beside those: a building taken, a tower's shot, the player's way laid or refused.
+  static constexpr const char* CaptureMusic = "BuildingCaptured";
+  static constexpr const char* TowerShotMusic = "TowerShot";
+  static constexpr const char* WayLaidMusic = "WayLaid";
+  static constexpr const char* WayRefusedMusic = "WayRefused";
   static constexpr const char* CoinMove = "";
   static constexpr const char* Coin = "";
   static constexpr const char* LevelData = "ResCfgs/level/Default/LevelView";

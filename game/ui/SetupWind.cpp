@@ -25,9 +25,16 @@ void SetupWind::ClickBtnMusic() {
 }
 
 void SetupWind::ClickBtnSound() {
-  PlayUIClickAudio();
   AudioSvc* audio = audioSvc();
-  audio->SetAudio(!audio->IsOpenAudio());
+  if (audio->IsOpenAudio()) {
+    // Going off mutes the interface player at once, which would swallow its own click: the click
+    // plays on the switch's own player, which the switch does not mute, and finishes.
+    audio->PlayAudioByAuSource(GetTransform(), PathDefine::ButClickMusic, "SoundSwitch", 0);
+    audio->SetAudio(false);
+  } else {
+    audio->SetAudio(true);
+    PlayUIClickAudio();
+  }
   UpdateWind();
 }
 

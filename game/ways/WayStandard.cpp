@@ -18,6 +18,7 @@
 #include "game/shell/GameEvents.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
+#include "game/shell/PathDefine.h"
 #include "game/shell/FeedbackFX.h"
 #include "game/shell/GameRoot.h"
 #include "game/shell/Interfaces.h"
@@ -154,7 +155,7 @@ void WayStandard::Update() {
   if (target && start && isBlock) {
     // Released over a building the way cannot reach: say so where the finger let go.
     const engine::Vec3 end = normalLine ? normalLine->GetPosition(1) : target->WayPos();
-    FeedbackFX::Play(GetScene(), FeedbackFX::kRefusedMark, GetTransform().Parent(), FeedbackFX::InFrontOf(GetScene(), end));
+    FeedbackFX::Refuse(*this, GetTransform().Parent(), end);
     lastBuilding = nullptr;
     return;
   }
@@ -163,6 +164,7 @@ void WayStandard::Update() {
   PlayerController* startOwner = start->Owner();
   if (back && startOwner != target->Owner()) {
     GameRoot::Of(*this).AudioSvc->ShakeMedium();
+    GameRoot::Of(*this).AudioSvc->PlayUiAudio(PathDefine::WayLaidMusic);
     back->AddLine(WayColorOf(startOwner), *start);
     // The contest is asked for once: this way stays unconnected and is removed by the human input.
     lastBuilding = nullptr;
@@ -243,6 +245,7 @@ void WayStandard::SetEndBuilding() {
   Building* end = endBuilding.Get();
   if (start && end) {
     start->AddWay(*end, *this);
+    GameRoot::Of(*this).AudioSvc->PlayUiAudio(PathDefine::WayLaidMusic);
     GameEvents::Report(GetScene(), {.name = "way_laid", .from = start, .to = end, .owner = start->Owner()});
   }
 }

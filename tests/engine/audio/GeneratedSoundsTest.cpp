@@ -27,6 +27,8 @@ const Expected kSounds[] = {
     {"HouseStageUp", 0.2, 1.5, false},   {"OpenVictoryWindow", 1, 5, false}, {"OpenLoseWindow", 1, 5, false},
     {"HouseLevelDown", 0.05, 0.8, false}, {"HouseMaxLevel", 0.3, 2.5, false}, {"WarriorDeath1", 0.1, 1, false},
     {"WarriorDeath2", 0.1, 1, false},    {"WarriorDeath3", 0.1, 1, false},   {"CoinFly", 0.1, 1, false},
+    {"BuildingCaptured", 0.2, 1.5, false}, {"TowerShot", 0.03, 0.5, false}, {"WayLaid", 0.1, 0.8, false},
+    {"WayRefused", 0.1, 0.8, false},
 };
 
 TEST(GeneratedSounds, EveryGameSoundIsThereCleanAndBelowClipping) {

@@ -10,7 +10,13 @@
 #include "engine/render/ParticleSystem.h"
 #include "apps/harness/HeadlessGame.h"
 #include "game/TempFolder.h"
+#include "engine/audio/AudioSetup.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/audio/HapticBackend.h"
 #include "game/buildings/Building.h"
+#include "game/buildings/Tower.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/PathDefine.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
@@ -99,6 +105,72 @@ TEST(FeedbackFX, CaptureBurstsAtTheBuildingInTheNewOwnersColourAndLeavesAfterIts
   EXPECT_EQ(EffectsUnder(m.LevelRoot(), "CaptureBurst"), 1);
   m.game.Frames(40);  // past its second of life
   EXPECT_EQ(EffectsUnder(m.LevelRoot(), "CaptureBurst"), 0);
+}
+
+engine::RecordingAudioBackend& Recording(HeadlessGame& g) {
+  return *g.Scene().GetSystem<engine::AudioSystem>()->BackendAs<engine::RecordingAudioBackend>();
+}
+engine::RecordingHapticBackend& Haptics(HeadlessGame& g) {
+  return *g.Scene().GetSystem<engine::HapticSystem>()->BackendAs<engine::RecordingHapticBackend>();
+}
+// Plays of a clip, and where (the scene object that played it).
+std::vector<std::string> PlaysOf(HeadlessGame& g, const std::string& clip) {
+  std::vector<std::string> at;
+  for (const auto& e : Recording(g).Plays())
+    if (e.clip == clip) at.push_back(e.objectName);
+  return at;
+}
+size_t LightPulses(HeadlessGame& g) {
+  size_t n = 0;
+  for (const auto& p : Haptics(g).Pulses()) n += p.kind == engine::HapticKind::UltraLight;
+  return n;
+}
+
+// A capture sounds at the building taken; the player's building taken also gives a short pulse, the
+// player taking one does not; with the sound switch off nothing sounds.
+TEST(FeedbackFX, ACaptureSoundsAtTheBuildingAndThePlayersLossPulses) {
+  for (const bool soundOn : {true, false}) {
+    SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+    Match m;
+    ASSERT_TRUE(m.Start());
+    m.game.Game().AudioSvc->SetAudio(soundOn);
+    Recording(m.game).Clear(m.game.Scene().GetTime().time);
+    Haptics(m.game).Clear();
+    game::PlayerController& enemySide = *m.enemy->Owner();
+    m.Capture(*m.enemy, *m.human->Owner());
+    const auto taken = PlaysOf(m.game, game::PathDefine::CaptureMusic);
+    EXPECT_EQ(taken, soundOn ? std::vector<std::string>{m.enemy->GetSceneObject().Name()} : std::vector<std::string>{});
+    EXPECT_EQ(LightPulses(m.game), 0u) << "the player took it";
+    m.Capture(*m.human, enemySide);
+    EXPECT_EQ(PlaysOf(m.game, game::PathDefine::CaptureMusic).size(), soundOn ? 2u : 0u);
+    EXPECT_EQ(LightPulses(m.game), 1u) << "the player's building was taken";
+  }
+}
+
+// Every shot of a tower sounds at the tower, at most once in each short quiet time.
+TEST(FeedbackFX, ATowersShotSoundsAtTheTowerKeptApartByAQuietTime) {
+  Match m;
+  ASSERT_TRUE(m.game.Boot());
+  m.game.Game().LevelSys->LoadLevel(4);
+  m.game.Frames(2);
+  m.game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+  m.game.Frames(2);
+  game::Tower* tower = nullptr;
+  for (const auto& b : m.game.Level().buildings())
+    if (auto* t = dynamic_cast<game::Tower*>(b.Get()); t && !tower) tower = t;
+  ASSERT_TRUE(tower);
+  // Towers may have fired already: wait out their quiet time.
+  const auto& quiet = m.game.Game().AudioSvc->IntervalDict();
+  for (int frames = 0; frames < 60 && quiet.count("TowerShot") && quiet.at("TowerShot") > 0; ++frames) m.game.Frames(1);
+  Recording(m.game).Clear(m.game.Scene().GetTime().time);
+  tower->Attack();
+  tower->Attack();
+  EXPECT_EQ(PlaysOf(m.game, game::PathDefine::TowerShotMusic), std::vector<std::string>{tower->GetSceneObject().Name()});
+  m.game.Frames(static_cast<int>(game::Tower::kShotQuietSeconds * 60) + 2);
+  const size_t before = PlaysOf(m.game, game::PathDefine::TowerShotMusic).size();
+  for (int frames = 0; frames < 60 && quiet.at("TowerShot") > 0; ++frames) m.game.Frames(1);
+  tower->Attack();
+  EXPECT_EQ(PlaysOf(m.game, game::PathDefine::TowerShotMusic).size(), before + 1);
 }
 
 TEST(FeedbackFX, MissingTemplatesAreReportedOnceAndPlayGoesOn) {

@@ -195,10 +195,21 @@ TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTh
   EXPECT_FALSE(audio.IsOpenAudio());
   EXPECT_EQ(setup.Sound->GetSprite(), setup.SoundOffSprite);
   EXPECT_EQ(Plays(game, "ButtonClick"), 1) << "switching sound off still clicks";
+  // ... and the click is heard: the voice playing it is not muted by the switch it told of.
+  auto heardClicks = [&] {
+    int n = 0;
+    for (const auto* v : Recording(game).PlayingVoices(game.Scene().GetTime().time))
+      n += v->clip && v->clip->Name() == "ButtonClick" && !v->muted;
+    return n;
+  };
+  EXPECT_EQ(heardClicks(), 1) << "switching sound off";
+  game.Frames(30);  // the click has ended
+  ClearRecordings(game);
   setup.ClickBtnSound();
   EXPECT_TRUE(audio.IsOpenAudio());
   EXPECT_EQ(setup.Sound->GetSprite(), setup.SoundOnSprite);
-  EXPECT_EQ(Plays(game, "ButtonClick"), 1) << "switching sound on does not";
+  EXPECT_EQ(Plays(game, "ButtonClick"), 1) << "switching sound on clicks under the new sound";
+  EXPECT_EQ(heardClicks(), 1) << "switching sound on";
 
   setup.ClickBtnMusic();
   EXPECT_FALSE(audio.IsOpenMusic());

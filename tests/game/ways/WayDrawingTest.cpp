@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
+#include "game/shell/AudioSvc.h"
 #include "game/shell/FeedbackFX.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
@@ -186,6 +187,37 @@ TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay
   EXPECT_EQ(RefusedMarks(f), std::vector<engine::Vec3>{game::FeedbackFX::InFrontOf(f.app.GetScene(), f.E().WayPos())});
   f.app.RunFrames(5);
   EXPECT_EQ(RefusedMarks(f).size(), 1u);
+}
+
+// The player hears a way laid and a way refused, whether refused at the press (no free slot) or at the
+// release (blocked); letting go over open ground says nothing; with the sound switch off none sounds.
+TEST(WayDrawing, LayingAndRefusingAWaySoundThroughTheSoundSwitch) {
+  for (const bool soundOn : {true, false}) {
+    SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+    Field f;
+    f.Start();
+    f.Game().AudioSvc->SetAudio(soundOn);
+    const size_t expected = soundOn ? 1 : 0;
+    f.Press(PlayWorld::On(f.S()));
+    f.DragTo(PlayWorld::Ground(-2, 0));
+    f.Release();
+    EXPECT_EQ(f.Sounds(game::PathDefine::WayLaidMusic), 0u) << "open ground";
+    EXPECT_EQ(f.Sounds(game::PathDefine::WayRefusedMusic), 0u) << "open ground";
+    for (game::Building* target : {&f.E(), &f.F()}) {
+      f.ClearRecordings();
+      f.Press(PlayWorld::On(f.S()));
+      f.DragTo(PlayWorld::On(*target));
+      f.Release();
+      EXPECT_EQ(f.S().GetWay(*target) != nullptr, true);
+      EXPECT_EQ(f.Sounds(game::PathDefine::WayLaidMusic), expected) << "laid";
+    }
+    f.ClearRecordings();
+    ASSERT_EQ(f.S().RemainWayNum(), 0);
+    f.Press(PlayWorld::On(f.S()));
+    f.Release();
+    EXPECT_EQ(f.Sounds(game::PathDefine::WayRefusedMusic), expected) << "pressed with no free slot";
+    EXPECT_EQ(f.Sounds(game::PathDefine::WayLaidMusic), 0u);
+  }
 }
 
 TEST(WayDrawing, OwnTargetWithAWayBackGivesWayWithoutAPulse) {
