@@ -22,6 +22,7 @@
 #include "game/config/WarriorSkinSettings.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
+#include "game/level/LevelLimits.h"
 #include "game/level/Obstacle.h"
 #include "game/players/AIPlayerController.h"
 #include "game/players/HumanPlayerController.h"
@@ -117,6 +118,19 @@ void ForEachSkin(const game::WarriorSkinSettings& skins, const std::string& file
     fn(file + ": warriorSkinsData[" + std::to_string(i) + "]", skins.warriorSkinsData[i]);
 }
 
+// A warrior template's objects times the warriors a scene may hold, against the scene's budget for
+// warrior objects: past it the game holds fewer warriors than the warrior budget.
+void CheckWarriorTotal(const std::string& where, const engine::Template& t) {
+  using game::SceneBudgets;
+  const size_t total = t.ObjectCount() * SceneBudgets::kMaxWarriorsAlive;
+  if (total <= SceneBudgets::kMaxWarriorObjectsAlive) return;
+  engine::Log::Error(where + ": \"" + t.Path() + "\" holds " + std::to_string(t.ObjectCount()) + " objects; " +
+                     std::to_string(SceneBudgets::kMaxWarriorsAlive) + " warriors alive would hold " +
+                     std::to_string(total) + ", above the scene's budget of " +
+                     std::to_string(SceneBudgets::kMaxWarriorObjectsAlive) + " warrior objects (it plays with at most " +
+                     std::to_string(SceneBudgets::kMaxWarriorObjectsAlive / t.ObjectCount()) + " warriors of it)");
+}
+
 }  // namespace
 
 void CheckTemplateKinds(engine::ResourceStore& store) {
@@ -132,8 +146,10 @@ void CheckTemplateKinds(engine::ResourceStore& store) {
   const std::string skinsPath = "ResCfgs/WarriorSkinSettings";
   if (auto skins = engine::LoadRecord<game::WarriorSkinSettings>(store, skinsPath)) {
     ForEachSkin(*skins, skinsPath, [](const std::string& where, const game::WarriorSkinData& skin) {
-      if (const auto* t = skin.warriorSkinTemplate.get())
-        Report(where + ".warriorSkinTemplate", t, RootFault<game::DefaultWarrior>(t->Root(), "DefaultWarrior"));
+      const auto* t = skin.warriorSkinTemplate.get();
+      if (!t) return;
+      Report(where + ".warriorSkinTemplate", t, RootFault<game::DefaultWarrior>(t->Root(), "DefaultWarrior"));
+      CheckWarriorTotal(where + ".warriorSkinTemplate", *t);
     });
   }
   // The game's fixed template paths and what each is instantiated for.

@@ -1,5 +1,6 @@
 #include "engine/assets/Reflect.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,22 +32,36 @@ ReadContext::Scope::Scope(ReadContext& c, size_t index) : ctx(c), previous(c.key
   ctx.key += ']';
 }
 
-std::string NumberText(double value) {
-  char text[32];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, value);
-    if (std::strtod(text, nullptr) == value) break;
+namespace {
+
+// Plain decimals where they stay short (messages read "50", not "5e+01"), the shortest exponent form
+// beyond; either way the text reads back as the same value.
+template <class F, class Parse>
+std::string ShortestText(F value, int maxPrecision, Parse parse) {
+  char text[400];
+  const double wide = static_cast<double>(value);
+  const double magnitude = std::fabs(wide);
+  if (std::isfinite(wide) && (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15))) {
+    for (int decimals = 0; decimals <= maxPrecision + 6; ++decimals) {
+      std::snprintf(text, sizeof text, "%.*f", decimals, wide);
+      if (parse(text) == value) return text;
+    }
+  }
+  for (int precision = 1; precision <= maxPrecision; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, wide);
+    if (parse(text) == value) break;
   }
   return text;
 }
 
+}  // namespace
+
+std::string NumberText(double value) {
+  return ShortestText(value, 17, [](const char* t) { return std::strtod(t, nullptr); });
+}
+
 std::string NumberText(float value) {
-  char text[32];
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
-    if (std::strtof(text, nullptr) == value) break;
-  }
-  return text;
+  return ShortestText(value, 9, [](const char* t) { return std::strtof(t, nullptr); });
 }
 
 SceneObject* ResolveObjectPath(SceneObject& from, std::string_view path) {

@@ -26,6 +26,19 @@ void Scene::Register(Object& object) {
 
 SceneObject& Scene::RootObject(size_t index) const { return roots[index]->GetSceneObject(); }
 
+std::shared_ptr<BudgetPool> Scene::Budget(std::string_view name, size_t capacity) {
+  for (const auto& [key, pool] : budgets)
+    if (key == name) return pool;
+  budgets.emplace_back(std::string(name), std::make_shared<BudgetPool>(capacity));
+  return budgets.back().second;
+}
+
+const BudgetPool* Scene::FindBudget(std::string_view name) const {
+  for (const auto& [key, pool] : budgets)
+    if (key == name) return pool.get();
+  return nullptr;
+}
+
 void Scene::SetSystemOfType(const std::type_info& type, SceneSystem* system) {
   for (auto& entry : systemsByType)
     if (entry.first == &type) {

@@ -3,10 +3,12 @@
 #include <memory>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Budget.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
@@ -99,6 +101,12 @@ class Scene {
     return nullptr;
   }
 
+  // The scene's pool of that name, made with capacity on its first request (later requests get the
+  // same pool, whatever capacity they name): a budget for live things shared by every maker of them.
+  std::shared_ptr<BudgetPool> Budget(std::string_view name, size_t capacity);
+  // The pool of that name, or null when nothing asked for it yet.
+  const BudgetPool* FindBudget(std::string_view name) const;
+
   // Used by Component::WaitSeconds.
   void ScheduleTimer(Component& owner, float seconds, std::function<void()> fn);
   size_t PendingTimerCount() const { return timers.size(); }
@@ -152,6 +160,7 @@ class Scene {
   // A handful per scene, looked up many times a frame: a short list keyed by type_info address (one
   // per type in the statically linked program), so no lookup hashes or compares a type's name.
   std::vector<std::pair<const std::type_info*, SceneSystem*>> systemsByType;
+  std::vector<std::pair<std::string, std::shared_ptr<BudgetPool>>> budgets;
   bool tearingDown = false;
   bool drawn = false;
   SceneContext* context = nullptr;

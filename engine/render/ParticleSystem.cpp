@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Scene.h"
@@ -35,7 +36,9 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Stop(bool clear) {
   emitting = false;
-  if (clear) particles.clear();
+  if (!clear) return;
+  budget.Give(particles.size());
+  particles.clear();
 }
 
 void ParticleSystem::Emit(int count) {
@@ -43,7 +46,12 @@ void ParticleSystem::Emit(int count) {
   const Vec3 origin = t.Position();
   const Quat rotation = t.Rotation();
   const float spread = glm::clamp(spreadAngle, 0.0f, 180.0f) * kDegToRad;
-  for (int i = 0; i < count && static_cast<int>(particles.size()) < maxParticles; ++i) {
+  const int room = std::max(0, maxParticles - static_cast<int>(particles.size()));
+  count = std::min(count, room);
+  if (count <= 0) return;
+  if (!budget.HasPool()) budget = BudgetShare(GetScene().Budget(kBudgetName, kMaxParticlesAlive));
+  count = static_cast<int>(budget.TakeUpTo(static_cast<size_t>(count)));
+  for (int i = 0; i < count; ++i) {
     // Uniform over the spherical cap of the cone.
     const float cosTheta = 1 - random.Value() * (1 - std::cos(spread));
     const float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
@@ -88,6 +96,7 @@ void ParticleSystem::Simulate(float dt) {
     if (p.age >= p.lifetime) {
       p = particles.back();
       particles.pop_back();
+      budget.Give(1);
       continue;
     }
     p.velocity += gravity * dt;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/assets/Reflect.h"
+#include "engine/core/Budget.h"
 #include "engine/core/Component.h"
 #include "engine/core/Random.h"
 #include "engine/render/MaterialSlot.h"
@@ -28,6 +29,13 @@ class ParticleSystem : public Component {
   static constexpr int kMaxParticles = 2000;
   // Emission per second: more than the cap per frame at 60 frames a second would only be cut.
   static constexpr float kMaxRateOverTime = kMaxParticles * 60.0f;
+  // Particles alive across every system of a scene; emission waits while the scene holds this many.
+  // Each costs its simulation and a quad of the particle pass: a frame of 20,000 takes about 2 ms of
+  // work, while every effect the game plays at once (a capture's debris with a dozen stage bursts)
+  // holds a few hundred.
+  static constexpr size_t kMaxParticlesAlive = 20000;
+  // The scene's pool of particles alive.
+  static constexpr const char* kBudgetName = "particles";
 
   int burstCount = 10;
   float rateOverTime = 0;
@@ -50,7 +58,7 @@ class ParticleSystem : public Component {
   // Emitting, or any particle still alive.
   bool IsPlaying() const { return emitting || !particles.empty(); }
   bool IsEmitting() const { return emitting; }
-  // Adds count particles now (capped by maxParticles).
+  // Adds count particles now (capped by maxParticles and by the scene's particle budget).
   void Emit(int count);
   // Advances the simulation; the frame tick calls it with the frame time.
   void Simulate(float deltaTime);
@@ -70,6 +78,8 @@ class ParticleSystem : public Component {
 
  private:
   std::vector<Particle> particles;
+  // This system's live particles in the scene's budget.
+  BudgetShare budget;
   MaterialSlot material;
   // Its own generator: effects must not move the game's random sequence.
   Random random;

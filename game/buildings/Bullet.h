@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/assets/Reflect.h"
+#include "engine/core/Budget.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -19,6 +20,8 @@ class Bullet : public engine::Component, public ITriggerEnterWarrior, public ITr
 
   static void Reflect(engine::FieldList<Bullet>& f);
 
+  // The bullet's place in the scene's bullet budget, given back when it is destroyed.
+  void HoldBudget(engine::BudgetShare share) { budget = std::move(share); }
   void Init(Building& tower, const engine::Vec4& color, float flightSpeed, engine::Transform* target);
 
   void TriggerEnterWarrior(DefaultWarrior& warrior, const engine::Vec3& point, const engine::Vec3& dir) override;
@@ -39,6 +42,7 @@ class Bullet : public engine::Component, public ITriggerEnterWarrior, public ITr
   engine::Ref<engine::TrailRenderer> trailRenderer;
   engine::Ref<Building> building;
   float flightSeconds = 0;
+  engine::BudgetShare budget;
 };
 
 }  // namespace game

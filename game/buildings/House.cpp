@@ -2,6 +2,7 @@
 
 #include "engine/assets/JsonFields.h"
 #include "game/shell/GameEvents.h"
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "game/level/LevelSys.h"
 #include "game/level/Level.h"
+#include "game/level/LevelLimits.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameRoot.h"
 #include "game/ways/DefaultWarrior.h"
@@ -148,11 +150,8 @@ void House::Update() {
   if (ended) return;
   const float dt = GetScene().GetTime().deltaTime;
   if (!wayMap.empty()) {
-    progress += dt * ProductionRate();
-    if (progress >= 1.0f) {
-      progress = 0;
-      CreateWarrior();
-    }
+    progress = std::min(progress + dt * ProductionRate(), 1.0f);
+    if (progress >= 1.0f && CreateWarrior()) progress = 0;
     glTotalTime = 0;
     return;
   }
@@ -165,13 +164,23 @@ void House::Update() {
   }
 }
 
-void House::CreateWarrior() {
+bool House::CreateWarrior() {
   const auto* tpl = warriorSkinData ? warriorSkinData->warriorSkinTemplate.get() : nullptr;
   if (!warriorParamsConfig || !tpl || !warriorMat) {
     ReportWarriorFault(!warriorParamsConfig ? "no warrior parameters"
                        : !tpl               ? "its skin has no \"warriorSkinTemplate\""
                                             : "no warrior material for its owner's colour");
-    return;
+    return true;
+  }
+  size_t wave = 0;
+  for (const auto& entry : wayMap)
+    if (entry.first.Get()) ++wave;
+  auto warriors = GetScene().Budget(SceneBudgets::kWarriors, SceneBudgets::kMaxWarriorsAlive);
+  auto objects = GetScene().Budget(SceneBudgets::kWarriorObjects, SceneBudgets::kMaxWarriorObjectsAlive);
+  const size_t perWarrior = tpl->ObjectCount();
+  if (warriors->Free() < wave || objects->Free() / std::max<size_t>(perWarrior, 1) < wave) {
+    ++warriors->refused;
+    return false;
   }
   engine::InstantiateParams params;
   params.parent = GetTransform().Parent();
@@ -185,11 +194,16 @@ void House::CreateWarrior() {
     if (!warrior) {
       ReportWarriorFault("\"" + tpl->Path() + "\" has no DefaultWarrior on its root");
       if (object) GetScene().Destroy(object);
-      return;
+      return true;
     }
+    engine::BudgetShare warriorShare(warriors), objectShare(objects);
+    warriorShare.Take(1);
+    objectShare.Take(perWarrior);
+    warrior->HoldBudget(std::move(warriorShare), std::move(objectShare));
     warrior->Init(*warriorParamsConfig, warriorMat, *this, target->SpawnPos());
     GameEvents::Report(GetScene(), {.name = "warrior_spawned", .from = this, .to = target, .owner = Owner()});
   }
+  return true;
 }
 
 void House::SetSkin(const ::game::PlayerMaterialsData& playerMaterials) {

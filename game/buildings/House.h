@@ -41,8 +41,9 @@ class House : public Building {
   void SetSkin(const ::game::PlayerMaterialsData& playerMaterials) override;
   // The skin's material for the colour; shared by House and AttackHouse looks.
   void SetWarriorMat(const ::game::PlayerMaterialsData& playerMaterials);
-  // One warrior per way, all in this frame.
-  void CreateWarrior();
+  // One warrior per way, all in this frame; false (and nothing made) while the scene's warrior budgets
+  // have no room for the whole wave, which then waits.
+  bool CreateWarrior();
   // Logs a fault of this house's warrior configuration the first time only.
   void ReportWarriorFault(const std::string& what);
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/JsonFields.h"
 #include "game/shell/GameEvents.h"
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Scene.h"
 #include "game/buildings/Bullet.h"
+#include "game/level/LevelLimits.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameRoot.h"
@@ -78,17 +80,18 @@ void Tower::InitEvent() {
 
 void Tower::OnTriggerStayRadius(engine::Collider& other) {
   if (!targetTF.Get()) attackPriority = 10000;
+  // Reported for every enemy inside, every physics step: the priority decides first, so a tower that
+  // holds its target looks up one interface per report, not three.
   const engine::SceneObject& object = other.GetSceneObject();
+  const auto* priority = object.GetComponentInParent<IAttackPriority>(true);
+  if (!priority) return;
+  const int p = priority->AttackPriority();
+  if (p >= attackPriority) return;
   const auto* owned = object.GetComponentInParent<IOwner>(true);
   const auto* hp = object.GetComponentInParent<IHP>(true);
-  const auto* priority = object.GetComponentInParent<IAttackPriority>(true);
-  if (!owned || !hp || !priority) return;
-  if (owned->Owner() == Owner() || hp->HP() < 1) return;
-  const int p = priority->AttackPriority();
-  if (p < attackPriority) {
-    targetTF = &other.GetTransform();
-    attackPriority = p;
-  }
+  if (!owned || !hp || owned->Owner() == Owner() || hp->HP() < 1) return;
+  targetTF = &other.GetTransform();
+  attackPriority = p;
 }
 
 void Tower::OnTriggerExitRadius(engine::Collider& other) {
@@ -103,13 +106,14 @@ void Tower::Update() {
     return;
   }
   const float now = static_cast<float>(GetScene().GetTime().time);
-  if (now > nextAttackTime) {
-    Attack();
+  if (now > nextAttackTime && Attack()) {
     nextAttackTime = now + towerData.AD - 0.1f * towerData.SUpL * static_cast<float>(Stage - 1) - 0.5f;
   }
 }
 
-void Tower::Attack() {
+bool Tower::Attack() {
+  engine::BudgetShare share(GetScene().Budget(SceneBudgets::kBullets, SceneBudgets::kMaxBulletsAlive));
+  if (!share.Take(1)) return false;
   auto tpl = GameRoot::Of(*this).ResSvc->LoadTemplate(PathDefine::Bullet, true);
   engine::InstantiateParams params;
   params.parent = GetTransform().Parent();
@@ -122,13 +126,15 @@ void Tower::Attack() {
       engine::Log::Error(std::string(PathDefine::Bullet) + ": no bullet template with a Bullet on its root");
     bulletFaultLogged = true;
     if (object) GetScene().Destroy(object);
-    return;
+    return true;
   }
+  bullet->HoldBudget(std::move(share));
   const engine::Vec4 color = playerMaterialsData ? playerMaterialsData->wayColor : engine::Vec4(1, 1, 1, 1);
   bullet->Init(*this, color, towerData.BS, targetTF.Get());
   GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::TowerShotMusic, "TowerShot",
                                                     kShotQuietSeconds);
   GameEvents::Report(GetScene(), {.name = "shot", .from = this, .owner = Owner()});
+  return true;
 }
 
 void Tower::SetStageSkin() {
@@ -137,7 +143,8 @@ void Tower::SetStageSkin() {
 }
 
 void Tower::SetStageRadius() {
-  const float s = towerData.AR * (1.0f + 0.63f * towerData.RUpL * static_cast<float>(Stage - 1));
+  const float s = std::min(towerData.AR * (1.0f + 0.63f * towerData.RUpL * static_cast<float>(Stage - 1)),
+                           SceneBudgets::kMaxFiringRadius);
   if (auto* radius = towerRadiusTf.Get()) radius->SetLocalScale(engine::Vec3(s, s, s));
 }
 

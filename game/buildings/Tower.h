@@ -24,8 +24,8 @@ class Tower : public Building {
   // Radius relay handlers: target choice among the enemies staying inside, and dropping a target that leaves.
   void OnTriggerStayRadius(engine::Collider& other);
   void OnTriggerExitRadius(engine::Collider& other);
-  // Fires one bullet at the current target.
-  void Attack();
+  // Fires one bullet at the current target; false (nothing fired) while the scene's bullet budget is full.
+  bool Attack();
   // Shots of all towers sound at most this often, so a battle of many towers does not drown the rest.
   static constexpr float kShotQuietSeconds = 0.15f;
   void Update() override;

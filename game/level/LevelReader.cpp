@@ -129,7 +129,7 @@ void ReadHouse(const Json& j, HouseData& h, ReadContext& ctx) {
   ReadBuilding(j, h, ctx);
   Scalar(j, "WT", h.WT, ctx);
   Bounded(j, "WS", h.WS, -LevelLimits::kMaxProductionSpeed, LevelLimits::kMaxProductionSpeed, ctx);
-  Scalar(j, "CWC", h.CWC, ctx);
+  Bounded(j, "CWC", h.CWC, 0.0f, LevelLimits::kMaxWayCoefficient, ctx);
   Scalar(j, "SC", h.SC, ctx);
   Scalar(j, "GL", h.GL, ctx);
 }
@@ -332,6 +332,16 @@ LevelAudit AuditLevel(const LevelData& level, const std::string& source) {
     };
     check("H", side->H);
     check("T", side->T);
+    for (size_t i = 0; i < side->T.size(); ++i) {
+      const TowerData& t = side->T[i];
+      const float radius = t.AR * (1.0f + 1.26f * t.RUpL);
+      if (radius <= SceneBudgets::kMaxFiringRadius) continue;
+      auto member = ctx.Push("T");
+      auto index = ctx.Push(i);
+      auto ar = ctx.Push("AR");
+      fault("the firing radius at stage 3, AR x (1 + 1.26 x RUpL), is " + engine::NumberText(radius) +
+            "; the scene's budget is " + engine::NumberText(SceneBudgets::kMaxFiringRadius) + " (it plays held there)");
+    }
   }
   for (size_t i = 0; i < sides.size(); ++i) {
     const int32_t colour = sides[i].second->PC;

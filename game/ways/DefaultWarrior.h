@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/assets/Reflect.h"
+#include "engine/core/Budget.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -29,6 +30,11 @@ class DefaultWarrior : public engine::Component,
 
   void Init(const WarriorParamsConfig& warriorParamsConfig, const std::shared_ptr<const engine::Material>& material,
             Building& home, const engine::Vec3& target);
+  // The warrior's place in the scene's budgets (itself, its objects), given back when it is destroyed.
+  void HoldBudget(engine::BudgetShare warrior, engine::BudgetShare objects) {
+    warriorShare = std::move(warrior);
+    objectShare = std::move(objects);
+  }
   void Damage(int atk, const engine::Vec3& point, const engine::Vec3& dir);
 
   void TriggerEnterBuilding(Building& other) override;
@@ -65,6 +71,8 @@ class DefaultWarrior : public engine::Component,
   // Configuration records belong to the level system, which lives for the run.
   const WarriorParamsConfig* warriorParams = nullptr;
   engine::Ref<engine::Collider> collider;
+  engine::BudgetShare warriorShare;
+  engine::BudgetShare objectShare;
 };
 
 }  // namespace game

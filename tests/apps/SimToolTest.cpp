@@ -77,6 +77,8 @@ TEST(SimTool, ValidateNamesTheFileAndKeyOfABrokenCopy) {
 // starting house of the player. Each names its file and key; a level that cannot end is a warning
 // that does not fail.
 TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
+  std::string emptyChildren;
+  for (int i = 0; i < 4092; ++i) emptyChildren += "{\"name\":\"x\"},";
   testutil::TempFolder folder;
   const std::filesystem::path copy = folder.File("assets");
   std::filesystem::copy(WB_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
@@ -101,6 +103,12 @@ TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
        {"ResCfgs/PlayerMaterialSettings: playerMaterials[0].defaultHouse", "ResMaterials/Players/Blue/Nowhere"}},
       {"ResCfgs/level/Levels/Level1.json", "\"L\": 10,", "\"L\": 31,", {"ResCfgs/level/Levels/Level1: Player.H[0].L"}},
       {"ResCfgs/level/Levels/Level1.json", "\"PC\": 2", "\"PC\": 0", {"ResCfgs/level/Levels/Level1: AI[0].PC"}},
+      // Totals past the scene's budgets: a tower's radius at stage 3, a warrior of 4,095 objects.
+      {"ResCfgs/level/Levels/Level4.json", "\"RUpL\": 0.5", "\"RUpL\": 50",
+       {"ResCfgs/level/Levels/Level4: Player.T[0].AR: the firing radius at stage 3", "is 128;", "budget is 6"}},
+      {"ResTemplates/level/Warriors/Warrior1.json", "\"children\": [", "\"children\": [" + emptyChildren,
+       {"ResCfgs/WarriorSkinSettings: defaultSkinsByGameType[0].defaultSkins[0].warriorSkinTemplate",
+        "holds 4095 objects; 1000 warriors alive would hold 4095000, above the scene's budget of 16000"}},
       {"ResCfgs/level/Levels/Level1.json", "\"T\": []\n  },\n  \"AI\"", "\"T\": []\n  },\n  \"AI\": [], \"unused\"",
        {"warning: ResCfgs/level/Levels/Level1", "can never end"}, false},
       // A neutral tower right behind the computer player's house, on the line from either human house

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -431,6 +432,33 @@ TEST_F(TemplateTest, ChildPathsFollowFirstMatchesAndParentSteps) {
   EXPECT_EQ(in->art.Get(), other->GetTransform().Find("Twin/Deep"));
   ASSERT_TRUE(in->buddy);
   EXPECT_EQ(in->buddy->hp, 11);  // the first Twin
+}
+
+}  // namespace
+
+namespace {
+
+// Limits and values in messages read as plain numbers where they are short, and always read back.
+TEST(NumberText, PlainDecimalsWhereShortExponentsBeyondAlwaysExact) {
+  struct Case {
+    double value;
+    bool isFloat;
+    const char* text;
+  };
+  const Case cases[] = {
+      {50, true, "50"},          {50, false, "50"},       {0.5, true, "0.5"},        {0.1, true, "0.1"},
+      {0.1, false, "0.1"},       {-1000, true, "-1000"},  {120000, true, "120000"},  {1e-45, true, "1e-45"},
+      {1e30, true, "1e+30"},     {0, true, "0"},          {1.0 / 3, false, "0.3333333333333333"},
+      {3.4028234663852886e38, true, "3.4028235e+38"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.isFloat ? engine::NumberText(static_cast<float>(c.value)) : engine::NumberText(c.value);
+    EXPECT_EQ(text, c.text) << c.value;
+    if (c.isFloat)
+      EXPECT_EQ(std::strtof(text.c_str(), nullptr), static_cast<float>(c.value));
+    else
+      EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value);
+  }
 }
 
 }  // namespace

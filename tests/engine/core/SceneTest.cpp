@@ -485,3 +485,46 @@ TEST(SceneTimers, ADisabledComponentStillDrivesItsCallback) {
 }
 
 }  // namespace
+
+namespace {
+
+// A share gives its units back however it ends (destroyed, moved over, given), and a pool outlives
+// the scene while a share still holds it.
+TEST(SceneBudget, SharesTakeWithinTheCapacityAndGiveBackOnEveryEnd) {
+  std::shared_ptr<engine::BudgetPool> kept;
+  engine::BudgetShare outliving;
+  {
+    engine::Scene scene;
+    auto pool = scene.Budget("things", 10);
+    EXPECT_EQ(scene.Budget("things", 99), pool);  // the first request set the capacity
+    EXPECT_EQ(pool->capacity, 10u);
+    EXPECT_EQ(scene.FindBudget("others"), nullptr);
+    engine::BudgetShare a(pool), b(pool);
+    EXPECT_TRUE(a.Take(6));
+    EXPECT_FALSE(b.Take(5));  // all or nothing
+    EXPECT_EQ(pool->refused, 1u);
+    EXPECT_EQ(b.TakeUpTo(5), 4u);
+    EXPECT_EQ(pool->used, 10u);
+    b.Give(1);
+    EXPECT_EQ(pool->used, 9u);
+    {
+      engine::BudgetShare moved(std::move(a));
+      EXPECT_EQ(a.Held(), 0u);
+      EXPECT_EQ(pool->used, 9u);
+    }
+    EXPECT_EQ(pool->used, 3u);
+    engine::BudgetShare c(pool);
+    c.Take(2);
+    b = std::move(c);  // b's own 3 go back, c's 2 come over
+    EXPECT_EQ(pool->used, 2u);
+    kept = pool;
+    outliving = std::move(b);
+  }
+  EXPECT_EQ(kept->used, 2u);
+  outliving.GiveAll();
+  EXPECT_EQ(kept->used, 0u);
+  engine::BudgetShare none;
+  EXPECT_TRUE(none.Take(1000));  // no pool: nothing to hold against
+}
+
+}  // namespace

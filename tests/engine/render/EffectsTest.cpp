@@ -134,6 +134,53 @@ TEST(RenderParticles, TemplateCountsAndRatesPastTheCapsAreRefused) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
+// Every system at its own cap (the sparks of a hostile asset tree): together they hold the scene's
+// budget and no more, and emission resumes as particles die or a system goes.
+TEST(RenderParticles, SystemsShareTheScenesParticleBudget) {
+  Scene scene;
+  const size_t systems = 2 * ParticleSystem::kMaxParticlesAlive / ParticleSystem::kMaxParticles;
+  std::vector<ParticleSystem*> fx;
+  for (size_t i = 0; i < systems; ++i) {
+    auto* p = scene.CreateObject("Sparks")->AddComponent<ParticleSystem>();
+    p->maxParticles = ParticleSystem::kMaxParticles;
+    p->burstCount = ParticleSystem::kMaxParticles;
+    p->rateOverTime = ParticleSystem::kMaxRateOverTime;
+    p->looping = true;
+    p->startLifetime = 0.5f;
+    fx.push_back(p);
+  }
+  auto alive = [&] {
+    size_t n = 0;
+    for (auto* p : fx) n += p ? p->Particles().size() : 0;
+    return n;
+  };
+  for (auto* p : fx) p->Play();
+  const BudgetPool* pool = scene.FindBudget(ParticleSystem::kBudgetName);
+  ASSERT_NE(pool, nullptr);
+  for (int frame = 0; frame < 90; ++frame) {
+    scene.RunFrame(kFrame);
+    ASSERT_LE(alive(), ParticleSystem::kMaxParticlesAlive) << "frame " << frame;
+    ASSERT_EQ(pool->used, alive()) << "frame " << frame;
+  }
+  EXPECT_EQ(alive(), ParticleSystem::kMaxParticlesAlive);  // full, and refilled after the first ones died
+  EXPECT_GT(pool->refused, 0u);
+  // The systems that held particles give them back when they go; the others take the room.
+  size_t gone = 0;
+  for (auto*& p : fx)
+    if (!p->Particles().empty() && gone < 3) {
+      gone += 1;
+      scene.Destroy(&p->GetSceneObject());
+      p = nullptr;
+    }
+  scene.RunFrame(kFrame);
+  EXPECT_EQ(pool->used, alive());
+  scene.RunFrame(kFrame);
+  EXPECT_EQ(alive(), ParticleSystem::kMaxParticlesAlive);
+  for (auto* p : fx)
+    if (p) p->Stop(true);
+  EXPECT_EQ(pool->used, 0u);
+}
+
 TEST(RenderParticles, SameSeedSameRunAndSpreadIsBounded) {
   auto run = [] {
     Scene scene;

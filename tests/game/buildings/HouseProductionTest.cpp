@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "game/buildings/House.h"
+#include "game/level/LevelLimits.h"
 #include "game/ways/DefaultWarrior.h"
 #include "game/ways/WayStandard.h"
 #include "tests/game/buildings/GameWorld.h"
@@ -102,6 +104,72 @@ TEST(HouseProduction, OvershootIsDroppedAndNegativeRateSinks) {
   for (int i = 0; i < 120; ++i) sink.w.Scene().RunFrame(1.0f / 60);
   EXPECT_EQ(sink.Warriors(), 0u);
   EXPECT_NEAR(sink.House().Progress(), -1.8f, 1e-3);
+}
+
+// A wave goes whole or waits at full progress while the scene's warrior budgets (warriors, and the
+// objects of their templates) lack room for it; it goes in the frame the room comes back.
+TEST(HouseProduction, AWaveWaitsWhileTheScenesWarriorBudgetsLackRoomForIt) {
+  using game::SceneBudgets;
+  struct Case {
+    const char* what;
+    size_t warriorRoom;  // free warriors in the budget
+    size_t objectRoom;   // free objects, in warriors' worth
+  };
+  const Case cases[] = {{"room for one warrior of two", 1, 100}, {"objects for one warrior of two", 100, 1}, {"neither", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Production p(Data(0.5f, 0.2f, 5));
+    p.AddWays(2);
+    const size_t perWarrior = p.House().GetWarriorSkinData()->warriorSkinTemplate->ObjectCount();
+    engine::BudgetShare warriors(p.w.Scene().Budget(SceneBudgets::kWarriors, SceneBudgets::kMaxWarriorsAlive));
+    engine::BudgetShare objects(p.w.Scene().Budget(SceneBudgets::kWarriorObjects, SceneBudgets::kMaxWarriorObjectsAlive));
+    ASSERT_TRUE(warriors.Take(SceneBudgets::kMaxWarriorsAlive - c.warriorRoom));
+    ASSERT_TRUE(objects.Take(SceneBudgets::kMaxWarriorObjectsAlive - c.objectRoom * perWarrior));
+    for (int i = 0; i < 60 * 3; ++i) p.w.Scene().RunFrame(1.0f / 60);
+    EXPECT_EQ(p.Warriors(), 0u);
+    EXPECT_EQ(p.House().Progress(), 1.0f);  // full, not growing past it
+    warriors.GiveAll();
+    objects.GiveAll();
+    p.w.Scene().RunFrame(1.0f / 60);
+    EXPECT_EQ(p.Warriors(), 2u);
+    EXPECT_EQ(p.House().Progress(), 0.0f);
+    EXPECT_EQ(p.w.Scene().FindBudget(SceneBudgets::kWarriors)->used, 2u);
+    EXPECT_EQ(p.w.Scene().FindBudget(SceneBudgets::kWarriorObjects)->used, 2 * perWarrior);
+  }
+}
+
+// Houses at the fastest production on many ways: the scene never holds more warriors than its
+// budget, reaches it, and the budget counts exactly the warriors there are as they come and die.
+TEST(HouseProduction, ManyFastHousesFillTheWarriorBudgetAndNeverPassIt) {
+  using game::SceneBudgets;
+  gametest::GameWorld w;
+  std::vector<game::HouseData> targets, fast;
+  for (int i = 0; i < 3; ++i) targets.push_back(MakeHouse({-6.0f + 6 * i, 0, 8}, 9999, 9999));
+  for (int i = 0; i < 40; ++i) {
+    game::HouseData h = MakeHouse({-10.0f + (i % 10) * 2.2f, 0, -2.0f - 2.2f * (i / 10)}, 9999, 9999);
+    h.WS = game::LevelLimits::kMaxProductionSpeed;
+    h.CWC = 0.2f;
+    fast.push_back(h);
+  }
+  auto* human = w.AddController(game::PathDefine::Player, Side(0, 0, targets));
+  auto* ai = w.AddController(game::PathDefine::Neutral, Side(1, 2, fast));
+  w.level->Init();
+  w.level->StartPlay();
+  for (const auto& house : ai->OwnBuildings())
+    for (const auto& target : human->OwnBuildings()) {
+      auto* way = w.Scene().CreateObject("Way", w.levelTF)->AddComponent<game::WayStandard>();
+      house->AddWay(*target.Get(), *way);
+    }
+  size_t most = 0;
+  for (int frame = 0; frame < 60 * 2; ++frame) {
+    w.Scene().RunFrame(1.0f / 60);
+    const size_t alive = w.Scene().FindComponents<game::DefaultWarrior>().size();
+    ASSERT_LE(alive, SceneBudgets::kMaxWarriorsAlive) << "frame " << frame;
+    const engine::BudgetPool* pool = w.Scene().FindBudget(SceneBudgets::kWarriors);
+    ASSERT_EQ(pool ? pool->used : 0, alive) << "frame " << frame;
+    most = std::max(most, alive);
+  }
+  EXPECT_GT(most, SceneBudgets::kMaxWarriorsAlive - 3 * 40);  // within one round of waves of the budget
 }
 
 TEST(HouseGrowth, OneLevelPerIntervalByStageNeverWhenFullOrNeutral) {

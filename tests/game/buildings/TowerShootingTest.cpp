@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"
+#include "game/level/LevelLimits.h"
 #include "game/ways/DefaultWarrior.h"
 #include "tests/game/buildings/GameWorld.h"
 
@@ -129,6 +130,41 @@ TEST(TowerShooting, ZeroIntervalFiresEveryFrameAndNothingBeforeStart) {
   for (int i = 0; i < 30; ++i) idle.Scene().RunFrame(1.0f / 60);
   EXPECT_FALSE(static_cast<game::Tower*>(side->OwnBuildings()[0].Get())->IsStart());
   EXPECT_TRUE(idle.Scene().FindComponents<game::Bullet>().empty());
+}
+
+// A tower that could fire every frame waits while the scene's bullets fill their budget, and fires
+// in the frame one leaves.
+TEST(TowerShooting, HoldsFireWhileTheScenesBulletBudgetIsFull) {
+  using game::SceneBudgets;
+  Range r(Data(5, 0.5f, 0));
+  r.Warrior(r.HumanHouse(), {0, 0, 1.6f});
+  engine::BudgetShare others(r.w.Scene().Budget(SceneBudgets::kBullets, SceneBudgets::kMaxBulletsAlive));
+  ASSERT_TRUE(others.Take(SceneBudgets::kMaxBulletsAlive));
+  EXPECT_TRUE(r.ShotTimes(30).empty());
+  EXPECT_EQ(r.Bullets(), 0u);
+  others.Give(1);
+  EXPECT_EQ(r.ShotTimes(1).size(), 1u);  // one bullet's room: taken at once
+  EXPECT_EQ(r.w.Scene().FindBudget(SceneBudgets::kBullets)->used, SceneBudgets::kMaxBulletsAlive);
+  EXPECT_TRUE(r.ShotTimes(1).empty());
+  others.GiveAll();
+  EXPECT_GE(r.ShotTimes(30).size(), 28u);
+}
+
+// The radius follows its formula up to the scene's budget and is held there beyond it.
+TEST(TowerShooting, FiringRadiusIsHeldAtTheBudget) {
+  struct Case {
+    int level;
+    float ar, rUpL, scale;
+  };
+  const float cap = game::SceneBudgets::kMaxFiringRadius;
+  for (const Case c : {Case{35, 2, 0.5f, 2 * (1 + 0.63f * 0.5f * 2)}, Case{5, 50, 0, cap}, Case{35, 50, 50, cap},
+                       Case{35, 5, 1, cap}, Case{15, 2, 1, 2 * 1.63f}}) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " AR " << c.ar << " RUpL " << c.rUpL);
+    game::TowerData t = Data(c.level, 1.5f, 1, c.ar);
+    t.RUpL = c.rUpL;
+    Range r(t);
+    EXPECT_NEAR(r.Tower().TowerRadiusTf()->LocalScale().x, c.scale, 1e-4);
+  }
 }
 
 TEST(TowerTargets, WarriorPreferredBuildingOnlyWhileNoWarrior) {
