@@ -73,14 +73,17 @@ void HumanPlayerController::LateUpdate() {
       if (building && building->RemainWayNum() >= 1 && IsOwnBuilding(*building)) {
         GameRoot::Of(*this).AudioSvc->ShakeMedium();
         building->CreateWay();
-      } else if (building && IsOwnBuilding(*building)) {
-        // Every way slot of this building is taken (a tower has none): no way starts here.
+      } else if (building) {
+        // Every way slot of this building is taken (a tower has none), or it is not the player's: no
+        // way starts here.
         FeedbackFX::Refuse(*this, building->GetTransform().Parent(), building->WayPos());
       }
       return;
     }
     if (layer != "Ground") return;
     if (platform->GetAxis("Mouse X") == 0.0f && platform->GetAxis("Mouse Y") == 0.0f) return;
+    // Placed before it shows, so its trail starts under the finger.
+    if (engine::Transform* wave = waveTF.Get()) wave->SetPosition(hit.point);
     ShowWave(true);
   }
 

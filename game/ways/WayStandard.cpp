@@ -152,9 +152,10 @@ void WayStandard::Update() {
   Building* start = startBuilding.Get();
   if (lastBuilding.Get() == start) lastBuilding = nullptr;
   Building* target = lastBuilding.Get();
-  if (target && start && isBlock) {
-    // Released over a building the way cannot reach: say so where the finger let go.
-    const engine::Vec3 end = normalLine ? normalLine->GetPosition(1) : target->WayPos();
+  if (start && isBlock) {
+    // Released where the way cannot reach (behind an obstacle, or over a building it already holds):
+    // say so where the finger let go.
+    const engine::Vec3 end = normalLine ? normalLine->GetPosition(1) : (target ? target->WayPos() : start->WayPos());
     FeedbackFX::Refuse(*this, GetTransform().Parent(), end);
     lastBuilding = nullptr;
     return;
@@ -176,6 +177,8 @@ void WayStandard::Update() {
     return;
   }
   if (start->GetWay(*target)) {
+    // The two are joined already: refused where the finger let go.
+    FeedbackFX::Refuse(*this, GetTransform().Parent(), target->WayPos());
     lastBuilding = nullptr;
     return;
   }

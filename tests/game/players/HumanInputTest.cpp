@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/TrailRenderer.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/shell/AudioSvc.h"
@@ -67,6 +69,7 @@ TEST(HumanInput, EnemyPressClicksOnlyAndADragFromItShowsNoWave) {
   b.Press(PlayWorld::On(b.E()));
   EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
   EXPECT_EQ(b.Pulses(), 0u);
+  EXPECT_EQ(b.RefusedMarks().size(), 1u) << "no way starts at a building that is not the player's";
   EXPECT_EQ(b.Human().StartBuilding.Get(), &b.E());
   EXPECT_TRUE(b.Ways().empty());
   b.DragTo(PlayWorld::Ground(0, 0));
@@ -111,12 +114,17 @@ TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
   b.DragTo(PlayWorld::Ground(0.5f, 0), 1);
   EXPECT_TRUE(b.Wave().ActiveSelf());
   EXPECT_TRUE(b.Human().isShowWave);
+  // The eraser is drawn as a trail behind the finger, starting where the swipe began.
+  auto* trail = b.Wave().GetComponent<engine::TrailRenderer>();
+  ASSERT_TRUE(trail);
   engine::Vec3 at = b.Human().waveTF->Position();
   EXPECT_NEAR(at.x, 0.5f, 0.05f);
   EXPECT_NEAR(at.y, 0.0f, 0.05f);
   EXPECT_NEAR(at.z, 0.0f, 0.05f);
 
   b.DragTo(PlayWorld::Ground(-1, 2), 4);
+  ASSERT_FALSE(trail->Points().empty());
+  for (const auto& point : trail->Points()) EXPECT_LE(glm::length(point.position - engine::Vec3(-0.25f, 0, 1)), 1.9f);
   at = b.Human().waveTF->Position();
   EXPECT_NEAR(at.x, -1.0f, 0.05f);
   EXPECT_NEAR(at.z, 2.0f, 0.05f);
@@ -139,6 +147,13 @@ TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
   b.Release();
   EXPECT_FALSE(b.Wave().ActiveSelf());
   EXPECT_FALSE(b.Human().isShowWave);
+
+  // The next swipe's trail starts where that swipe starts, not where the last one ended.
+  b.Press(PlayWorld::Ground(2, -2));
+  b.DragTo(PlayWorld::Ground(2.5f, -2), 3);
+  ASSERT_TRUE(b.Wave().ActiveSelf());
+  for (const auto& point : trail->Points()) EXPECT_LE(glm::length(point.position - engine::Vec3(2.25f, 0, -2)), 0.5f);
+  b.Release();
 }
 
 TEST(HumanInput, TouchesBeforeTheStartDoNothing) {

@@ -139,6 +139,15 @@ class PlayWorld {
     Audio().Clear(app.GetScene().GetTime().time);
   }
 
+  // Where refused-way marks stand under the level root.
+  std::vector<engine::Vec3> RefusedMarks() {
+    std::vector<engine::Vec3> at;
+    for (const engine::Transform* child : Level().LevelTF->Children())
+      if (child->GetSceneObject().Name() == "RefusedMark" && !child->GetSceneObject().IsDestroyRequested())
+        at.push_back(child->Position());
+    return at;
+  }
+
   // Ways under the level root that are not on their way out.
   std::vector<game::WayStandard*> Ways() {
     std::vector<game::WayStandard*> out;

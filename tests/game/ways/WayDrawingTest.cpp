@@ -99,6 +99,7 @@ TEST(WayDrawing, ReleaseOnAFreeForeignBuildingLaysTheWay) {
   EXPECT_EQ(way->LastBuilding(), nullptr);
   EXPECT_EQ(f.S().GetWay(f.E()), way.Get());
   EXPECT_EQ(f.E().GetWay(f.S()), nullptr);
+
   EXPECT_EQ(f.Pulses(), 1u);
   // Later frames leave a laid way as it is, also while the finger is down elsewhere.
   f.Press(PlayWorld::Ground(3, 0));
@@ -132,16 +133,9 @@ TEST(WayDrawing, ABuildingAlreadyHeldIsAnObstructionAndTheDrawnWayGoes) {
   EXPECT_EQ(f.Pulses(), 0u);
   ASSERT_EQ(f.S().GetWayMap().size(), 1u);
   EXPECT_EQ(f.S().GetWay(f.E()), held.Get());
-}
-
-// Where refused-way marks stand under the level root.
-template <class World>
-std::vector<engine::Vec3> RefusedMarks(World& f) {
-  std::vector<engine::Vec3> at;
-  for (const engine::Transform* child : f.Level().LevelTF->Children())
-    if (child->GetSceneObject().Name() == "RefusedMark" && !child->GetSceneObject().IsDestroyRequested())
-      at.push_back(child->Position());
-  return at;
+  // Refused where the finger let go, heard as refused.
+  EXPECT_EQ(f.RefusedMarks(), std::vector<engine::Vec3>{game::FeedbackFX::InFrontOf(f.app.GetScene(), f.E().WayPos())});
+  EXPECT_EQ(f.Sounds(game::PathDefine::WayRefusedMusic), 1u);
 }
 
 TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay) {
@@ -159,7 +153,7 @@ TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay
   EXPECT_EQ(Tint(*way), f.HumanWayColor());
   f.Release();
   EXPECT_FALSE(way);
-  EXPECT_EQ(RefusedMarks(f), std::vector<engine::Vec3>{}) << "letting go over open ground refuses nothing";
+  EXPECT_EQ(f.RefusedMarks(), std::vector<engine::Vec3>{}) << "letting go over open ground refuses nothing";
 
   // A rock between S and E blocks the way to E; releasing there connects nothing.
   auto tpl = f.Game().ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
@@ -184,9 +178,9 @@ TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay
   EXPECT_TRUE(f.S().GetWayMap().empty());
   EXPECT_EQ(f.Pulses(), 0u);
   // The refusal is marked once, on the ground in front of the building it was refused at.
-  EXPECT_EQ(RefusedMarks(f), std::vector<engine::Vec3>{game::FeedbackFX::InFrontOf(f.app.GetScene(), f.E().WayPos())});
+  EXPECT_EQ(f.RefusedMarks(), std::vector<engine::Vec3>{game::FeedbackFX::InFrontOf(f.app.GetScene(), f.E().WayPos())});
   f.app.RunFrames(5);
-  EXPECT_EQ(RefusedMarks(f).size(), 1u);
+  EXPECT_EQ(f.RefusedMarks().size(), 1u);
 }
 
 // The player hears a way laid and a way refused, whether refused at the press (no free slot) or at the
