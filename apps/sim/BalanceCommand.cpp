@@ -204,20 +204,13 @@ double Median(std::vector<double> v) {
 }
 
 bool ParseLevels(const std::string& text, int& first, int& last) {
-  size_t used = 0;
-  try {
-    first = std::stoi(text, &used);
-    if (used == text.size()) {
-      last = first;
-    } else {
-      if (text[used] != '-') return false;
-      const std::string rest = text.substr(used + 1);
-      last = std::stoi(rest, &used);
-      if (used != rest.size()) return false;
-    }
-  } catch (...) {
+  const size_t dash = text.find('-');
+  const std::string a = text.substr(0, dash), b = dash == std::string::npos ? a : text.substr(dash + 1);
+  // Level numbers are one or two digits: anything longer is out of range, never an overflow.
+  if (!cli::IsPlainInteger(a) || !cli::IsPlainInteger(b) || a[0] == '-' || b[0] == '-' || a.size() > 2 || b.size() > 2)
     return false;
-  }
+  first = std::stoi(a);
+  last = std::stoi(b);
   return first >= 1 && last >= first && last <= game::Constant::MaxLevel;
 }
 

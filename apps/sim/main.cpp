@@ -1,6 +1,8 @@
 // sim: the headless command-line tool. Validates assets, dumps levels, plays matches.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "apps/sim/Commands.h"
 #include "engine/core/Log.h"
@@ -19,7 +21,8 @@ constexpr const char* kUsage =
     "       bots: greedy (plays like a sensible human at human pace), novice (a new player: slow to\n"
     "       decide, sometimes a poor target, never feeds nor erases), ai (the computer player's own\n"
     "       rule and pace on the human side)\n"
-    "  soak [--minutes M] [--bot NAME]  every level back to back, M match minutes each (default 30);\n"
+    "  soak [--minutes M] [--bot NAME] [--seed K]\n"
+    "                                   every level back to back, M match minutes each (default 30);\n"
     "                                   reports memory, errors and the slowest frame\n"
     "  balance [--levels A-B] [--seeds N] [--seconds S] [--idle-seconds I] [--jobs J] [--json]\n"
     "                                   per level (default 1-10) and seed (default 10 seeds, from 1), matches\n"
@@ -61,16 +64,41 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1];
-  if (command == "--help" || command == "help" || args->Has("--help")) {
+  if (command == "--help" || command == "help") {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (command == "validate") return sim::Validate(*args);
-  if (command == "dump") return sim::Dump(*args);
-  if (command == "play") return sim::Play(*args);
-  if (command == "soak") return sim::Soak(*args);
-  if (command == "balance") return sim::Balance(*args);
-  if (command == "clear-user-data") return sim::ClearUserData(*args);
+  // Each command and the options it reads: any other is refused, never silently ignored.
+  using Run = int (*)(const sim::Args&);
+  struct Command {
+    std::string_view name;
+    Run run;
+    std::vector<std::string_view> options;
+  };
+  const std::string_view level = cli::kLevel.name, file = cli::kLevelFile.name, seed = cli::kSeed.name;
+  const Command commands[] = {
+      {"validate", &sim::Validate, {}},
+      {"dump", &sim::Dump, {level, file}},
+      {"play", &sim::Play, {level, file, seed, "--script", "--bot", sim::kSeconds.name, "--trace", cli::kRecord.name}},
+      {"soak", &sim::Soak, {sim::kMinutes.name, "--bot", seed}},
+      {"balance", &sim::Balance,
+       {"--levels", sim::kSeeds.name, sim::kSeconds.name, sim::kIdleSeconds.name, sim::kJobs.name, "--json"}},
+      {"clear-user-data", &sim::ClearUserData, {}},
+  };
+  for (const Command& c : commands) {
+    if (c.name != command) continue;
+    if (args->Has("--help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    std::vector<std::string_view> allowed = c.options;
+    allowed.insert(allowed.end(), {"--data-dir", "--assets"});
+    if (auto other = args->FirstNotIn(allowed)) {
+      std::fprintf(stderr, "sim %s: option %s does not apply to this command\n%s", command.c_str(), other->c_str(), kUsage);
+      return 2;
+    }
+    return c.run(*args);
+  }
   std::fprintf(stderr, "sim: unknown command \"%s\"\n%s", command.c_str(), kUsage);
   return 2;
 }

@@ -168,6 +168,27 @@ TEST(SimTool, BadCommandLinesFailWithOneMessage) {
     EXPECT_NE(run.status, 0) << args;
     EXPECT_FALSE(run.out.empty()) << args;
   }
+  // An option another command takes is refused, not ignored; so is help for a command there is not.
+  const struct {
+    const char* args;
+    const char* message;
+  } refused[] = {
+      {"soak --seconds 1", "sim soak: option --seconds does not apply to this command"},
+      {"validate --level 9", "sim validate: option --level does not apply to this command"},
+      {"balance --minutes 1", "sim balance: option --minutes does not apply to this command"},
+      {"dump --level 1 --bot greedy", "sim dump: option --bot does not apply to this command"},
+      {"clear-user-data --json", "sim clear-user-data: option --json does not apply to this command"},
+      {"bogus --help", "sim: unknown command \"bogus\""},
+      {"balance --levels ' 1-2'", "not \" 1-2\""},
+      {"balance --levels 1-+2", "not \"1-+2\""},
+      {"play --level 1 --seconds 0x10", "option --seconds needs a number from 0 to 86400, not \"0x10\""},
+  };
+  for (const auto& c : refused) {
+    const SimRun run = Sim(c.args);
+    EXPECT_EQ(run.status, 2) << c.args << ": " << run.out;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;
+  }
+  for (const char* args : {"help", "--help", "play --help", "soak --help"}) EXPECT_EQ(Sim(args).status, 0) << args;
 }
 
 }  // namespace
