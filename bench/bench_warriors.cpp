@@ -1,7 +1,8 @@
 // The warrior stress level: 40 stage-3 houses of one side on a ring, three ways each across the ring,
-// producing until the benchmark's argument of warriors walk at once (2,000 and 8,000: the cost per
+// producing until the benchmark's argument of warriors walk at once (500 to 16,000: the cost per
 // warrior should hold); then whole headless frames (physics, ticks, late ticks, destruction) are
-// measured, and separately the spawning of one warrior.
+// measured, and separately the spawning of one warrior. warrior_frame is the time per warrior and frame.
+// Under callgrind, --toggle-collect='*MeasuredFrames*' counts the measured frames only.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -83,22 +84,28 @@ struct StressLevel {
   }
   // Runs until the target number walks, then stops production so that the count holds.
   void FillTo(size_t count) {
-    for (int frame = 0; frame < 60 * 240 && WarriorsOnTheLevel() < count; ++frame) Scene().RunFrame(1.0f / 60);
+    for (int frame = 0; frame < 60 * 600 && WarriorsOnTheLevel() < count; ++frame) Scene().RunFrame(1.0f / 60);
     for (int i = 0; i < kHouses; ++i)
       for (int k : {13, 20, 27}) House(i).RemoveWay(House((i + k) % kHouses));
   }
 };
+
+[[gnu::noinline]] void MeasuredFrames(engine::Scene& scene) { scene.RunFrame(1.0f / 60); }
 
 void BM_FrameWithWarriors(benchmark::State& state) {
   StressLevel level;
   level.FillTo(static_cast<size_t>(state.range(0)));
   const size_t before = level.Warriors();
   if (before != level.WarriorsOnTheLevel()) state.SkipWithError("warriors outside the level's own children");
-  for (auto _ : state) level.Scene().RunFrame(1.0f / 60);
+  if (before < static_cast<size_t>(state.range(0)) * 9 / 10) state.SkipWithError("the level did not fill");
+  for (auto _ : state) MeasuredFrames(level.Scene());
+  const size_t after = level.Warriors();
   state.counters["warriors_start"] = static_cast<double>(before);
-  state.counters["warriors_end"] = static_cast<double>(level.Warriors());
+  state.counters["warriors_end"] = static_cast<double>(after);
+  state.counters["warrior_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(before + after) / 2,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameWithWarriors)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameWithWarriors)->Arg(500)->Arg(2000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SpawnOneWarrior(benchmark::State& state) {
   StressLevel level;

@@ -28,3 +28,10 @@ set_tests_properties(web_browser PROPERTIES TIMEOUT 900)
 # The page's server on its own: methods, compressed twins and ETags, unreadable files, its command line.
 add_test(NAME web_serve COMMAND node --test "${CMAKE_SOURCE_DIR}/tests/web/serve_test.js")
 set_tests_properties(web_serve PROPERTIES TIMEOUT 120)
+
+# Function names in the wasm for the browser's profiler (bench/web_figures.js --profile); off in the
+# shipped page, where they only add to the download.
+option(WB_WEB_FUNCTION_NAMES "Keep function names in the wasm for profiling" OFF)
+if(WB_WEB_FUNCTION_NAMES)
+  add_link_options(--profiling-funcs)
+endif()

@@ -24,15 +24,19 @@ void Transform::MarkScaleChanged() {
 
 void Transform::UpdateWorld() const {
   if (!dirty) return;
-  if (parent) {
-    parent->UpdateWorld();
-    worldRotation = glm::normalize(parent->worldRotation * localRotation);
-    worldScale = parent->worldScale * localScale;
-    worldPosition = Vec3(parent->localToWorld * Vec4(localPosition, 1.0f));
-  } else {
-    worldRotation = localRotation;
-    worldScale = localScale;
-    worldPosition = localPosition;
+  if (parent) parent->UpdateWorld();
+  inverseStale = true;
+  dirty = false;
+  // A child at rest on its parent (a body under a moving unit) takes the parent's pose as it is: the
+  // products with an identity give the same values, at a fraction of the cost.
+  const bool identityLocal = localPosition == Vec3(0) && localRotation == Quat(1, 0, 0, 0) && localScale == Vec3(1);
+  if (parent && identityLocal) {
+    worldRotation = glm::normalize(parent->worldRotation);
+    worldScale = parent->worldScale;
+    worldPosition = Vec3(parent->localToWorld[3]);
+    localToWorld = parent->localToWorld;
+    worldIdentity = parent->worldIdentity;
+    return;
   }
   // Translation * rotation * scale, composed directly (the same values as the matrix products).
   Mat4 local = glm::mat4_cast(localRotation);
@@ -40,9 +44,19 @@ void Transform::UpdateWorld() const {
   local[1] *= localScale.y;
   local[2] *= localScale.z;
   local[3] = Vec4(localPosition, 1.0f);
-  localToWorld = parent ? parent->localToWorld * local : local;
-  inverseStale = true;
-  dirty = false;
+  if (!parent || parent->worldIdentity) {
+    // Under a parent at the origin (a level's root), the world pose is the local one.
+    worldRotation = parent ? glm::normalize(localRotation) : localRotation;
+    worldScale = localScale;
+    worldPosition = localPosition;
+    localToWorld = local;
+  } else {
+    worldRotation = glm::normalize(parent->worldRotation * localRotation);
+    worldScale = parent->worldScale * localScale;
+    worldPosition = Vec3(parent->localToWorld * Vec4(localPosition, 1.0f));
+    localToWorld = parent->localToWorld * local;
+  }
+  worldIdentity = localToWorld == Mat4(1.0f) && worldRotation == Quat(1, 0, 0, 0) && worldScale == Vec3(1);
 }
 
 const Mat4* Transform::WorldToLocal() const {
@@ -101,8 +115,11 @@ Vec3 PointToLocal(const Transform& space, const Vec3& world) {
 }
 }  // namespace
 
+// Under a parent whose world pose is the identity, world and local values are the same (its inverse
+// is the identity too): no product is needed.
 void Transform::SetPosition(const Vec3& world) {
-  if (parent) {
+  if (parent) parent->UpdateWorld();
+  if (parent && !parent->worldIdentity) {
     SetLocalPosition(PointToLocal(*parent, world));
   } else {
     SetLocalPosition(world);
@@ -110,7 +127,8 @@ void Transform::SetPosition(const Vec3& world) {
 }
 
 void Transform::SetRotation(const Quat& world) {
-  SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
+  if (parent) parent->UpdateWorld();
+  SetLocalRotation(parent && !parent->worldIdentity ? glm::inverse(parent->Rotation()) * world : world);
 }
 
 void Transform::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {

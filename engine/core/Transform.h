@@ -87,6 +87,7 @@ class Transform final : public Component {
   mutable bool dirty = true;
   mutable bool inverseStale = true;  // worldToLocal is to be made again from localToWorld
   mutable bool invertible = false;
+  mutable bool worldIdentity = false;  // the world pose is the identity (its children's world is their local)
   mutable Vec3 worldPosition{0, 0, 0};
   mutable Quat worldRotation{1, 0, 0, 0};
   mutable Vec3 worldScale{1, 1, 1};

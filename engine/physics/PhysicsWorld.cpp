@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -198,6 +200,15 @@ bool PhysicsWorld::Build(uint32_t index) {
     impl->world.addCollisionObject(&o, group, mask);
   }
   s.inWorld = true;
+  // Boxes and capsules compute their world box as the local one turned by the pose; kept here, a
+  // sync makes the same box without reaching the shape.
+  const int shapeType = s.shape->getShapeType();
+  s.boxForm = !s.dynamic && (shapeType == BOX_SHAPE_PROXYTYPE || shapeType == CAPSULE_SHAPE_PROXYTYPE);
+  if (s.boxForm) {
+    btVector3 lo, hi;
+    s.shape->getAabb(btTransform::getIdentity(), lo, hi);
+    s.localHalf = FromBt(hi);
+  }
   if (s.dynamic && ++dynamicCount == 1) {
     // Steps without dynamic bodies skip Bullet's kinematic bookkeeping: start every kinematic motion here.
     for (auto& k : slots)
@@ -247,8 +258,28 @@ void PhysicsWorld::SyncSlot(uint32_t index) {
     rb.setInterpolationWorldTransform(pose);
     rb.activate(true);
   } else {
-    impl->world.updateSingleAabb(&o);  // the step refreshes moving bodies only; queries see it at once too
+    UpdateBox(s);  // the step refreshes moving bodies only; queries see it at once too
   }
+}
+
+void PhysicsWorld::UpdateBox(Slot& s) {
+  btCollisionObject& o = *s.object;
+  if (!s.boxForm) {
+    impl->world.updateSingleAabb(&o);
+    return;
+  }
+  // What updateSingleAabb does for a resting or kinematic object, with the shape's box made as the
+  // shape makes it (btTransformAabb is its own formula for boxes, with their margin in localHalf).
+  btVector3 lo, hi;
+  btTransformAabb(ToBt(s.localHalf), 0, o.getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
+    impl->world.updateSingleAabb(&o);  // reports the oversized box as Bullet does
+    return;
+  }
+  impl->broadphase.setAabb(o.getBroadphaseHandle(), lo, hi, &impl->dispatcher);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -364,16 +395,19 @@ void PhysicsWorld::Step(float dt) {
   sortUnique(nextCollisionPairs);
   ResolveHeld(nextTriggerPairs);
 
-  events.clear();
-  Diff(triggerPairs, nextTriggerPairs, true, events, slots);
-  Diff(collisionPairs, nextCollisionPairs, false, events, slots);
+  unorderedEvents.clear();
+  Diff(triggerPairs, nextTriggerPairs, true, unorderedEvents, slots);
+  Diff(collisionPairs, nextCollisionPairs, false, unorderedEvents, slots);
   triggerPairs.swap(nextTriggerPairs);
   collisionPairs.swap(nextCollisionPairs);
-  // Exits first, then enters, then stays, so a receiver sees a pair end before another begins.
-  std::stable_partition(events.begin(), events.end(), [](const Event& e) { return e.report == Report::Exit; });
+  // Exits first, then enters, then stays, so a receiver sees a pair end before another begins; each
+  // kind keeps its order. Both lists keep their capacity, so a steady step allocates nothing.
+  events.clear();
+  for (const Report kind : {Report::Exit, Report::Enter, Report::Stay})
+    for (const Event& e : unorderedEvents)
+      if (e.report == kind) events.push_back(e);
   const auto enters = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.report != Report::Exit; });
-  const auto stays =
-      std::stable_partition(enters, events.end(), [](const Event& e) { return e.report == Report::Enter; });
+  const auto stays = std::find_if(enters, events.end(), [](const Event& e) { return e.report != Report::Enter; });
   // Pairs that begin in the same step are told in an order drawn afresh each step from the step count
   // and the scene's random state (read, not drawn from), so the seed decides it: in key order the
   // older collider would always go first, and of two warriors striking one building in the same step

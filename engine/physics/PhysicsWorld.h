@@ -111,6 +111,7 @@ class PhysicsWorld final : public SceneSystem {
   bool Build(uint32_t index);  // (re)creates the Bullet object of a slot; false after bad input
   void Unbuild(uint32_t index);
   void SyncSlot(uint32_t index);
+  void UpdateBox(Slot& s);  // a resting or kinematic slot's broadphase box from its pose
   void EndPairsOf(uint32_t index, bool deliver);
   void Deliver(const Event& e);
   void RefreshReceivers(Collider& self);
@@ -129,6 +130,7 @@ class PhysicsWorld final : public SceneSystem {
   std::vector<Pair> triggerPairs, collisionPairs;      // touching now, sorted by key
   std::vector<Pair> nextTriggerPairs, nextCollisionPairs;
   std::vector<Event> events;
+  std::vector<Event> unorderedEvents;  // Step's scratch: the events before they are put in report order
   std::vector<uint32_t> groupChanges;  // ApplyReportGroups scratch
   Collision scratch;
   // Walks the ray over the grid of collider boxes when it is due, or else the broadphase tree.

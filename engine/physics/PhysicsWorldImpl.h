@@ -157,7 +157,9 @@ struct PhysicsWorld::Slot {
   bool dynamic = false;
   bool inWorld = false;
   bool dirty = false;
+  bool boxForm = false;  // a resting or kinematic box or capsule: its box follows from localHalf
   int layer = 0;
+  Vec3 localHalf{0};     // half size of the shape's box at rest, as its own getAabb makes it
   uint32_t groupId = 0;  // the report-group id its Bullet object carries
   std::shared_ptr<const ReportGroup> group;
   Ref<Collider> collider;

@@ -93,7 +93,9 @@ void Animator::Advance(float dt) {
   } else if (walkSet) {
     // Kept within one step: the pose repeats every cycle, and sin stays on its fast path.
     const float cycle = walkCycle > 0 ? walkCycle : 1.0f;
-    clipTime = std::fmod(clipTime + dt, cycle);
+    // Within one more step the subtraction is exact (Sterbenz), so it is fmod's value without the call.
+    const float t = clipTime + dt;
+    clipTime = t >= 0 && t < cycle ? t : t >= cycle && t < 2 * cycle ? t - cycle : std::fmod(t, cycle);
   } else {
     clipTime = 0;
   }

@@ -11,7 +11,7 @@ namespace engine {
 // A line strip drawn as a flat ribbon lying on the ground (facing +y). The texture repeats once per
 // width along the line (u = distance / width), so an offset of -0.5 t scrolls half a tile a second
 // from point 0 towards the last point.
-class LineRenderer : public Component {
+class LineRenderer final : public Component {
  public:
   LineRenderer() : positions(2, Vec3(0)) {}
 

@@ -41,7 +41,8 @@ class Material {
   Color GetMainColor() const { return GetColor("_Color"); }
   void SetMainColor(const Color& value) { SetColor("_Color", value); }
   // "_Color" × "_TintColor": what the shader multiplies the vertex colours by.
-  Color FinalColor() const { return GetColor("_Color") * GetColor("_TintColor"); }
+  // Read per drawn object per frame: the two colours the constructor puts first, without a lookup.
+  Color FinalColor() const { return colors[0].second * colors[1].second; }
 
   // Texture properties; offset and scale of a texture that was never set read (0, 0) and (1, 1).
   const TextureProperty* GetTextureProperty(std::string_view name) const;

@@ -9,7 +9,7 @@
 namespace engine {
 
 // Draws a mesh with a material at its object's transform; optionally a blob shadow on the ground.
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
  public:
   const std::shared_ptr<const Mesh>& GetMesh() const { return mesh; }
   void SetMesh(std::shared_ptr<const Mesh> value) { mesh = std::move(value); }

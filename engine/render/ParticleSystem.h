@@ -13,7 +13,7 @@ namespace engine {
 // rateOverTime per second for duration seconds (again and again when looping). Particles move in a
 // cone of spreadAngle degrees around the object's up axis (180: every direction), fall with
 // gravityModifier × 9.81 and fade out over their lifetime. Simulation is state, so it runs headless.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
  public:
   struct Particle {
     Vec3 position{0, 0, 0};

@@ -32,18 +32,23 @@ class Collector {
             std::vector<ShadowInstance>& s, const Vec3& view)
       : meshes(m), ribbons(r), particles(p), shadows(s), viewPosition(view) {}
 
+  // The renderer types are final, so comparing type_info addresses (IsExactly) finds them: a cast per
+  // type tried on every component of the scene was most of the pass in the browser.
   void Walk(const SceneObject& object) {
     if (!object.ActiveInHierarchy()) return;
     for (const auto& c : object.Components()) {
       if (!c->Enabled()) continue;
-      if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-        AddMesh(*mr);
-      } else if (auto* lr = dynamic_cast<const LineRenderer*>(c.get())) {
-        AddRibbon(lr->CurrentMaterial(), [&](Ribbon& out) { lr->BuildGeometry(out); });
-      } else if (auto* tr = dynamic_cast<const TrailRenderer*>(c.get())) {
-        AddRibbon(tr->CurrentMaterial(), [&](Ribbon& out) { tr->BuildGeometry(viewPosition, out); });
-      } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
-        AddParticles(*ps);
+      const Component& component = *c;
+      if (IsExactly<MeshRenderer>(component)) {
+        AddMesh(static_cast<const MeshRenderer&>(component));
+      } else if (IsExactly<LineRenderer>(component)) {
+        const auto& lr = static_cast<const LineRenderer&>(component);
+        AddRibbon(lr.CurrentMaterial(), [&](Ribbon& out) { lr.BuildGeometry(out); });
+      } else if (IsExactly<TrailRenderer>(component)) {
+        const auto& tr = static_cast<const TrailRenderer&>(component);
+        AddRibbon(tr.CurrentMaterial(), [&](Ribbon& out) { tr.BuildGeometry(viewPosition, out); });
+      } else if (IsExactly<ParticleSystem>(component)) {
+        AddParticles(static_cast<const ParticleSystem&>(component));
       }
     }
     for (const Transform* child : object.GetTransform().Children()) Walk(child->GetSceneObject());

@@ -11,7 +11,7 @@ namespace engine {
 // A ribbon behind a moving object: a point is dropped whenever the object has moved minVertexDistance
 // from the last one, and each point lives for `time` seconds. Width and colour run from the start
 // values at the object to the end values at the oldest end. It simulates headless too.
-class TrailRenderer : public Component {
+class TrailRenderer final : public Component {
  public:
   struct Point {
     Vec3 position{0, 0, 0};

@@ -264,34 +264,37 @@ void GlRenderer::ReleaseExpired() {
   }
 }
 
+// One call with the batch's bytes: a new store of exactly that size (an orphan, so the GPU may still
+// read the last one), not a grown store cleared and then written over in a second call.
 void GlRenderer::UploadInstances(const void* data, size_t bytes) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  if (bytes > instanceCapacity) {
-    instanceCapacity = std::max(bytes, instanceCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);  // orphan
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
 }
 
+// Only what differs from the draw before: in the browser every GL call crosses into JavaScript.
 void GlRenderer::ApplyState(const DrawState& state, int mode) {
-  glUniform1i(uMode, mode);
   const bool textured = state.texture && state.texture->Width() > 0;
-  glUniform1i(uUseTex, textured ? 1 : 0);
-  if (textured) {
+  const unsigned texture = textured ? TextureFor(state.texture) : 0;
+  const bool blend = state.transparent || mode != kLit;
+  AppliedState& a = applied;
+  if (!a.valid || a.mode != mode) glUniform1i(uMode, mode);
+  if (!a.valid || a.textured != textured) glUniform1i(uUseTex, textured ? 1 : 0);
+  if (textured && (!a.valid || a.texture != texture)) {
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, TextureFor(state.texture));
+    glBindTexture(GL_TEXTURE_2D, texture);
   }
-  glUniform2f(uTexOffset, state.offset.x, state.offset.y);
-  glUniform2f(uTexScale, state.scale.x, state.scale.y);
-  if (state.transparent || mode != kLit) {
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-  } else {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+  if (!a.valid || a.offset != state.offset) glUniform2f(uTexOffset, state.offset.x, state.offset.y);
+  if (!a.valid || a.scale != state.scale) glUniform2f(uTexScale, state.scale.x, state.scale.y);
+  if (!a.valid || a.blend != blend) {
+    if (blend) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
   }
+  a = AppliedState{true, mode, textured, textured ? texture : a.texture, state.offset, state.scale, blend};
 }
 
 void GlRenderer::DrawInstanced(const std::shared_ptr<const Mesh>& mesh, const std::vector<MeshInstance>& instances) {
@@ -318,6 +321,7 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
   glCullFace(GL_BACK);
 
   glUseProgram(program);
+  applied = AppliedState{};
   const Mat4 viewProj = view.projection * view.view;
   glUniformMatrix4fv(uViewProj, 1, GL_FALSE, &viewProj[0][0]);
   const Mat4 invView = glm::inverse(view.view);

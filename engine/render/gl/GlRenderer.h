@@ -59,7 +59,16 @@ class GlRenderer {
   int uViewProj = -1, uMode = -1, uCamRight = -1, uCamUp = -1, uTexOffset = -1, uTexScale = -1;
   int uLightDir = -1, uLightColor = -1, uAmbient = -1, uUseTex = -1, uTex = -1;
   unsigned instanceVbo = 0;
-  size_t instanceCapacity = 0;
+  // The state ApplyState set last in this frame's Draw.
+  struct AppliedState {
+    bool valid = false;
+    int mode = 0;
+    bool textured = false;
+    unsigned texture = 0;
+    Vec2 offset{0, 0}, scale{1, 1};
+    bool blend = false;
+  };
+  AppliedState applied;
   unsigned ribbonVao = 0, ribbonVbo = 0, ribbonIbo = 0;
   std::shared_ptr<const Mesh> quad, disc;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
