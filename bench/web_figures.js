@@ -181,7 +181,7 @@ function nativeRun() {
 (async () => {
   const server = await serve(pageFolder, 0);
   const base = 'http://127.0.0.1:' + server.address().port + '/index.html';
-  const url = base + '?' + ['--level-file', '/levels/WarriorStress.json', ...kScenario].map((a) => 'arg=' + encodeURIComponent(a)).join('&');
+  const url = base + '?test=1&' + ['--level-file', '/levels/WarriorStress.json', ...kScenario].map((a) => 'arg=' + encodeURIComponent(a)).join('&');
   const flags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');

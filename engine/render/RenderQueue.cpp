@@ -28,9 +28,11 @@ Color FinalColorOf(const Material* material) { return material ? material->Final
 
 class Collector {
  public:
-  Collector(std::vector<MeshBatch>& m, std::vector<RibbonDraw>& r, std::vector<ParticleBatch>& p,
-            std::vector<ShadowInstance>& s, const Vec3& view)
-      : meshes(m), ribbons(r), particles(p), shadows(s), viewPosition(view) {}
+  Collector(FrameList<MeshBatch>& m, FrameList<RibbonDraw>& r, FrameList<ParticleBatch>& p,
+            std::vector<ShadowInstance>& s, Ribbon& scratch, std::vector<RenderQueue::SeenPair>& seen, const Vec3& view)
+      : meshes(m), ribbons(r), particles(p), shadows(s), scratch(scratch), seen(seen), viewPosition(view) {
+    seen.clear();
+  }
 
   // The renderer types are final, so comparing type_info addresses (IsExactly) finds them: a cast per
   // type tried on every component of the scene was most of the pass in the browser.
@@ -55,23 +57,31 @@ class Collector {
   }
 
  private:
+  // Renderers sharing a mesh and a material (every warrior of a side) find their batch by the two
+  // pointers, without making and comparing a texture state each: a material cannot change during Build.
+  MeshBatch& BatchOf(const std::shared_ptr<const Mesh>& mesh, const Material* material) {
+    for (auto k = seen.rbegin(); k != seen.rend(); ++k)
+      if (k->mesh == mesh.get() && k->material == material) return meshes[k->batch];
+    DrawState state = DrawStateOf(material);
+    size_t index = 0;
+    while (index < meshes.size() && !(meshes[index].mesh == mesh && meshes[index].state == state)) ++index;
+    if (index == meshes.size()) {
+      MeshBatch& made = meshes.Add();
+      made.mesh = mesh;
+      made.state = std::move(state);
+    }
+    // Objects with materials of their own (a tinted shot) would only lengthen the search.
+    if (seen.size() < kSeenPairs) seen.push_back({mesh.get(), material, index});
+    return meshes[index];
+  }
+
   void AddMesh(const MeshRenderer& renderer) {
     const auto& mesh = renderer.GetMesh();
     if (!mesh || mesh->Empty()) return;
     const Material* material = renderer.CurrentMaterial();
-    DrawState state = DrawStateOf(material);
-    MeshBatch* batch = nullptr;
-    for (auto& b : meshes)
-      if (b.mesh == mesh && b.state == state) {
-        batch = &b;
-        break;
-      }
-    if (!batch) {
-      meshes.push_back({mesh, std::move(state), {}});
-      batch = &meshes.back();
-    }
+    MeshBatch& batch = BatchOf(mesh, material);
     const Transform& t = renderer.GetTransform();
-    batch->instances.push_back({t.LocalToWorld(), FinalColorOf(material)});
+    batch.instances.push_back({t.LocalToWorld(), FinalColorOf(material)});
     if (renderer.blobShadow) {
       const Vec3 scale = t.LossyScale();
       shadows.push_back({t.Position(), renderer.shadowRadius * std::max(std::abs(scale.x), std::abs(scale.z))});
@@ -98,8 +108,8 @@ class Collector {
         break;
       }
     if (!batch) {
-      ribbons.push_back({shared, Color(1), {}});
-      batch = &ribbons.back();
+      batch = &ribbons.Add();
+      batch->state = shared;
     }
     const auto base = static_cast<uint32_t>(batch->ribbon.vertices.size());
     for (RibbonVertex v : scratch.vertices) {
@@ -122,33 +132,35 @@ class Collector {
         break;
       }
     if (!batch) {
-      particles.push_back({std::move(state), {}});
-      batch = &particles.back();
+      batch = &particles.Add();
+      batch->state = std::move(state);
     }
     const Color tint = FinalColorOf(material);
     for (const auto& p : system.Particles()) batch->particles.push_back({p.position, p.size, p.color * tint});
   }
 
-  std::vector<MeshBatch>& meshes;
-  std::vector<RibbonDraw>& ribbons;
-  std::vector<ParticleBatch>& particles;
+  FrameList<MeshBatch>& meshes;
+  FrameList<RibbonDraw>& ribbons;
+  FrameList<ParticleBatch>& particles;
   std::vector<ShadowInstance>& shadows;
+  Ribbon& scratch;
+  static constexpr size_t kSeenPairs = 16;
+  std::vector<RenderQueue::SeenPair>& seen;  // the first mesh and material pairs met in this Build
   Vec3 viewPosition;
-  Ribbon scratch;
 };
 
 }  // namespace
 
 void RenderQueue::Clear() {
-  meshBatches.clear();
-  ribbons.clear();
-  particleBatches.clear();
+  meshBatches.Clear();
+  ribbons.Clear();
+  particleBatches.Clear();
   shadows.clear();
 }
 
 void RenderQueue::Build(const Scene& scene, const Vec3& viewPosition) {
   Clear();
-  Collector collector(meshBatches, ribbons, particleBatches, shadows, viewPosition);
+  Collector collector(meshBatches, ribbons, particleBatches, shadows, ribbonScratch, seen, viewPosition);
   for (const Transform* root : scene.Roots()) collector.Walk(root->GetSceneObject());
 }
 

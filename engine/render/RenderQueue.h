@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -52,6 +53,11 @@ struct MeshBatch {
   std::shared_ptr<const Mesh> mesh;
   DrawState state;
   std::vector<MeshInstance> instances;
+  void Reset() {
+    mesh.reset();
+    state = DrawState{};
+    instances.clear();
+  }
 };
 
 // Every line and trail drawn with one texture and blending: one draw. Each strip's material colour and
@@ -60,6 +66,11 @@ struct RibbonDraw {
   DrawState state;
   Color color{1, 1, 1, 1};
   Ribbon ribbon;
+  void Reset() {
+    state = DrawState{};
+    color = Color(1);
+    ribbon.Clear();
+  }
 };
 
 struct ParticleInstance {
@@ -71,6 +82,34 @@ struct ParticleInstance {
 struct ParticleBatch {
   DrawState state;
   std::vector<ParticleInstance> particles;
+  void Reset() {
+    state = DrawState{};
+    particles.clear();
+  }
+};
+
+// A frame's entries over storage kept from frame to frame (each entry's own lists too), so that a
+// steady frame allocates nothing. Clear drops what the entries hold, not their capacity.
+template <class T>
+class FrameList {
+ public:
+  T& Add() {
+    if (used == items.size()) items.emplace_back();
+    return items[used++];
+  }
+  void Clear() {
+    for (size_t i = 0; i < used; ++i) items[i].Reset();
+    used = 0;
+  }
+  size_t size() const { return used; }
+  T& operator[](size_t i) { return items[i]; }
+  T* begin() { return items.data(); }
+  T* end() { return items.data() + used; }
+  std::span<const T> View() const { return {items.data(), used}; }
+
+ private:
+  std::vector<T> items;
+  size_t used = 0;
 };
 
 struct ShadowInstance {
@@ -87,19 +126,28 @@ class RenderQueue {
   void Build(const Scene& scene, const Vec3& viewPosition);
   void Clear();
 
-  const std::vector<MeshBatch>& MeshBatches() const { return meshBatches; }
+  std::span<const MeshBatch> MeshBatches() const { return meshBatches.View(); }
   // One entry per texture and blending, not per line.
-  const std::vector<RibbonDraw>& Ribbons() const { return ribbons; }
-  const std::vector<ParticleBatch>& ParticleBatches() const { return particleBatches; }
+  std::span<const RibbonDraw> Ribbons() const { return ribbons.View(); }
+  std::span<const ParticleBatch> ParticleBatches() const { return particleBatches.View(); }
   const std::vector<ShadowInstance>& Shadows() const { return shadows; }
   // Draw calls the backend issues for this queue.
   int DrawCallCount() const;
 
+  // Build's working lists, kept with the queue so that a frame allocates nothing.
+  struct SeenPair {
+    const Mesh* mesh;
+    const Material* material;
+    size_t batch;
+  };
+
  private:
-  std::vector<MeshBatch> meshBatches;
-  std::vector<RibbonDraw> ribbons;
-  std::vector<ParticleBatch> particleBatches;
+  FrameList<MeshBatch> meshBatches;
+  FrameList<RibbonDraw> ribbons;
+  FrameList<ParticleBatch> particleBatches;
   std::vector<ShadowInstance> shadows;
+  Ribbon ribbonScratch;
+  std::vector<SeenPair> seen;
 };
 
 // The material's texture state for "_MainTex" (none when the material is null).

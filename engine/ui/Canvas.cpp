@@ -31,6 +31,39 @@ float Canvas::ScaleFactor() const {
 
 Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
 
+namespace {
+
+// The scene's active and enabled canvases, kept as they come and go, so that a frame's interface pass
+// need not search every object of the scene for them.
+class CanvasList final : public SceneSystem {
+ public:
+  std::vector<Canvas*> canvases;
+};
+
+// Sibling indices from the root down: compared in order, they give scene order.
+std::vector<int> ScenePath(const Transform& t) {
+  std::vector<int> path;
+  for (const Transform* at = &t; at; at = at->Parent()) path.push_back(at->GetSiblingIndex());
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+void Canvas::OnEnable() {
+  Scene& scene = GetScene();
+  auto* list = scene.GetSystem<CanvasList>();
+  if (!list) list = &scene.AddSystem<CanvasList>();
+  list->canvases.push_back(this);
+}
+
+void Canvas::OnDisable() {
+  if (auto* list = GetScene().GetSystem<CanvasList>()) {
+    auto& v = list->canvases;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+}
+
 void Canvas::Awake() {
   if (!GetSceneObject().GetComponent<RectTransform>()) GetSceneObject().AddComponent<RectTransform>();
   Refresh();
@@ -81,9 +114,19 @@ void Canvas::Layout() {
 
 std::vector<Canvas*> DrawnRootCanvases(const Scene& scene) {
   std::vector<Canvas*> canvases;
-  for (Canvas* canvas : scene.FindComponents<Canvas>())
-    if (canvas->IsRoot() && canvas->IsActiveAndEnabled() && canvas->GetSceneObject().ActiveInHierarchy()) canvases.push_back(canvas);
-  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  const auto* list = scene.GetSystem<CanvasList>();
+  if (!list) return canvases;
+  for (Canvas* canvas : list->canvases)
+    if (canvas->IsRoot()) canvases.push_back(canvas);
+  if (canvases.size() < 2) return canvases;
+  // By sort order, and in scene order among equals: the order a walk of the scene gives.
+  std::vector<std::pair<Canvas*, std::vector<int>>> keyed;
+  for (Canvas* canvas : canvases) keyed.emplace_back(canvas, ScenePath(canvas->GetTransform()));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first->SortOrder() != b.first->SortOrder()) return a.first->SortOrder() < b.first->SortOrder();
+    return a.second < b.second;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) canvases[i] = keyed[i].first;
   return canvases;
 }
 

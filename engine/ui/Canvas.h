@@ -37,6 +37,8 @@ class Canvas : public Component {
   void Layout();
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   Vec2 ScreenSize() const;

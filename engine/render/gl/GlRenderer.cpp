@@ -344,9 +344,12 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
     glDisable(GL_CULL_FACE);  // flat discs: either side will do
     scratch.clear();
     for (const auto& s : queue.Shadows()) {
-      const Vec3 at(s.position.x, settings.shadowHeight, s.position.z);
-      scratch.push_back({glm::scale(glm::translate(Mat4(1.0f), at), Vec3(s.radius, 1, s.radius)),
-                         Color(1, 1, 1, settings.shadowAlpha)});
+      // translate(at) x scale(radius, 1, radius), written out.
+      Mat4 m(1.0f);
+      m[0][0] = s.radius;
+      m[2][2] = s.radius;
+      m[3] = Vec4(s.position.x, settings.shadowHeight, s.position.z, 1);
+      scratch.push_back({m, Color(1, 1, 1, settings.shadowAlpha)});
     }
     ApplyState(DrawState{}, kUnlit);
     DrawInstanced(disc, scratch);

@@ -200,3 +200,34 @@ TEST(UiLayout, TemplateFieldErrorsNameFileAndKey) {
 }
 
 }  // namespace
+
+// The interface pass draws the root canvases that are active and enabled, by sort order and in scene
+// order among equals, however they were enabled; nested, disabled and inactive ones are left out.
+TEST(UiLayout, DrawnRootCanvasesFollowSortOrderThenSceneOrder) {
+  UiFixture ui(1080, 1920);
+  auto canvas = [&](const char* name, int sortOrder) {
+    return ui.Make((std::string(R"({"name":")") + name + R"(","components":[{"type":"Canvas","sortOrder":)" +
+                    std::to_string(sortOrder) + R"(}],"children":[{"name":"Inner","components":[{"type":"Canvas"}]}]})").c_str());
+  };
+  engine::SceneObject* a = canvas("A", 1);
+  canvas("B", 0);
+  engine::SceneObject* c = canvas("C", 1);
+  engine::SceneObject* d = canvas("D", 0);
+  engine::SceneObject* off = canvas("Off", 0);
+  engine::SceneObject* inactive = canvas("Inactive", 0);
+  off->GetComponent<engine::Canvas>()->SetEnabled(false);
+  inactive->SetActive(false);
+  // Enabled again after the others: its place still follows the scene.
+  a->GetComponent<engine::Canvas>()->SetEnabled(false);
+  a->GetComponent<engine::Canvas>()->SetEnabled(true);
+  // Moved before B in the scene: the order follows.
+  d->GetTransform().SetSiblingIndex(0);
+  std::vector<std::string> names;
+  for (engine::Canvas* drawn : engine::DrawnRootCanvases(ui.scene)) names.push_back(drawn->GetSceneObject().Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"D", "B", "A", "C"}));
+  ui.scene.Destroy(c);
+  ui.scene.FlushDestroyed();
+  names.clear();
+  for (engine::Canvas* drawn : engine::DrawnRootCanvases(ui.scene)) names.push_back(drawn->GetSceneObject().Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"D", "B", "A"}));
+}
