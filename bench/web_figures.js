@@ -101,8 +101,9 @@ function summarize(profile, top) {
     selfByName.set(name, (selfByName.get(name) || 0) + ms);
   }
   // Inclusive time of frames whose name contains a key, counting each sample once per key.
-  const keys = ['Session::Step', 'Scene::RunFrame', 'PhysicsWorld::Step', 'RenderSystem::OnFrame', 'RenderQueue::Build',
-                'GlRenderer::Draw', 'UiRenderSystem::OnFrame', 'Transform::UpdateWorld', 'FixedUpdate', 'LateUpdate'];
+  const keys = ['Session::Step', 'PhysicsWorld::OnFrame', 'Scene::RunTicks', 'RenderSystem::OnFrame', 'Collector::Walk',
+                'GlRenderer::Draw', 'UiRenderSystem::OnFrame', 'Canvas::Layout', 'Transform::UpdateWorld', 'Animator::Update',
+                'WalkingWarriors', 'PageState', 'dynamic_cast'];
   const inclusive = Object.fromEntries(keys.map((k) => [k, 0]));
   for (const [id, ms] of self) {
     const seen = new Set();
@@ -111,7 +112,7 @@ function summarize(profile, top) {
       for (const k of keys) if (!seen.has(k) && name.includes(k)) { seen.add(k); inclusive[k] += ms; }
     }
   }
-  const lines = [...selfByName].sort((a, b) => b[1] - a[1]).slice(0, top);
+  const lines = [...selfByName].filter(([name]) => name !== '(idle)').sort((a, b) => b[1] - a[1]).slice(0, top);
   return { total, idle, lines, inclusive };
 }
 
@@ -129,7 +130,8 @@ async function browserRun(browser, url, rate, profileOut) {
   await page.waitForFunction(() => window.waybound && window.waybound.state && window.waybound.state.frame >= 1,
                              { timeout: 300000, polling: 10 });
   const firstFrame = Date.now() - begin;
-  // The window of page time with 500 to 599 warriors, asked twice a second; the game ends itself
+  // The window of page time with 500 to 599 warriors, asked every two seconds (the page's state is made
+  // afresh on each read, a walk of the whole scene); the game ends itself
   // after its frames (its state turns null).
   let from = null, to = null, profiling = false, profile = null;
   for (const until = Date.now() + 1800000; Date.now() < until;) {
@@ -148,12 +150,12 @@ async function browserRun(browser, url, rate, profileOut) {
         profiling = true;
       }
     }
-    if (from !== null && to === null && now.warriors >= kProfiled[1]) to = now.t;
+    if (from !== null && to === null && (now.warriors >= kProfiled[1] || now.warriors < kProfiled[0])) to = now.t;
     if (profiling && to !== null) {
       profile = (await cdp.send('Profiler.stop')).profile;
       profiling = false;
     }
-    await new Promise((r) => setTimeout(r, 500));
+    await new Promise((r) => setTimeout(r, 2000));
   }
   if (profiling) profile = (await cdp.send('Profiler.stop')).profile;
   const raf = await page.evaluate(() => window.__wbRaf || []);

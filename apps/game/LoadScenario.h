@@ -45,11 +45,21 @@ inline bool PlayStarted(const game::Level& level) {
   return false;
 }
 
-// Warriors walking (the dying ones, falling for two seconds, are left out).
+// Warriors walking under an object (the dying ones, falling for two seconds, are left out). Counted
+// every frame of a measured run: found by their exact type, not a cast per component, and a warrior's
+// own art, which holds no warrior, is not walked.
+inline size_t WalkingWarriorsUnder(const engine::SceneObject& object) {
+  if (!object.ActiveInHierarchy()) return 0;
+  for (const auto& c : object.Components())
+    if (engine::IsExactly<game::DefaultWarrior>(*c)) return static_cast<const game::DefaultWarrior&>(*c).HP() > 0 ? 1 : 0;
+  size_t n = 0;
+  for (size_t i = 0, count = object.ChildCount(); i < count; ++i) n += WalkingWarriorsUnder(object.ChildObject(i));
+  return n;
+}
+
 inline size_t WalkingWarriors(const engine::Scene& scene) {
   size_t n = 0;
-  for (const game::DefaultWarrior* w : scene.FindComponents<game::DefaultWarrior>())
-    if (w->HP() > 0) ++n;
+  for (size_t i = 0; i < scene.Roots().size(); ++i) n += WalkingWarriorsUnder(scene.RootObject(i));
   return n;
 }
 

@@ -19,7 +19,7 @@ class Building;
 // One unit sent along a way: walks straight to its target point, fights enemy warriors it touches,
 // and reinforces, damages or passes on at the buildings it reaches. Its side is always its home
 // house's current owner.
-class DefaultWarrior : public engine::Component,
+class DefaultWarrior final : public engine::Component,
                        public ITriggerEnterBuilding,
                        public ITriggerEnterWarrior,
                        public IOwner,
