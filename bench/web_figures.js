@@ -8,7 +8,9 @@
 // between the page's animation frames (what the player sees). Both draw through software GL
 // (SwiftShader, llvmpipe).
 //   node bench/web_figures.js PAGE-FOLDER NATIVE-WAYBOUND [RUNS] [--throttle 1,4,6] [--profile RATE]
-//        [--profile-out FILE.cpuprofile] [--no-native]
+//        [--profile-out FILE.cpuprofile] [--no-native] [--before OTHER-PAGE-FOLDER]
+// --before measures another build of the page too (the one before a change), taking turns with the
+// first at every rate of every run, and reports both.
 // --profile RATE records a DevTools CPU profile of the frames with 500 to 599 warriors at that rate
 // (one more browser run) and prints where the time goes: the functions with the most self time and the
 // inclusive time of the frame's phases. Wasm functions carry their names when the page was linked with
@@ -24,13 +26,14 @@ const { serve } = require('../scripts/serve-web.js');
 
 const kMaxRate = 20;
 function parseArgs(argv) {
-  const out = { positional: [], throttle: [1], profile: null, profileOut: null, native: true };
+  const out = { positional: [], throttle: [1], profile: null, profileOut: null, native: true, before: null };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--throttle') out.throttle = String(argv[++i] || '').split(',').map(Number);
     else if (a === '--profile') out.profile = Number(argv[++i]);
     else if (a === '--profile-out') out.profileOut = argv[++i];
     else if (a === '--no-native') out.native = false;
+    else if (a === '--before') out.before = argv[++i];
     else out.positional.push(a);
   }
   return out;
@@ -42,7 +45,7 @@ const rateOk = (r) => Number.isFinite(r) && r >= 1 && r <= kMaxRate;
 if (!pageFolder || !nativeGame || !(runs >= 1 && runs <= 50) || !args.throttle.length || !args.throttle.every(rateOk) ||
     (args.profile !== null && !rateOk(args.profile))) {
   console.error('usage: node bench/web_figures.js PAGE-FOLDER NATIVE-WAYBOUND [RUNS 1..50] [--throttle R,R..] ' +
-                '[--profile R] [--profile-out FILE] [--no-native]   (rates 1..' + kMaxRate + ')');
+                '[--profile R] [--profile-out FILE] [--no-native] [--before PAGE-FOLDER]   (rates 1..' + kMaxRate + ')');
   process.exit(2);
 }
 // A fixed number of frames, each 1/60 s of game time, so both play the same match whatever their frame
@@ -62,10 +65,10 @@ function figuresOf(text) {
 
 const median = (v) => (v.length ? [...v].sort((a, b) => a - b)[Math.floor((v.length - 1) / 2)] : undefined);
 
-function sizes() {
+function sizes(folder) {
   const out = {};
   for (const f of ['waybound.wasm', 'waybound.data', 'waybound.js']) {
-    const raw = fs.readFileSync(path.join(pageFolder, f));
+    const raw = fs.readFileSync(path.join(folder, f));
     out[f] = { bytes: raw.length, gzip: zlib.gzipSync(raw, { level: 9 }).length };
   }
   return out;
@@ -181,53 +184,64 @@ function nativeRun() {
 }
 
 (async () => {
-  const server = await serve(pageFolder, 0);
-  const base = 'http://127.0.0.1:' + server.address().port + '/index.html';
-  const url = base + '?test=1&' + ['--level-file', '/levels/WarriorStress.json', ...kScenario].map((a) => 'arg=' + encodeURIComponent(a)).join('&');
+  // The page measured and, with --before, the page it is compared with: the two take turns at every
+  // rate of every run, so that the machine's load falls on both alike.
+  const pages = [...(args.before ? [{ label: 'before', folder: args.before }] : []), { label: args.before ? 'after' : 'page', folder: pageFolder }];
+  for (const p of pages) {
+    p.server = await serve(p.folder, 0);
+    p.url = 'http://127.0.0.1:' + p.server.address().port + '/index.html?test=1&' +
+            ['--level-file', '/levels/WarriorStress.json', ...kScenario].map((a) => 'arg=' + encodeURIComponent(a)).join('&');
+    p.web = Object.fromEntries(args.throttle.map((r) => [r, []]));
+  }
   const flags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: process.env.WB_CHROMIUM || '/usr/bin/chromium', headless: true, args: flags });
-  const web = Object.fromEntries(args.throttle.map((r) => [r, []]));
   const native = [];
   let profiled = null;
+  const main = pages[pages.length - 1];
   try {
-    // Rates interleaved within each run, so that the machine's load falls on all of them alike.
     for (let i = 0; i < runs; ++i) {
       for (const rate of args.throttle) {
-        const r = await browserRun(browser, url, rate);
-        delete r.profile;
-        web[rate].push(r);
-        console.log('run ' + (i + 1) + ' browser at ' + rate + 'x: ' + JSON.stringify(r));
+        for (const p of pages) {
+          const r = await browserRun(browser, p.url, rate);
+          delete r.profile;
+          p.web[rate].push(r);
+          console.log('run ' + (i + 1) + ' ' + p.label + ' at ' + rate + 'x: ' + JSON.stringify(r));
+        }
       }
       if (args.native) {
         native.push(nativeRun());
         console.log('run ' + (i + 1) + ' native: ' + JSON.stringify(native[i]));
       }
     }
-    if (args.profile !== null) profiled = await browserRun(browser, url, args.profile, args.profileOut || null);
+    if (args.profile !== null) profiled = await browserRun(browser, main.url, args.profile, args.profileOut || null);
   } finally {
     await browser.close();
-    server.close();
+    for (const p of pages) p.server.close();
   }
-  const s = sizes();
   const m = (list, get) => median(list.map(get).filter((v) => typeof v === 'number'));
-  console.log('download (gzip -9): wasm ' + s['waybound.wasm'].gzip + ' B of ' + s['waybound.wasm'].bytes + ', data ' +
-              s['waybound.data'].gzip + ' B of ' + s['waybound.data'].bytes + ', js ' + s['waybound.js'].gzip + ' B; wasm + data ' +
-              (s['waybound.wasm'].gzip + s['waybound.data'].gzip) + ' B');
+  for (const p of pages) {
+    const s = sizes(p.folder);
+    console.log(p.label + ': download (gzip -9): wasm ' + s['waybound.wasm'].gzip + ' B of ' + s['waybound.wasm'].bytes + ', data ' +
+                s['waybound.data'].gzip + ' B of ' + s['waybound.data'].bytes + ', js ' + s['waybound.js'].gzip + ' B; wasm + data ' +
+                (s['waybound.wasm'].gzip + s['waybound.data'].gzip) + ' B');
+  }
   console.log('medians over ' + runs + ' runs (nproc ' + os.cpus().length + ')');
   for (const rate of args.throttle)
-    console.log('  browser at ' + rate + 'x: first frame ' + m(web[rate], (r) => r.firstFrame) + ' ms');
+    for (const p of pages) console.log('  ' + p.label + ' at ' + rate + 'x: first frame ' + m(p.web[rate], (r) => r.firstFrame) + ' ms');
   for (const from of kBuckets) {
     const get = (list, key) => m(list, (r) => r[from] && r[from][key]);
     const nw = get(native, 'work'), nr = get(native, 'render');
     console.log('  warriors ' + from + '..' + (Number(from) + 99) + ':' + (args.native ? ' native work ' + nw + ' ms (render ' + nr + ')' : ''));
     for (const rate of args.throttle) {
-      const bw = get(web[rate], 'work'), br = get(web[rate], 'render');
-      const presented = from === String(kProfiled[0]) ? ', presented frame ' + m(web[rate], (r) => r.presented) + ' ms' : '';
-      console.log('    browser at ' + rate + 'x: work ' + bw + ' ms (render ' + br + ')' + presented +
-                  (args.native ? '; ratio to native ' + (bw / nw).toFixed(2) + 'x, without the render passes ' +
-                  ((bw - br) / (nw - nr)).toFixed(2) + 'x' : ''));
+      for (const p of pages) {
+        const bw = get(p.web[rate], 'work'), br = get(p.web[rate], 'render');
+        const presented = from === String(kProfiled[0]) ? ', presented frame ' + m(p.web[rate], (r) => r.presented) + ' ms' : '';
+        console.log('    ' + p.label + ' at ' + rate + 'x: work ' + bw + ' ms (render ' + br + ')' + presented +
+                    (args.native ? '; ratio to native ' + (bw / nw).toFixed(2) + 'x, without the render passes ' +
+                    ((bw - br) / (nw - nr)).toFixed(2) + 'x' : ''));
+      }
     }
   }
   if (profiled && profiled.profile) {
