@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "apps/cli/CommandLine.h"
+#include "engine/core/Platform.h"
 #include "game/shell/PathDefine.h"
 
 namespace cli {
@@ -9,7 +10,7 @@ namespace cli {
 // Seeds are JSON integers that every reader holds exactly, so a recorded seed reads back as it was.
 inline constexpr int64_t kMaxSeed = (int64_t{1} << 53) - 1;
 // A longer fixed frame would step the game past what one frame of the clock may (the platforms cap it).
-inline constexpr double kMaxFrameTime = 0.1;
+inline constexpr double kMaxFrameTime = engine::Platform::kMaxFrameSeconds;
 
 // The options the windowed game and the command-line tool share, each with its one range.
 inline constexpr IntOption kLevel{"--level", 1, game::Constant::MaxLevel};

@@ -17,7 +17,7 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Far above any sensible run: a slip is refused instead of running for days.
 constexpr int64_t kMaxFrames = 100'000'000;  // more than a day at 1,000 frames a second
-constexpr int64_t kMaxFps = 1000;
+constexpr int64_t kMaxFps = engine::Platform::kMaxFramesPerSecond;
 constexpr int64_t kMaxWarriorTarget = 1'000'000;
 constexpr int64_t kMaxDrawCallLimit = 1'000'000;
 constexpr int64_t kMaxMsaa = 16;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/Reflect.h"
+
 namespace sim {
 namespace {
 
@@ -105,6 +107,7 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
   std::vector<Step> steps;
   double last = 0;
   bool fromBoot = false, ended = false;
+  int64_t pausedTotal = 0;
   // Which points the script's pointer lines name: the two kinds are carried out differently.
   enum class Points { Unknown, Screen, World } points = Points::Unknown;
   int lineNo = 0;
@@ -176,8 +179,10 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
       } else if (key == "frameTime") {
         const nlohmann::json& v = it.value();
         // Compared as the float a frame carries: a frame capped at 0.1 s records 0.1f, a little above 0.1.
-        if (!v.is_number() || !(v.get<float>() > 0 && v.get<float>() <= static_cast<float>(kMaxScriptFrameTime)))
-          return fail("\"frameTime\" must be above 0 and at most " + std::to_string(kMaxScriptFrameTime) + " seconds");
+        if (!v.is_number() || !(v.get<float>() >= static_cast<float>(kMinScriptFrameTime) &&
+                                v.get<float>() <= static_cast<float>(kMaxScriptFrameTime)))
+          return fail("\"frameTime\" must be from " + engine::NumberText(kMinScriptFrameTime) + " to " +
+                      engine::NumberText(kMaxScriptFrameTime) + " seconds");
         step.kind = Step::Kind::FrameTime;
         step.frameTime = v.get<float>();
       } else if (key == "screen" && fromBoot) {
@@ -187,8 +192,10 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
         if (key == "load" && !ReadLoad(it.value(), step, why)) return fail("\"load\": " + why);
         if (key == "paused") {
           const nlohmann::json& v = it.value();
-          if (!v.is_number_unsigned() || v.get<uint64_t>() < 1 || v.get<uint64_t>() > kMaxScriptPausedFrames)
-            return fail("\"paused\" must be a number of frames from 1 to " + std::to_string(kMaxScriptPausedFrames));
+          if (!v.is_number_unsigned() || v.get<uint64_t>() < 1 || v.get<uint64_t>() > static_cast<uint64_t>(kMaxScriptPausedFrames - pausedTotal))
+            return fail("\"paused\" must be a number of frames from 1 to " + std::to_string(kMaxScriptPausedFrames - pausedTotal) +
+                        " (a script pauses for " + std::to_string(kMaxScriptPausedFrames) + " frames in all)");
+          pausedTotal += v.get<int64_t>();
           step.kind = Step::Kind::Paused;
           step.pausedFrames = v.get<long>();
         }

@@ -23,12 +23,15 @@ struct Target {
   std::optional<engine::Vec2> delta;  // a screen drag's; none: from the previous screen point
 };
 
-// A recorded frame time is at most what a frame of the windowed game may be.
+// A recorded frame time lies within what a frame of the windowed game may be: a shorter one would let
+// a script run without end and never reach its time.
+inline constexpr double kMinScriptFrameTime = engine::Platform::kMinFrameSeconds;
 inline constexpr double kMaxScriptFrameTime = cli::kMaxFrameTime;
 inline constexpr uint64_t kMaxScriptSeed = static_cast<uint64_t>(cli::kMaxSeed);
 
-// Paused frames one line may count: more than a day at 1,000 frames a second.
-inline constexpr int64_t kMaxScriptPausedFrames = 100'000'000;
+// Paused frames a whole script may count, all its lines together: more than four hours paused at the
+// 60 frames a second a paused window runs, and about two minutes of replay (each is a frame of work).
+inline constexpr int64_t kMaxScriptPausedFrames = 1'000'000;
 // Screens a recording may name, in pixels a side: every screen the recorder writes.
 inline constexpr int kMaxScriptScreenSide = game::MatchRecorder::kMaxScreenSide;
 // How far from the screen's origin a pointer coordinate, a movement or a scroll may reach, in pixels:

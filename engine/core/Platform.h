@@ -40,6 +40,12 @@ class Platform {
   // (pixels × 0.1, the desktop mouse sensitivity); any other name reads 0.
   float GetAxis(std::string_view name) const;
 
+  // A frame of the clock lasts at least one frame at the highest rate a window runs, and at most
+  // kMaxFrameSeconds (a stall steps the game no further), so a recorded frame time lies between them.
+  static constexpr int kMaxFramesPerSecond = 1000;
+  static constexpr double kMinFrameSeconds = 1.0 / kMaxFramesPerSecond;
+  static constexpr double kMaxFrameSeconds = 0.1;
+
   // Called by the frame loop before anything else in a frame.
   virtual void BeginFrame() {}
   virtual void SetTargetFrameRate(int framesPerSecond) { targetFrameRate = framesPerSecond; }

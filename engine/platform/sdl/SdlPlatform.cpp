@@ -366,7 +366,8 @@ float SdlPlatform::NextFrameTime() {
   }
   const double seconds = static_cast<double>(now - lastFrameCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastFrameCounter = now;
-  return static_cast<float>(std::min(seconds, 0.1));
+  // Frames caught up after a slow one may come quicker than the fastest rate; each still counts as one.
+  return static_cast<float>(std::clamp(seconds, kMinFrameSeconds, kMaxFrameSeconds));
 }
 
 void SdlPlatform::Present() {
