@@ -80,7 +80,7 @@ int Session::Init() {
 
   // With --stats, what happened to the warriors, so a load scenario can be told apart from a battle.
   if (options.stats)
-    scene.AddSystem<game::GameEvents>().reported.Subscribe([this](const game::GameEvent& e) { ++events[e.name]; });
+    game::GameEvents::Installed(scene).reported.Subscribe([this](const game::GameEvent& e) { ++events[e.name]; });
 
   if (!options.smokeShot.empty()) smoke.emplace(platform, app->Context(), options.smokeShot);
   return 0;

@@ -131,7 +131,7 @@ int Play(const Args& args) {
                       : BootGame(args.Get("--data-dir"), matchSeed, args.Get("--assets"));
   if (!session) return 1;
   engine::Scene& scene = session->App().GetScene();
-  auto& events = scene.AddSystem<game::GameEvents>();
+  auto& events = game::GameEvents::Installed(scene);
   // Loads from the first frame on, when the registry is filled. A recording's level by number was
   // played as the window plays it: it became the saved level.
   auto loadAsked = [&](std::optional<int> number) {

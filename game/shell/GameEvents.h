@@ -10,7 +10,7 @@ class Building;
 class PlayerController;
 
 // What happened in a match, for tools that watch it (the command-line tool's trace and summary).
-// The game reports to it only when a tool has installed it in the scene, so it costs nothing in play.
+// The game reports to it only when a tool or the coach has installed it in the scene.
 struct GameEvent {
   std::string name;  // "way_laid", "warrior_spawned", "building_captured", ...
   const Building* from = nullptr;
@@ -25,7 +25,13 @@ class GameEvents : public engine::SceneSystem {
   // The tools' handlers, each told every event.
   engine::Multicast<const GameEvent&> reported;
 
-  // Reports to the scene's GameEvents, if a tool installed one.
+  // The scene's GameEvents, installed when there is none yet, so the tools and the coach share one.
+  static GameEvents& Installed(engine::Scene& scene) {
+    if (auto* events = scene.GetSystem<GameEvents>()) return *events;
+    return scene.AddSystem<GameEvents>();
+  }
+
+  // Reports to the scene's GameEvents, if one is installed.
   static void Report(engine::Scene& scene, const GameEvent& event) {
     if (auto* events = scene.GetSystem<GameEvents>()) events->reported.Invoke(event);
   }

@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonFields.h"
+#include "game/ui/Coach.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"
 #include "game/ui/HouseUI.h"
@@ -25,6 +26,7 @@ void RegisterUiWindows(engine::ComponentRegistry& registry) {
   registry.Register<SetupWind>("SetupWind");
   registry.Register<DynamicWind>("DynamicWind");
   registry.Register<HouseUI>("HouseUI");
+  registry.Register<Coach>("Coach");
   registry.Register<ScrollViewEX>("ScrollViewEX");
   registry.Register<ScrollList>("ScrollList");
   registry.Register<UiAdaptScreenSafeArea>("UiAdaptScreenSafeArea");

@@ -34,11 +34,13 @@ class WindowedGame {
 
   // Opens the window (SDL's offscreen driver, a fresh data folder) and boots the game into it; with
   // drawUi the windows and labels are drawn over the scene as in the game; a save, when given, is the
-  // save file the game starts from. Check Booted() before using it; Error() says why it did not.
+  // save file the game starts from; with keepData the data folder a game of the same name left (its
+  // save and preferences) is played on. Check Booted() before using it; Error() says why it did not.
   explicit WindowedGame(engine::SdlPlatformParams params, const std::string& name = "Windowed", bool drawUi = false,
-                        const std::string& save = "")
-      : dataHome(std::filesystem::temp_directory_path() / ("wb_sdl_" + name + "_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dataHome);
+                        const std::string& save = "", bool keepData = false)
+      : dataHome(std::filesystem::temp_directory_path() / ("wb_sdl_" + name + "_" + std::to_string(::getpid()))),
+        keepData(keepData) {
+    if (!keepData) std::filesystem::remove_all(dataHome);
     if (!save.empty()) {
       // SDL's pref path under XDG_DATA_HOME: organisation, then application.
       const auto folder = dataHome / "WaybTest" / name / "SaveData";
@@ -81,8 +83,10 @@ class WindowedGame {
   }
   ~WindowedGame() {
     app.reset();
-    std::filesystem::remove_all(dataHome);
+    if (!keepFolderAfter) std::filesystem::remove_all(dataHome);
   }
+  // Leaves the data folder behind for the next game of the same name.
+  bool keepFolderAfter = false;
   WindowedGame(const WindowedGame&) = delete;
   WindowedGame& operator=(const WindowedGame&) = delete;
 
@@ -103,10 +107,9 @@ class WindowedGame {
     Frames(3);
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      platform.BeginFrame();
-      app->RunFrame(1.0f / 60.0f);
-    }
+    // The frame pumps the platform's events itself: pumping here too would clear the press and
+    // release of the frame before the interface saw them.
+    for (int i = 0; i < n; ++i) app->RunFrame(1.0f / 60.0f);
   }
   game::Level& Level() { return *app->Context().LevelSys->Level.Get(); }
   engine::Scene& Scene() { return app->GetScene(); }
@@ -172,6 +175,7 @@ class WindowedGame {
   };
 
   bool booted = false;
+  bool keepData = false;
   std::string error;
 };
 
