@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "apps/sim/Bot.h"
 #include "apps/sim/MatchDriver.h"
@@ -164,15 +163,22 @@ int Play(const Args& args) {
   double matchTime = 0;
   long spawned = 0, killed = 0, shots = 0;
   std::map<std::string, long> waysLaid = {{"Player", 0}, {"AI", 0}}, waysContested = waysLaid;
-  std::vector<std::string> trace;
-  const bool tracing = args.Has("--trace");
+  // Streamed as the match goes (a match of hours makes hundreds of megabytes), written whole or not at all.
+  std::optional<engine::AtomicFileWriter> trace;
+  if (args.Has("--trace")) {
+    trace.emplace(*args.Get("--trace"));
+    if (!trace->Ok()) {
+      std::fprintf(stderr, "sim play: cannot write the trace: %s\n", trace->Error().c_str());
+      return 1;
+    }
+  }
   events.reported.Subscribe([&](const game::GameEvent& e) {
     if (e.name == "warrior_spawned") ++spawned;
     if (e.name == "warrior_died") ++killed;
     if (e.name == "shot") ++shots;
     if (e.name == "way_laid") ++waysLaid[OwnerKind(e.owner)];
     if (e.name == "way_contested") ++waysContested[OwnerKind(e.owner)];
-    if (!tracing) return;
+    if (!trace) return;
     nlohmann::ordered_json j;
     j["t"] = matchTime;
     j["event"] = e.name;
@@ -181,7 +187,7 @@ int Play(const Args& args) {
     if (e.building) j["building"] = BuildingIndex(e.building);
     if (e.owner) j["owner"] = ColorName(e.owner);
     if (e.previous) j["previous"] = ColorName(e.previous);
-    trace.push_back(j.dump());
+    trace->Write(j.dump() + "\n");
   });
 
   if (bot && !HumanSide(*level)) {
@@ -255,24 +261,9 @@ int Play(const Args& args) {
   summary["stateHash"] = stateHash;
 
   if (recorder && !recorder->Save(*args.Get(cli::kRecord.name))) return 1;
-  if (tracing) {
-    // Written whole or not at all.
-    const std::string path = *args.Get("--trace");
-    const std::string temp = path + ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      for (const auto& line : trace) out << line << '\n';
-      if (!out) {
-        std::fprintf(stderr, "sim play: cannot write the trace %s\n", path.c_str());
-        return 1;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-      std::fprintf(stderr, "sim play: cannot write the trace %s\n", path.c_str());
-      return 1;
-    }
+  if (trace && !trace->Commit()) {
+    std::fprintf(stderr, "sim play: cannot write the trace: %s\n", trace->Error().c_str());
+    return 1;
   }
   std::printf("%s\n", summary.dump().c_str());
   if (end && matchTime >= end->t && (outcome != end->outcome || stateHash != end->stateHash)) {

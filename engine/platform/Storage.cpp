@@ -18,40 +18,77 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error) {
-  std::string temp = file + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    if (error) *error = "cannot create a temporary file beside " + file + ": " + std::strerror(errno);
-    return false;
-  }
-  auto fail = [&](const std::string& what) {
-    if (error) *error = what;
+AtomicFileWriter::AtomicFileWriter(std::string fileValue) : file(std::move(fileValue)), temp(file + ".tmp-XXXXXX") {
+  fd = ::mkstemp(temp.data());
+  created = fd >= 0;
+  if (fd < 0) error = "cannot create a temporary file beside " + file + ": " + std::strerror(errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd >= 0) ::close(fd);
+  if (created && !committed) {
     std::error_code ec;
     fs::remove(temp, ec);
-    return false;
-  };
-  bool written = true;
-  for (size_t done = 0; written && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<size_t>(n);
   }
-  const bool flushed = written && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !flushed || !closed) return fail("cannot write " + temp);
+}
+
+void AtomicFileWriter::Write(std::string_view text) {
+  if (!Ok()) return;
+  buffer.append(text);
+  if (buffer.size() >= kChunkBytes) Flush();
+}
+
+void AtomicFileWriter::Flush() {
+  for (size_t done = 0; Ok() && done < buffer.size();) {
+    const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = "cannot write " + temp + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+    else done += static_cast<size_t>(n);
+  }
+  buffer.clear();
+}
+
+bool AtomicFileWriter::Commit() {
+  if (Ok()) Flush();
+  if (Ok() && ::fsync(fd) != 0) error = "cannot write " + temp + ": " + std::strerror(errno);
+  if (fd >= 0) {
+    if (::close(fd) != 0 && Ok()) error = "cannot write " + temp + ": " + std::strerror(errno);
+    fd = -1;
+  }
+  if (!Ok()) return false;
   std::error_code ec;
   fs::rename(temp, file, ec);
-  if (ec) return fail("cannot replace " + file + ": " + ec.message());
+  if (ec) {
+    error = "cannot replace " + file + ": " + ec.message();
+    return false;
+  }
+  committed = true;
   return true;
+}
+
+bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error) {
+  AtomicFileWriter writer(file);
+  writer.Write(text);
+  const bool ok = writer.Commit();
+  if (!ok && error) *error = writer.Error();
+  return ok;
 }
 
 FolderLock::FolderLock(const std::string& folder, const std::string& lockFileName)
     : lockFile((fs::path(folder) / lockFileName).string()) {
-  fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link (it could create or lock a file anywhere), never blocking on a pipe.
+  fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
+    state = State::Refused;
     reason = "cannot open " + lockFile + ": " + std::strerror(errno);
+    return;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    state = State::Refused;
+    reason = lockFile + " is not a regular file";
+    ::close(fd);
+    fd = -1;
     return;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -12,6 +12,37 @@ namespace engine {
 // file is untouched, the temporary removed, and error (when given) says which step failed.
 bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error = nullptr);
 
+// The same replacement for a text written piece by piece (a trace of hours): pieces go to the
+// temporary file as they come, in buffered chunks, so the whole text is never held in memory. Commit
+// flushes, syncs and renames; a writer destroyed without a successful Commit removes its temporary
+// and leaves the file untouched.
+class AtomicFileWriter {
+ public:
+  // Creates the temporary beside file ("<file>.tmp-XXXXXX", created new, never through a link).
+  explicit AtomicFileWriter(std::string file);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // False once any step failed; Error says which.
+  bool Ok() const { return error.empty(); }
+  const std::string& Error() const { return error; }
+  void Write(std::string_view text);
+  bool Commit();
+
+ private:
+  void Flush();
+
+  static constexpr size_t kChunkBytes = 64 << 10;
+  std::string file;
+  std::string temp;
+  std::string buffer;
+  std::string error;
+  int fd = -1;
+  bool created = false;
+  bool committed = false;
+};
+
 // An advisory lock on a folder (flock on a lock file inside it), held while the object lives. Only one
 // holder at a time, whether in another process or another open in this one.
 class FolderLock {
@@ -19,7 +50,9 @@ class FolderLock {
   enum class State {
     Held,            // this object holds the folder
     HeldElsewhere,   // someone else holds it
-    Unavailable,     // no lock could be taken (no folder, no locking): nothing is known
+    Refused,         // the lock file cannot serve: missing folder, a link, a folder or other non-file
+                     // in its place, or it cannot be opened; nobody can tell who else writes
+    Unavailable,     // the file system takes no locks: nothing is known
   };
 
   FolderLock(const std::string& folder, const std::string& lockFileName);
@@ -29,7 +62,7 @@ class FolderLock {
 
   State GetState() const { return state; }
   const std::string& LockFile() const { return lockFile; }
-  // Why the lock is Unavailable.
+  // Why the lock is Refused or Unavailable.
   const std::string& Reason() const { return reason; }
 
  private:

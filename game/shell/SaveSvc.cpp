@@ -66,9 +66,16 @@ void SaveSvc::Awake() {
 
 void SaveSvc::LockFolder() {
   if (folder.empty()) return;
+  // The first run's folder is made here, so that its lock can be taken.
+  std::error_code ec;
+  fs::create_directories(folder, ec);
   folderLock = std::make_unique<engine::FolderLock>(folder, LockFileName);
-  // Without a lock (a folder that does not exist yet, a file system without locks) saving goes on:
-  // each write still has its own temporary file, so the save is never torn.
+  // A file system without locks saves on: each write still has its own temporary file, so the save is
+  // never torn. A lock file that cannot serve (a link, a folder in its place) leaves no way to know
+  // who else writes: this copy plays without saving.
+  lockRefused = folderLock->GetState() == engine::FolderLock::State::Refused;
+  if (lockRefused)
+    engine::Log::Error(folder + ": " + folderLock->Reason() + "; this copy plays without saving");
   heldElsewhere = folderLock->GetState() == engine::FolderLock::State::HeldElsewhere;
   // Not a fault of the data: commands that never save (dump, validate) run on as usual.
   if (heldElsewhere)
@@ -150,7 +157,7 @@ bool SaveSvc::SaveData() {
 
 bool SaveSvc::Write() {
   // Said once, at creation.
-  if (heldElsewhere) return false;
+  if (heldElsewhere || lockRefused) return false;
   const std::string file = SaveFilePath();
   if (file.empty()) {
     engine::Log::Error("SaveSvc: no persistent data folder; progress not saved");

@@ -51,6 +51,8 @@ class SaveSvc : public engine::Component {
   bool LastSaveFailed() const { return lastSaveFailed; }
   // True when another copy of the game holds the data folder: this one never writes.
   bool FolderHeldElsewhere() const { return heldElsewhere; }
+  // True when the folder's lock file cannot serve (reported at creation): this one never writes.
+  bool LockRefused() const { return lockRefused; }
 
   // Maintenance: deletes the save file of this game's persistent data folder and empties the
   // preference store. The in-memory record is left as it is.
@@ -87,6 +89,7 @@ class SaveSvc : public engine::Component {
   bool paused = false;
   bool brokenFileInPlace = false;  // a broken file could not be moved yet: never write over it
   bool heldElsewhere = false;
+  bool lockRefused = false;
   bool lastSaveFailed = false;
   std::unique_ptr<engine::FolderLock> folderLock;
   std::string folder;

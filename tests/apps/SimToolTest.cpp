@@ -260,6 +260,29 @@ TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
   }
 }
 
+// The trace goes to a temporary of its own (a link at the old fixed "PATH.tmp" is never followed)
+// and replaces the file at the end; a trace that cannot be written fails before the match plays.
+TEST(SimTool, PlayWritesTheTraceThroughItsOwnTemporary) {
+  testutil::TempFolder folder;
+  folder.Write("victim.txt", "keep me");
+  std::filesystem::create_symlink(folder.File("victim.txt"), folder.File("trace.jsonl.tmp"));
+  const SimRun run = Sim("play --level 1 --seconds 10 --bot greedy --trace " + folder.File("trace.jsonl"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(folder.Read("victim.txt"), "keep me");
+  EXPECT_NE(folder.Read("trace.jsonl").find("\"event\":"), std::string::npos);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 3u);  // victim, the link, the trace: no temporary left
+  const SimRun nowhere = Sim("play --level 1 --seconds 3 --trace " + folder.File("missing/trace.jsonl"));
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.out.find("sim play: cannot write the trace: cannot create a temporary file beside"), std::string::npos)
+      << nowhere.out;
+  EXPECT_EQ(nowhere.out.find("\"outcome\""), std::string::npos) << nowhere.out;
+}
+
 TEST(SimTool, PlayRunsToTheTimeLimitAndSummarises) {
   const SimRun run = Sim("play --level 1 --seconds 3 --seed 7");
   ASSERT_EQ(run.status, 0) << run.out;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,8 +73,36 @@ TEST(Storage, AFolderLockHasOneHolderAtATime) {
   }
   EXPECT_EQ(engine::FolderLock(folder.Path(), "x.lock").GetState(), State::Held);  // released with its holder
   const engine::FolderLock nowhere(folder.File("missing"), "x.lock");
-  EXPECT_EQ(nowhere.GetState(), State::Unavailable);
+  EXPECT_EQ(nowhere.GetState(), State::Refused);
   EXPECT_NE(nowhere.Reason().find("missing"), std::string::npos);
+}
+
+// The lock file is never opened through a link (which could create a file anywhere) and must be a
+// regular file: anything else is refused, naming it, and nothing outside the folder is made.
+TEST(Storage, AFolderLockRefusesALinkOrANonFileInItsPlace) {
+  testutil::TempFolder folder;
+  using State = engine::FolderLock::State;
+  const std::string outside = folder.File("outside.txt");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a link to a file yet to exist", [&](const std::string& at) { std::filesystem::create_symlink(outside, at); }},
+      {"a link to a folder", [&](const std::string& at) { std::filesystem::create_directory_symlink(folder.Path(), at); }},
+      {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }},
+      {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = folder.File(std::string("data-") + std::to_string(&c - cases));
+    std::filesystem::create_directory(data);
+    c.make(data + "/x.lock");
+    const engine::FolderLock lock(data, "x.lock");
+    EXPECT_EQ(lock.GetState(), State::Refused);
+    EXPECT_NE(lock.Reason().find(data + "/x.lock"), std::string::npos) << lock.Reason();
+    EXPECT_FALSE(std::filesystem::exists(outside));
+  }
 }
 
 }  // namespace
@@ -109,6 +138,50 @@ TEST(Storage, ReadWholeFileRefusesWhatIsNotABoundedFile) {
     EXPECT_NE(error.find(c.file + ": "), std::string::npos) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Pieces reach the temporary file as they come (a trace of hours is never held whole), the file is
+// replaced only on Commit, and a writer that never commits leaves the old file and nothing beside it.
+TEST(Storage, AnAtomicWriterStreamsToItsOwnTemporaryAndCommitsOrLeavesNothing) {
+  testutil::TempFolder folder;
+  const std::string file = folder.File("trace.jsonl");
+  folder.Write("trace.jsonl", "old");
+  auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      if (entry.path().filename() != "trace.jsonl") names.push_back(entry.path().filename().string());
+    return names;
+  };
+  const std::string line(1000, 'x');
+  {
+    engine::AtomicFileWriter writer(file);
+    ASSERT_TRUE(writer.Ok()) << writer.Error();
+    for (int i = 0; i < 200; ++i) writer.Write(line + "\n");
+    const auto names = temporaries();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("trace.jsonl.tmp-", 0), 0u) << names[0];
+    // Most of the 200 KB is on disk already, not in memory.
+    EXPECT_GE(std::filesystem::file_size(folder.File(names[0])), 128u * 1024);
+    EXPECT_EQ(folder.Read("trace.jsonl"), "old");
+  }
+  EXPECT_EQ(folder.Read("trace.jsonl"), "old");
+  EXPECT_TRUE(temporaries().empty());
+  {
+    engine::AtomicFileWriter writer(file);
+    for (int i = 0; i < 200; ++i) writer.Write(line + "\n");
+    ASSERT_TRUE(writer.Commit()) << writer.Error();
+  }
+  EXPECT_EQ(std::filesystem::file_size(file), 200u * 1001);
+  EXPECT_TRUE(temporaries().empty());
+  // Beside a folder that does not exist there is no temporary to make: the error names the file.
+  engine::AtomicFileWriter nowhere(folder.File("missing/trace.jsonl"));
+  EXPECT_FALSE(nowhere.Ok());
+  EXPECT_NE(nowhere.Error().find("missing/trace.jsonl"), std::string::npos) << nowhere.Error();
+  EXPECT_FALSE(nowhere.Commit());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
@@ -249,6 +250,48 @@ TEST_F(SaveSvcTest, ASecondCopyOnTheSameFolderPlaysWithoutSaving) {
   // Once the first copy is gone, the folder is free for the next one.
   scene.reset();
   EXPECT_FALSE(Create()->FolderHeldElsewhere());
+}
+
+// A lock file that cannot serve (a folder in its place, a link anywhere) leaves no way to know who
+// else writes: the game says so once, plays from the save and never writes it.
+TEST_F(SaveSvcTest, ALockFileThatCannotServeMeansPlayingWithoutSaving) {
+  const std::string lock = folder.File(game::SaveSvc::LockFileName);
+  const std::string outside = folder.File("elsewhere.txt");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(lock); }},
+      {"a link", [&] { std::filesystem::create_symlink(outside, lock); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write(kSave, R"({"CurrentLevelNum":5,"Coin":150})");
+    c.make();
+    engine::LogCapture log;
+    auto* save = Create();
+    EXPECT_TRUE(save->LockRefused());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(game::SaveSvc::LockFileName)) << log.Lines()[0];
+    EXPECT_TRUE(log.Contains("plays without saving")) << log.Lines()[0];
+    EXPECT_EQ(save->Coin(), 150);
+    save->SetCoin(0);
+    platform.NotifyQuit();
+    EXPECT_TRUE(save->LastSaveFailed());
+    EXPECT_EQ(folder.Read(kSave), R"({"CurrentLevelNum":5,"Coin":150})");
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    scene.reset();
+    std::filesystem::remove_all(lock);
+  }
+  // The first run's folder does not exist yet: it is made, locked and saved to.
+  engine::HeadlessPlatform fresh{folder.File("new/deeper")};
+  engine::Scene scene2(&fresh);
+  auto* first = scene2.CreateObject("Root")->AddComponent<game::SaveSvc>();
+  EXPECT_FALSE(first->LockRefused());
+  first->SetCoin(7);
+  fresh.NotifyQuit();
+  EXPECT_FALSE(first->LastSaveFailed());
 }
 
 TEST_F(SaveSvcTest, ClearUserDataRemovesFileAndPreferencesButNotTheRecord) {
