@@ -269,4 +269,9 @@ inline bool RunWav(std::string_view bytes) {
   return engine::DecodeWav(bytes, "Input", error) != nullptr;
 }
 
+inline bool RunOgg(std::string_view bytes) {
+  std::string error;
+  return engine::DecodeOgg(bytes, "Input", error) != nullptr;
+}
+
 }  // namespace fuzzing

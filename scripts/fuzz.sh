@@ -44,6 +44,7 @@ seed_kind() {
   case $1 in
     fuzz_png) echo png ;;
     fuzz_wav) echo none ;;
+    fuzz_ogg) echo none ;;
     *) echo json ;;
   esac
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core vorbis-tools
   libgles-dev libegl-dev zlib1g-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgtest-dev googletest libbenchmark-dev

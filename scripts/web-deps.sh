@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Prepares what the browser build needs: Debian's Emscripten, Node and Chromium, and the C libraries
+# Prepares what the browser build needs: Debian's Emscripten, Node, Chromium and fonttools (the page's font
+# is cut to the game's glyphs), and the C libraries
 # (zlib, SDL2, SDL2_mixer, FreeType, SDL2_ttf, Bullet) built for wasm from Debian's own source packages,
 # because Emscripten's ports download from the internet. Each library is built once per package version
 # into a cache outside the build tree; a second run takes seconds. Prints the install prefix last.
@@ -23,7 +24,7 @@ apt_updated=0
 apt_update() { if ((apt_updated == 0)); then $SUDO apt-get update; apt_updated=1; fi; }
 
 missing=()
-for p in emscripten chromium dpkg-dev; do
+for p in emscripten chromium dpkg-dev fonttools; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 command -v node >/dev/null || missing+=(nodejs)

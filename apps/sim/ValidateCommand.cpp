@@ -44,7 +44,7 @@ void CheckLevel(engine::ResourceStore& store, game::LevelSys& levels, const std:
 bool CheckMedia(engine::ResourceStore& store, const std::string& path, const std::string& extension) {
   if (extension == ".png") {
     store.Load<engine::Texture>(path);
-  } else if (extension == ".wav") {
+  } else if (extension == ".wav" || extension == ".ogg") {
     store.Load<engine::AudioClip>(path);
   } else {
     return false;

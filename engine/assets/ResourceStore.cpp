@@ -50,7 +50,7 @@ size_t ResourceStore::MaxBytesFor(std::string_view file) {
     return file.size() >= ext.size() && file.substr(file.size() - ext.size()) == ext;
   };
   if (endsWith(".png")) return kMaxImageBytes;
-  if (endsWith(".wav")) return kMaxSoundBytes;
+  if (endsWith(".wav") || endsWith(".ogg")) return kMaxSoundBytes;
   return kMaxTextBytes;
 }
 

@@ -9,12 +9,21 @@
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 
+#include "engine/audio/StbVorbisNames.h"
+#define STB_VORBIS_HEADER_ONLY
+#define STB_VORBIS_NO_PUSHDATA_API
+#define STB_VORBIS_NO_STDIO
+#include <stb/stb_vorbis.h>
+
 namespace engine {
 namespace {
 
 // Limits on what a file may ask for, checked before the samples are converted.
 constexpr size_t kMaxWavBytes = 64u << 20;
 constexpr int kMaxChannels = 8;
+// The Ogg decoder's working memory (codebooks, window tables, one frame per channel): a few hundred
+// kilobytes for the game's clips.
+constexpr size_t kMaxOggDecoderBytes = 4u << 20;
 constexpr int kMinSampleRate = 1000;
 constexpr int kMaxSampleRate = 384000;
 
@@ -32,6 +41,54 @@ bool ChunksFit(std::string_view bytes, std::string& error) {
       return false;
     }
     pos += 8 + length + (length & 1);  // chunks are padded to an even size
+  }
+  return true;
+}
+
+// The second packet of an Ogg Vorbis stream (its comments), joined from the pages' segments; empty
+// when the stream ends first.
+std::string CommentPacket(std::string_view bytes) {
+  std::string packet;
+  int packetIndex = 0;
+  for (size_t page = 0; page + 27 <= bytes.size() && bytes.substr(page, 4) == "OggS";) {
+    const size_t segments = static_cast<unsigned char>(bytes[page + 26]);
+    size_t data = page + 27 + segments;
+    if (data > bytes.size()) return {};
+    for (size_t s = 0; s < segments; ++s) {
+      const size_t lacing = static_cast<unsigned char>(bytes[page + 27 + s]);
+      if (data + lacing > bytes.size()) return {};
+      if (packetIndex == 1) packet.append(bytes.substr(data, lacing));
+      data += lacing;
+      if (lacing < 255 && packetIndex++ == 1) return packet;
+    }
+    page = data;
+  }
+  return {};
+}
+
+// Debian's stb_vorbis (1.22) trusts the comment header's counts and lengths and writes past its
+// memory when they are huge: they must fit in the packet that holds them.
+bool CommentsFit(std::string_view bytes, std::string& error) {
+  const std::string packet = CommentPacket(bytes);
+  auto fail = [&error] {
+    error = "damaged Ogg Vorbis comment header";
+    return false;
+  };
+  if (packet.size() < 7 + 4 + 4 || packet.compare(0, 7, "\x03vorbis") != 0) return fail();
+  size_t at = 7;
+  auto take32 = [&](uint32_t& out) {
+    if (at + 4 > packet.size()) return false;
+    out = Read32(packet.data() + at);
+    at += 4;
+    return true;
+  };
+  uint32_t length = 0, count = 0;
+  if (!take32(length) || length > packet.size() - at) return fail();
+  at += length;
+  if (!take32(count) || count > (packet.size() - at) / 4) return fail();
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!take32(length) || length > packet.size() - at) return fail();
+    at += length;
   }
   return true;
 }
@@ -108,14 +165,73 @@ std::shared_ptr<const AudioClip> DecodeWav(std::string_view bytes, std::string n
   return std::make_shared<const AudioClip>(std::move(name), wav.freq, wav.channels, std::move(samples));
 }
 
+std::shared_ptr<const AudioClip> DecodeOgg(std::string_view bytes, std::string name, std::string& error) {
+  if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS") {
+    error = "not an Ogg file";
+    return nullptr;
+  }
+  if (bytes.size() > kMaxWavBytes) {
+    error = "Ogg file larger than " + std::to_string(kMaxWavBytes) + " bytes";
+    return nullptr;
+  }
+  if (!CommentsFit(bytes, error)) return nullptr;
+  // Every allocation of the decoder comes from this buffer: a stream's codebooks cannot ask for more,
+  // and a stream refused half way leaves nothing behind (the decoder's own allocations do on some
+  // refusals).
+  std::vector<char> memory(kMaxOggDecoderBytes);
+  const stb_vorbis_alloc arena{memory.data(), static_cast<int>(memory.size())};
+  int code = 0;
+  std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> ogg(
+      stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), &code,
+                             &arena),
+      stb_vorbis_close);
+  if (!ogg) {
+    error = "damaged or unsupported Ogg Vorbis data (decoder error " + std::to_string(code) + ")";
+    return nullptr;
+  }
+  const stb_vorbis_info info = stb_vorbis_get_info(ogg.get());
+  const int rate = static_cast<int>(info.sample_rate);
+  if (info.channels < 1 || info.channels > kMaxChannels || rate < kMinSampleRate || rate > kMaxSampleRate) {
+    error = "unsupported format (" + std::to_string(info.channels) + " channels, " + std::to_string(rate) + " Hz; 1 to " +
+            std::to_string(kMaxChannels) + " channels, " + std::to_string(kMinSampleRate) + " to " +
+            std::to_string(kMaxSampleRate) + " Hz expected)";
+    return nullptr;
+  }
+  // Frame by frame, never trusting the length the last page claims.
+  std::vector<int16_t> samples;
+  std::vector<short> block(static_cast<size_t>(4096 * info.channels));
+  for (;;) {
+    const int frames = stb_vorbis_get_samples_short_interleaved(ogg.get(), info.channels, block.data(),
+                                                                static_cast<int>(block.size()));
+    if (frames <= 0) break;
+    const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
+    if (samples.size() + count > kMaxDecodedSamples) {
+      error = "decodes to more than " + std::to_string(kMaxDecodedSamples) + " samples";
+      return nullptr;
+    }
+    samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  if (stb_vorbis_get_error(ogg.get()) != VORBIS__no_error && samples.empty()) {
+    error = "damaged Ogg Vorbis data (decoder error " + std::to_string(stb_vorbis_get_error(ogg.get())) + ")";
+    return nullptr;
+  }
+  if (samples.empty()) {
+    error = "no samples";
+    return nullptr;
+  }
+  return std::make_shared<const AudioClip>(std::move(name), rate, info.channels, std::move(samples));
+}
+
 void RegisterAudioKinds(ResourceStore& store) {
   store.RegisterKind<AudioClip>([](ResourceStore& s, const std::string& path) -> std::shared_ptr<const AudioClip> {
-    const auto file = s.FileFor(path, ".wav");
+    // Compressed first: the shipped clips are Ogg Vorbis; WAV stays for clips made by hand.
+    const auto ogg = s.FileFor(path, ".ogg");
+    const auto file = ogg ? ogg : s.FileFor(path, ".wav");
     if (!file) return nullptr;
     const auto bytes = s.ReadFile(*file);  // reports why it could not
     if (!bytes) return nullptr;
     std::string error;
-    auto clip = DecodeWav(*bytes, ClipNameOf(path), error);
+    auto clip = ogg ? DecodeOgg(*bytes, ClipNameOf(path), error) : DecodeWav(*bytes, ClipNameOf(path), error);
     if (!clip) Log::Error(*file + ": " + error);
     return clip;
   });
@@ -123,7 +239,7 @@ void RegisterAudioKinds(ResourceStore& store) {
 
 bool MissingClipReporter::Report(const std::string& path) {
   if (!reported.insert(path).second) return false;
-  Log::Error("audio clip \"" + path + "\" not found (no " + path + ".wav in the resource store)");
+  Log::Error("audio clip \"" + path + "\" not found (no " + path + ".ogg or .wav in the resource store)");
   return true;
 }
 

@@ -36,10 +36,18 @@ class AudioClip {
 // incomplete block is dropped. On a fault returns none and says why in error. No audio device is involved.
 std::shared_ptr<const AudioClip> DecodeWav(std::string_view bytes, std::string name, std::string& error);
 
+// Decodes an Ogg Vorbis file held in memory (stb_vorbis, the decoder SDL2_mixer carries): 1 to 8
+// channels, at most kMaxDecodedSamples samples however long the stream says it is. On a fault returns
+// none and says why in error.
+std::shared_ptr<const AudioClip> DecodeOgg(std::string_view bytes, std::string name, std::string& error);
+// Ten minutes of 48 kHz stereo: far past the game's music, and a bound on what a small file that
+// decodes to silence for hours may cost.
+inline constexpr size_t kMaxDecodedSamples = size_t{48000} * 60 * 10 * 2;
+
 // The last segment of a resource path: the name a clip loaded from it carries.
 std::string ClipNameOf(std::string_view path);
 
-// Registers the AudioClip kind with the store: "<path>.wav". A path with no file yields none
+// Registers the AudioClip kind with the store: "<path>.ogg", else "<path>.wav". A path with no file yields none
 // silently; a file that cannot be decoded yields none with one error naming the file.
 void RegisterAudioKinds(ResourceStore& store);
 

@@ -94,6 +94,7 @@ TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
       {"ResTextures/ui/Coin.png", "", "", {"ResTextures/ui/Coin.png"}},
       {"ResTextures/ui/Coin.png", "", "not a picture at all", {"ResTextures/ui/Coin.png"}},
       {"ResAudios/Junk.wav", "", "RIFF....WAVEjunk", {"Junk.wav"}},
+      {"ResAudios/Junk.ogg", "", "OggS and then no stream", {"Junk.ogg", "damaged"}},
       {"ResSprites/ui/Coin.json", "ResTextures/ui/Coin", "../../../etc/passwd", {"ResSprites/ui/Coin: texture", "leaves"}},
       {"ResCfgs/BuildingSettings.json", "\"ResTemplates/level/Game/Way\"", "\"ResTemplates/level/Houses/Tower\"",
        {"ResCfgs/BuildingSettings: buildingConfigs[0].wayTemplate", "WayStandard"}},

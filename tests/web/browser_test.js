@@ -364,7 +364,8 @@ async function linkOptions(page, url) {
     { query: '?arg=--level&arg=1', level: 2, ignored: '--level' },
     { query: '?arg=--record&arg=/data/SaveData/GameData.json&arg=--stats', level: 2, ignored: '--record' },
     { query: '?arg=--level-file&arg=/levels/WarriorStress.json', level: 2, ignored: '--level-file' },
-    { query: '?arg=--msaa&arg=2&arg=--stats', level: 2, ignored: null },
+    { query: '?arg=--msaa&arg=2&arg=--stats', level: 2, ignored: null, log: /SwiftShader.*, [2-8]x MSAA/ },
+    { query: '', level: 2, ignored: null, log: /SwiftShader.*, no MSAA/ },
     { query: '?test=1&arg=--level&arg=3', level: 3, ignored: null, test: true },
   ];
   for (const c of cases) {
@@ -374,6 +375,10 @@ async function linkOptions(page, url) {
     const s = await waitState(page, c.query + ': the game starts', (t) => t.frame >= 20 && t.buttons.BtnStart, kBootTimeout);
     check(c.query + ': plays level ' + c.level, s.level === c.level, 'level ' + s.level);
     const notice = await noticeText(page);
+    if (c.log) {
+      const line = lines.find((l) => l.startsWith('SdlPlatform:'));
+      check((c.query || 'no options') + ': software GL is told apart: MSAA only when asked', c.log.test(line || ''), line);
+    }
     if (c.ignored) check(c.query + ': the page names the ignored option', notice.includes(c.ignored), notice);
     else check(c.query + ': nothing is ignored', !/ignored/.test(notice), notice);
     check(c.query + (c.test ? ': a test page keeps no save' : ': the page saves'),
@@ -541,6 +546,13 @@ async function recordedMatch(browser, url) {
   check('the turned page is landscape', turnedImage.width > turnedImage.height, turnedImage.width + ' x ' + turnedImage.height);
   const turnedGrass = countPixels(turnedImage, turnedScale, { x: 0, y: 0, w: kPhone.height, h: kPhone.width }, kColourTests.Grass);
   check('ground colour fills the turned field', turnedGrass > (turnedImage.width * turnedImage.height) / 4, turnedGrass + ' pixels');
+  // Grass to both edges of the turned view, no sky beside the field.
+  for (const [side, x] of [['left', 0], ['right', kPhone.height - 40]]) {
+    const strip = { x, y: 80, w: 40, h: kPhone.width - 80 };
+    const grass = countPixels(turnedImage, turnedScale, strip, kColourTests.Grass);
+    const all = strip.w * strip.h * turnedScale * turnedScale;
+    check('the turned field reaches the ' + side + ' edge', grass > 0.9 * all, Math.round((100 * grass) / all) + '% grass');
+  }
   for (const b of turned.buildings.filter((b) => b.color === 'Blue' || b.color === 'Red')) {
     const n = countPixels(turnedImage, turnedScale, around(b, 30), kColourTests[b.color]);
     check('the turned page shows a ' + b.color + ' building where it says', n > 80, n + ' pixels at ' + Math.round(b.x) + ', ' + Math.round(b.y));

@@ -73,7 +73,12 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (params.resizable) flags |= SDL_WINDOW_RESIZABLE;
   // With multisampling first; a display that has no such visual refuses the window or the context.
-  for (const int samples : {std::max(0, params.msaaSamples), 0}) {
+  int firstSamples = std::max(0, params.msaaSamples);
+#ifdef __EMSCRIPTEN__
+  // A canvas keeps the attributes of its first context, so the renderer is asked before it is made.
+  if (firstSamples > 0 && !params.msaaOnSoftware && SoftwareRasteriser()) firstSamples = 0;
+#endif
+  for (const int samples : {firstSamples, 0}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, params.width,
@@ -110,7 +115,12 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
     Log::Error(std::string("SdlPlatform: no persistent data folder: ") + SDL_GetError());
   }
 #endif
+#ifdef __EMSCRIPTEN__
+  const std::string unmasked = web::UnmaskedRenderer();
+  const char* gpu = unmasked.empty() ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : unmasked.c_str();
+#else
   const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+#endif
   Log::Info(std::string("SdlPlatform: ") + SDL_GetCurrentVideoDriver() + ", " + version + ", " + (gpu ? gpu : "?") +
             ", drawable " + std::to_string(drawableWidth) + " x " + std::to_string(drawableHeight) +
             (vsync ? ", vsync" : ", no vsync (frame limiter)") +
@@ -119,8 +129,13 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
 }
 
 bool SdlPlatform::SoftwareRasteriser() {
+#ifdef __EMSCRIPTEN__
+  const std::string unmasked = web::UnmaskedRenderer();
+  const char* gpu = unmasked.c_str();
+#else
   const char* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!gpu) return false;
+#endif
   for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
     if (std::strstr(gpu, name)) return true;
   return false;

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 namespace {
 
 // clang-format off
@@ -19,6 +21,20 @@ EM_JS(void, wb_on_pagehide, (void* callback, void* data), {
   window.addEventListener('pagehide', function() { wasmTable.get(callback)(data); });
 });
 
+EM_JS(char*, wb_unmasked_renderer, (), {
+  try {
+    var gl = document.createElement('canvas').getContext('webgl2');
+    if (!gl) return 0;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "");
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return stringToNewUTF8(name);
+  } catch (e) {
+    return 0;
+  }
+});
+
 EM_JS(void, wb_vibrate, (int milliseconds), {
   if (navigator.vibrate) navigator.vibrate(milliseconds);
 });
@@ -34,6 +50,14 @@ Insets SafeAreaInsets() { return {wb_safe_inset(0), wb_safe_inset(1), wb_safe_in
 
 void OnPageHide(void (*callback)(void* data), void* data) {
   wb_on_pagehide(reinterpret_cast<void*>(callback), data);
+}
+
+std::string UnmaskedRenderer() {
+  char* name = wb_unmasked_renderer();
+  if (!name) return {};
+  std::string out(name);
+  std::free(name);
+  return out;
 }
 
 void Vibrate(int milliseconds) { wb_vibrate(milliseconds); }

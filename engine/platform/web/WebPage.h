@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace engine::web {
 
@@ -19,6 +20,11 @@ Insets SafeAreaInsets();
 
 // Calls back when the page is left (pagehide): on phones the last moment the game may get.
 void OnPageHide(void (*callback)(void* data), void* data);
+
+// The GPU or rasteriser the browser's WebGL runs on, unmasked where the browser tells it (a software
+// one reads "SwiftShader" or "llvmpipe" there; the masked name is only "WebKit WebGL"). Asked of a
+// context of its own, so it can be known before the game's canvas gets its context. Empty when unknown.
+std::string UnmaskedRenderer();
 
 // One pulse of the browser's vibration interface, where there is one.
 void Vibrate(int milliseconds);

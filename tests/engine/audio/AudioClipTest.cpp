@@ -82,6 +82,60 @@ TEST(AudioClip, RejectsBrokenFilesWithAReason) {
   }
 }
 
+// A real stream from the build (the synthesised click, through oggenc), and what is left of it when
+// a file is cut, spoilt or not Ogg at all.
+std::string GeneratedOgg(const char* name) {
+  std::ifstream in(fs::path(WB_GENERATED_ASSETS_DIR) / "ResAudios" / (std::string(name) + ".ogg"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AudioClip, DecodesOggVorbis) {
+  const std::string bytes = GeneratedOgg("ButtonClick");
+  ASSERT_GT(bytes.size(), 200u);
+  std::string error;
+  auto clip = engine::DecodeOgg(bytes, "ButtonClick", error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->Name(), "ButtonClick");
+  EXPECT_EQ(clip->Channels(), 1);
+  EXPECT_TRUE(clip->SampleRate() == 22050 || clip->SampleRate() == 44100);
+  EXPECT_GT(clip->Frames(), 100u);
+}
+
+TEST(AudioClip, BrokenOggFilesAreRefusedWithTheReason) {
+  const std::string good = GeneratedOgg("ButtonClick");
+  ASSERT_GT(good.size(), 200u);
+  std::string spoilt = good;
+  for (size_t i = 28; i < 100 && i < spoilt.size(); ++i) spoilt[i] = static_cast<char>(spoilt[i] ^ 0x5a);  // the identification header
+  // A comment header that claims a billion comments (the decoder would write past its memory).
+  std::string counted = good;
+  const size_t comments = counted.find("\x03vorbis", counted.find("OggS", 4));
+  ASSERT_NE(comments, std::string::npos);
+  const size_t vendor = static_cast<unsigned char>(counted[comments + 7]) | static_cast<unsigned char>(counted[comments + 8]) << 8;
+  counted.replace(comments + 11 + vendor, 4, "\xff\xff\xff\x3f");
+  std::string longComment = good;
+  longComment.replace(comments + 11 + vendor, 8, std::string("\x01\0\0\0\xff\xff\xff\x7f", 8));  // one comment, 2 GB long
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty", "", "not an Ogg file"},
+      {"a WAV", "RIFF....WAVEfmt ", "not an Ogg file"},
+      {"the capture pattern only", "OggS", "damaged"},
+      {"cut after its first page", good.substr(0, 58), "damaged"},
+      {"a spoilt header", spoilt, "damaged"},
+      {"a billion comments", counted, "comment header"},
+      {"a comment longer than its packet", longComment, "comment header"},
+      {"larger than a sound may be", "OggS" + std::string(64u << 20, '\0'), "larger than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(engine::DecodeOgg(c.bytes, "X", error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
 TEST(AudioClip, NameIsTheLastPathSegment) {
   EXPECT_EQ(engine::ClipNameOf("ResAudios/ButtonClick"), "ButtonClick");
   EXPECT_EQ(engine::ClipNameOf("Deep/Folder/WarriorDeath2"), "WarriorDeath2");

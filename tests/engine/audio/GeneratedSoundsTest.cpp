@@ -39,7 +39,7 @@ TEST(GeneratedSounds, EveryGameSoundIsThereCleanAndBelowClipping) {
     SCOPED_TRACE(e.name);
     const std::string path = std::string("ResAudios/") + e.name;
     auto clip = store.Load<engine::AudioClip>(path);
-    ASSERT_TRUE(clip) << "no " << path << ".wav under " << WB_GENERATED_ASSETS_DIR;
+    ASSERT_TRUE(clip) << "no " << path << ".ogg under " << WB_GENERATED_ASSETS_DIR;
     EXPECT_EQ(clip->Name(), e.name);
     EXPECT_TRUE(clip->SampleRate() == 22050 || clip->SampleRate() == 44100);
     EXPECT_EQ(clip->Channels(), 1);
@@ -70,10 +70,19 @@ TEST(GeneratedSounds, EveryGameSoundIsThereCleanAndBelowClipping) {
   }
 }
 
-TEST(GeneratedSounds, MusicFileStaysSmall) {
-  const auto file = std::filesystem::path(WB_GENERATED_ASSETS_DIR) / "ResAudios/GameplayMusic.wav";
-  ASSERT_TRUE(std::filesystem::exists(file));
-  EXPECT_LT(std::filesystem::file_size(file), 3u * 1024 * 1024);
+// The page downloads every clip: they travel compressed, and no uncompressed copy goes with them.
+TEST(GeneratedSounds, ClipsAreSmallOggFiles) {
+  const auto folder = std::filesystem::path(WB_GENERATED_ASSETS_DIR) / "ResAudios";
+  uintmax_t total = 0;
+  for (const Expected& e : kSounds) {
+    SCOPED_TRACE(e.name);
+    const auto file = folder / (std::string(e.name) + ".ogg");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(folder / (std::string(e.name) + ".wav")));
+    total += std::filesystem::file_size(file);
+  }
+  EXPECT_LT(std::filesystem::file_size(folder / "GameplayMusic.ogg"), 512u * 1024);
+  EXPECT_LT(total, 1024u * 1024);
 }
 
 }  // namespace
