@@ -21,6 +21,7 @@
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameContext.h"
 #include "game/shell/SaveSvc.h"
+#include "game/ui/Coach.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 
@@ -88,6 +89,8 @@ std::string PageState() {
     if (auto* parent = object.GetTransform().Parent())
       j["buttons"][parent->GetSceneObject().Name() + "/" + object.Name()] = CssRect(platform, *rect);
   }
+  // The coach's lesson on show ("drag": the fingertip showing the first way; "" when none).
+  for (auto* coach : scene.FindComponents<game::Coach>()) j["coach"] = coach->Shown();
   if (auto* start = game.WindMgr ? game.WindMgr->GetWind<game::StartWind>() : nullptr;
       start && start->IsOpen() && start->txtLevel)
     j["levelLabel"] = CssRect(platform, *engine::RectOf(start->txtLevel->GetSceneObject()));

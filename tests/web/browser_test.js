@@ -292,7 +292,15 @@ async function playthrough(browser, url, figures) {
   const mine = playing.buildings.filter((b) => b.color === 'Blue');
   const target = playing.buildings.find((b) => b.color === 'Red');
   check('level 1 has a blue house and a red target', mine.length > 0 && !!target);
+  // A fresh browser is a new device: the coach's fingertip shows the first drag, and the drag is made
+  // with it showing.
+  check('the coach shows the first drag', playing.coach === 'drag', playing.coach);
   for (const house of mine) await drag(page, house, target);
+  const coached = await waitState(page, 'the coach\'s first card follows the first way', (s) => s.coach === 'strength', 10000);
+  const card = coached.buttons.Card, restart = coached.buttons.BtnRestart;
+  const apart = (a, b) => a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+  check('the card leaves the window\'s buttons free', !!card && !!restart && apart(card, restart), JSON.stringify([card, restart]));
+  await shot(page, 'web-coach-card');
   const walking = await waitState(page, 'warriors walk along the way', (s) => s.warriors > 0, 30000);
   check('warriors spawn after the way is laid by touch', walking.warriors > 0, walking.warriors + ' warriors');
   await shot(page, 'web-way');
