@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
@@ -110,5 +111,23 @@ void BM_Tick10k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_Tick10k)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Reading refs: what every way, warrior and window does many times a frame. Half of them name objects
+// already destroyed, so both answers of the lookup are on the path.
+void BM_RefGet(benchmark::State& state) {
+  engine::Scene scene;
+  const int count = static_cast<int>(state.range(0));
+  std::vector<engine::Ref<Ticker>> refs;
+  for (int i = 0; i < count; ++i) refs.emplace_back(scene.CreateObject(Name('R', i))->AddComponent<Ticker>());
+  for (int i = 0; i < count; i += 2) scene.Destroy(&refs[static_cast<size_t>(i)]->GetSceneObject());
+  scene.FlushDestroyed();
+  for (auto _ : state) {
+    int live = 0;
+    for (const auto& ref : refs) live += ref.Get() != nullptr;
+    benchmark::DoNotOptimize(live);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RefGet)->Arg(10000);
 
 }  // namespace

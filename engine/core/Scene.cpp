@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Scene::Scene(Platform* platformIn) : platform(platformIn) {}
+Scene::Scene(Platform* platformIn) : platform(platformIn), liveHandle(LiveScenes::Open(handles)) {}
 
 Scene::~Scene() {
   tearingDown = true;
@@ -17,10 +17,12 @@ Scene::~Scene() {
   std::vector<Transform*> all = roots;
   for (Transform* root : all) DestroyNow(root->GetSceneObject());
   systems.clear();
+  // Last: the destroy hooks above still read refs into this scene.
+  LiveScenes::Close(liveHandle);
 }
 
 void Scene::Register(Object& object) {
-  object.table = &handles;
+  object.sceneHandle = liveHandle;
   object.handle = handles.Add(&object);
 }
 

@@ -146,6 +146,7 @@ class Scene {
 
   Platform* platform;
   HandleTable handles;
+  Handle liveHandle;  // this scene's entry in LiveScenes, after the table it names
   Time time;
   Random random;
   std::vector<Transform*> roots;
