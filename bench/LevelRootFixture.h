@@ -9,6 +9,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/root/GameApp.h"
+#include "game/root/GameRoot.h"
 #include "game/shell/ResSvc.h"
 
 namespace bench {
@@ -24,8 +25,8 @@ inline game::LevelSys* InstallLevelRoot(game::GameApp& app) {
   auto tpl = engine::ParseTemplate(engine::Json::parse(kLevelRoot), "bench/GameRoot", app.GetStore());
   engine::SceneObject* root = tpl->Instantiate(app.GetScene());
   root->GetComponent<game::ResSvc>()->SetStore(app.GetStore());
-  app.Context().TakeServicesFrom(*root);
-  auto* levelSys = app.Context().LevelSys;
+  game::GameRoot::Publish(*root);
+  auto* levelSys = app.Context().LevelSys.Get();
   levelSys->SetStore(app.GetStore());
   return levelSys;
 }

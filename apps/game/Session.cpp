@@ -87,7 +87,7 @@ int Session::Init() {
 }
 
 void Session::LoadAskedLevel() {
-  game::LevelSys* levels = app->Context().LevelSys;
+  game::LevelSys* levels = app->Context().LevelSys.Get();
   if (!(smoke || options.level || !options.levelFile.empty())) return;
   const std::optional<int> number = smoke ? 1 : options.level;
   if (number) {

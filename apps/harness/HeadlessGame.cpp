@@ -9,7 +9,8 @@
 #include "engine/core/SceneObject.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
+#include "game/root/GameRoot.h"
 #include "game/shell/SaveSvc.h"
 
 namespace harness {
@@ -68,7 +69,7 @@ game::LevelSys* HeadlessGame::BootWithoutEntering() {
   Scene().Destroy(roots.front());
   Scene().FlushDestroyed();
   if (!game::GameRoot::InitServices(root)) return nullptr;
-  return Game().LevelSys;
+  return Game().LevelSys.Get();
 }
 
 bool HeadlessGame::WaitForCollection() {

@@ -10,7 +10,7 @@
 #include "game/level/LevelSys.h"
 #include "game/level/Obstacle.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 
 namespace sim {
 namespace {
@@ -45,7 +45,7 @@ std::string ColorName(const game::PlayerController* owner) {
 
 int BuildingIndex(const game::Building* building) {
   if (!building) return -1;
-  const game::Level* level = game::GameRoot::Of(*building).LevelSys->Level.Get();
+  const game::Level* level = game::GameContext::Of(*building)->LevelSys->Level.Get();
   if (!level) return -1;
   const auto& list = level->buildings();
   for (size_t i = 0; i < list.size(); ++i)

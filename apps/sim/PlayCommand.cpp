@@ -237,7 +237,7 @@ int Play(const Args& args) {
   // The run ends as the application does: the save service writes the record on quit.
   session->Platform().NotifyQuit();
   // A replay that ended before its first frame has no registry yet.
-  const game::SaveSvc* save = session->Game().SaveSvc;
+  const game::SaveSvc* save = session->Game().SaveSvc.Get();
   const bool saved = save && !save->LastSaveFailed();
 
   nlohmann::ordered_json summary;

@@ -94,7 +94,7 @@ int Validate(const Args& args) {
   auto session = BootGame(args.Get("--data-dir"), 1, args.Get("--assets"));
   if (!session) return 1;
   engine::ResourceStore& store = session->App().GetStore();
-  game::LevelSys* levels = session->Game().LevelSys;
+  game::LevelSys* levels = session->Game().LevelSys.Get();
   int checked = 0;
   std::set<std::string> levelsChecked;
   for (const std::string& root : store.Roots()) {

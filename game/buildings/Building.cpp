@@ -15,7 +15,7 @@
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/Tools.h"
@@ -29,7 +29,7 @@
 namespace game {
 namespace {
 
-::game::Level* CurrentLevel(const engine::Component& of) { return GameRoot::Of(of).LevelSys->Level.Get(); }
+::game::Level* CurrentLevel(const engine::Component& of) { return GameContext::Of(of)->LevelSys->Level.Get(); }
 
 bool MatchEnded(const engine::Component& of) {
   const ::game::Level* level = CurrentLevel(of);
@@ -53,7 +53,7 @@ void Building::Init(const BuildingData& buildingData, ::game::BuildingsType buil
 }
 
 void Building::InitCfg() {
-  const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
+  const LevelSys* levelSys = GameContext::Of(*this)->LevelSys.Get();
   buildingConfig = levelSys->BuildingSetting ? levelSys->BuildingSetting->GetBuildingConfig(buildingType) : nullptr;
   if (!buildingConfig) {
     engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +
@@ -63,7 +63,7 @@ void Building::InitCfg() {
 }
 
 void Building::InitComponents() {
-  dynamicWind = GameRoot::Of(*this).WindMgr->GetWind<DynamicWind>();
+  dynamicWind = GameContext::Of(*this)->WindMgr->GetWind<DynamicWind>();
 }
 
 void Building::InitData(const BuildingData& buildingData) {
@@ -90,7 +90,7 @@ void Building::SetLevel(int32_t l) {
   StageChange();
   if (oldStage != 0 && oldStage < newStage) {
     if (auto* fx = StageUpgradeFX.Get()) fx->Play();
-    GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseStageUp, "HouseStageUp", 0);
+    GameContext::Of(*this)->AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseStageUp, "HouseStageUp", 0);
   }
 }
 
@@ -127,7 +127,7 @@ void Building::AddLevel() {
   if (MatchEnded(*this)) return;
   level = engine::SaturatingAdd(level, 1);
   if (level >= maxLevel) {
-    GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseMaxMusic, "HouseMax", 0);
+    GameContext::Of(*this)->AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::HouseMaxMusic, "HouseMax", 0);
   }
   // Growth and reinforcement move the shares as much as damage does: a bar set only at start and on
   // damage shows a lead that is long gone.
@@ -213,11 +213,11 @@ std::shared_ptr<const engine::Mesh> Building::StageMesh() const {
     return nullptr;
   }
   const std::string& path = buildingConfig->arts[static_cast<size_t>(Stage - 1)];
-  return GameRoot::Of(*this).ResSvc->LoadMesh(path, true);
+  return GameContext::Of(*this)->ResSvc->LoadMesh(path, true);
 }
 
 std::shared_ptr<const engine::Material> Building::LoadMaterial(const std::string& path) const {
-  return GameRoot::Of(*this).ResSvc->LoadMaterial(path, true);
+  return GameContext::Of(*this)->ResSvc->LoadMaterial(path, true);
 }
 
 // Way slots.

@@ -13,7 +13,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelLimits.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/ways/DefaultWarrior.h"
 
 namespace game {
@@ -56,7 +56,7 @@ void House::Init(const BuildingData& buildingData, ::game::BuildingsType buildin
 }
 
 void House::InitCfg() {
-  const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
+  const LevelSys* levelSys = GameContext::Of(*this)->LevelSys.Get();
   buildingConfig = nullptr;
   if (levelSys->BuildingSetting) {
     for (const auto& config : levelSys->BuildingSetting->buildingConfigs) {
@@ -93,7 +93,7 @@ void House::InitComponents() {
 
 void House::InitData(const BuildingData& buildingData) {
   Building::InitData(buildingData);
-  const LevelSys* levelSys = GameRoot::Of(*this).LevelSys;
+  const LevelSys* levelSys = GameContext::Of(*this)->LevelSys.Get();
   warriorParamsConfig = levelSys->WarriorSettings ? levelSys->WarriorSettings->GetWarriorParamsConfig(warriorType) : nullptr;
   warriorSkinData = nullptr;
   if (levelSys->WarriorSkinSettings) {
@@ -145,7 +145,7 @@ float House::ProductionRate() const {
 }
 
 void House::Update() {
-  const ::game::Level* match = GameRoot::Of(*this).LevelSys->Level.Get();
+  const ::game::Level* match = GameContext::Of(*this)->LevelSys->Level.Get();
   const bool ended = match && match->IsEnd();
   if (ended) return;
   const float dt = GetScene().GetTime().deltaTime;

@@ -13,7 +13,7 @@
 #include "game/level/LevelLimits.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/TriggerEvent.h"
@@ -114,7 +114,7 @@ void Tower::Update() {
 bool Tower::Attack() {
   engine::BudgetShare share(GetScene().Budget(SceneBudgets::kBullets, SceneBudgets::kMaxBulletsAlive));
   if (!share.Take(1)) return false;
-  auto tpl = GameRoot::Of(*this).ResSvc->LoadTemplate(PathDefine::Bullet, true);
+  auto tpl = GameContext::Of(*this)->ResSvc->LoadTemplate(PathDefine::Bullet, true);
   engine::InstantiateParams params;
   params.parent = GetTransform().Parent();
   params.position = bulletPos;
@@ -131,7 +131,7 @@ bool Tower::Attack() {
   bullet->HoldBudget(std::move(share));
   const engine::Vec4 color = playerMaterialsData ? playerMaterialsData->wayColor : engine::Vec4(1, 1, 1, 1);
   bullet->Init(*this, color, towerData.BS, targetTF.Get());
-  GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::TowerShotMusic, "TowerShot",
+  GameContext::Of(*this)->AudioSvc->PlayAudioByAuSource(GetTransform(), PathDefine::TowerShotMusic, "TowerShot",
                                                     kShotQuietSeconds);
   GameEvents::Report(GetScene(), {.name = "shot", .from = this, .owner = Owner()});
   return true;

@@ -8,7 +8,7 @@
 #include "game/config/GameTypes.h"
 #include "game/config/PlayerMaterialSettings.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/DynamicWind.h"
@@ -20,7 +20,7 @@
 namespace game {
 
 void Level::Init() {
-  levelWind = GameRoot::Of(*this).WindMgr->GetWind<LevelWind>();
+  levelWind = GameContext::Of(*this)->WindMgr->GetWind<LevelWind>();
   // Objects of a cleared level linger until the frame ends; they are not part of this one.
   buildingList.clear();
   for (Building* b : GetSceneObject().GetComponentsInChildren<Building>())
@@ -45,7 +45,7 @@ void Level::Clear() {
 
 void Level::StartPlay() {
   SetProgress(false);
-  GameRoot::Of(*this).WindMgr->OpenWind<LevelWind>(false);
+  GameContext::Of(*this)->WindMgr->OpenWind<LevelWind>(false);
   // Copies: a start may capture or create, but the lists of this match stay as collected.
   const auto controllers = controllerList;
   for (const auto& c : controllers)
@@ -104,10 +104,10 @@ void Level::CheckWinFail() {
 void Level::Win() {
   if (isEnd) return;
   isEnd = true;
-  SaveSvc& save = *GameRoot::Of(*this).SaveSvc;
+  SaveSvc& save = *GameContext::Of(*this)->SaveSvc;
   const int32_t played = save.CurrentLevelNum();
   save.SetCurrentLevelNum(played >= Constant::MaxLevel ? 1 : played + 1);  // never past the 32-bit range
-  WindMgr& windows = *GameRoot::Of(*this).WindMgr;
+  WindMgr& windows = *GameContext::Of(*this)->WindMgr;
   if (auto* overlay = windows.GetWind<DynamicWind>()) overlay->ClearHouseUI();
   windows.CloseWind<LevelWind>(false);
   windows.OpenWind<WinWind>(false);
@@ -116,7 +116,7 @@ void Level::Win() {
 void Level::Fail() {
   if (isEnd) return;
   isEnd = true;
-  WindMgr& windows = *GameRoot::Of(*this).WindMgr;
+  WindMgr& windows = *GameContext::Of(*this)->WindMgr;
   if (auto* overlay = windows.GetWind<DynamicWind>()) overlay->ClearHouseUI();
   windows.CloseWind<LevelWind>(false);
   windows.OpenWind<FailWind>(false);

@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 #include "game/level/Obstacle.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 
@@ -16,7 +16,7 @@ namespace game {
 namespace {
 
 engine::SceneObject* Place(const std::string& path, engine::Transform& parent) {
-  auto tpl = GameRoot::Of(parent.GetScene()).ResSvc->LoadTemplate(path, true);
+  auto tpl = GameContext::Of(parent.GetScene())->ResSvc->LoadTemplate(path, true);
   if (!tpl) {
     engine::Log::Error("LevelGenerator: no template at \"" + path + "\"");
     return nullptr;

@@ -8,7 +8,7 @@
 #include "game/level/LevelGenerator.h"
 #include "game/level/LevelReader.h"
 #include "engine/assets/Template.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
@@ -59,19 +59,19 @@ void LevelSys::LoadLevel(int levelNum) {
 }
 
 void LevelSys::PlayLevel(int levelNum) {
-  GameRoot::Of(*this).SaveSvc->SetCurrentLevelNum(levelNum);
+  GameContext::Of(*this)->SaveSvc->SetCurrentLevelNum(levelNum);
   LoadLevel(levelNum);
-  if (auto* start = GameRoot::Of(*this).WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
+  if (auto* start = GameContext::Of(*this)->WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
 }
 
 void LevelSys::RecordLevelOne(int asked) {
   // Only the saved number is mended: a level asked for by number alone (a tool, a test) is not the save's.
-  SaveSvc* save = GameRoot::Of(*this).SaveSvc;
+  SaveSvc* save = GameContext::Of(*this)->SaveSvc.Get();
   if (save->CurrentLevelNum() != asked) return;
   save->SetCurrentLevelNum(1);
   save->RequestSave();
   // The start window may already show the old number.
-  if (auto* start = GameRoot::Of(*this).WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
+  if (auto* start = GameContext::Of(*this)->WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
 }
 
 void LevelSys::LoadLevelFromText(std::string_view text, const std::string& source) {
@@ -105,7 +105,7 @@ void LevelSys::Build(const LevelData& data, const std::string& source) {
 }
 
 std::optional<size_t> LevelSys::ObstaclePartCount() const {
-  auto tpl = GameRoot::Of(*this).ResSvc->LoadTemplate(PathDefine::Obstacle, true);
+  auto tpl = GameContext::Of(*this)->ResSvc->LoadTemplate(PathDefine::Obstacle, true);
   if (!tpl || tpl->Root().children.empty()) return std::nullopt;
   return tpl->Root().children[0].children.size();
 }

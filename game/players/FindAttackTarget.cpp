@@ -8,7 +8,7 @@
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/players/SharedVariables.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 
 namespace game {
 namespace {
@@ -16,7 +16,7 @@ const std::vector<engine::Ref<Building>> kNoBuildings;
 }
 
 void FindAttackTarget::OnAwake() {
-  level = GameRoot::Of(Tree()).LevelSys->Level;
+  level = GameContext::Of(Tree())->LevelSys->Level;
   behaviorTree = &Tree();
   const engine::Variable* variable = Tree().FindVariable("Owner");
   const SharedPlayController* value = variable ? variable->Get<SharedPlayController>() : nullptr;

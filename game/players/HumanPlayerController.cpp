@@ -15,7 +15,7 @@
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/FeedbackFX.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/ways/WayStandard.h"
 
@@ -38,7 +38,7 @@ void HumanPlayerController::ShowWave(bool shown) {
 
 void HumanPlayerController::LateUpdate() {
   if (!isStart) return;
-  const ::game::Level* level = GameRoot::Of(*this).LevelSys->Level.Get();
+  const ::game::Level* level = GameContext::Of(*this)->LevelSys->Level.Get();
   if (level && level->IsEnd()) return;
   engine::Scene& scene = GetScene();
   const engine::Platform* platform = scene.GetPlatform();
@@ -67,11 +67,11 @@ void HumanPlayerController::LateUpdate() {
     const engine::SceneObject& object = hit.collider->GetSceneObject();
     const std::string& layer = physics->Settings().layers.LayerToName(object.Layer());
     if (layer == "Selectable") {
-      GameRoot::Of(*this).AudioSvc->PlayUiAudio(PathDefine::ButClickMusic);
+      GameContext::Of(*this)->AudioSvc->PlayUiAudio(PathDefine::ButClickMusic);
       Building* building = object.GetComponentInParent<Building>(true);
       StartBuilding = building;
       if (building && building->RemainWayNum() >= 1 && IsOwnBuilding(*building)) {
-        GameRoot::Of(*this).AudioSvc->ShakeMedium();
+        GameContext::Of(*this)->AudioSvc->ShakeMedium();
         building->CreateWay();
       } else if (building) {
         // Every way slot of this building is taken (a tower has none), or it is not the player's: no

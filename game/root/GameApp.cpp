@@ -58,8 +58,6 @@ class SceneSwitch : public engine::SceneSystem {
     if (phase != engine::FramePhase::Input || !app.pendingScene) return;
     const auto next = std::move(app.pendingScene);
     app.pendingScene = nullptr;
-    // The registry still names the destroyed services; the new game root fills it at its start.
-    app.context.ClearServices();
     app.Instantiate(*next);
   }
 

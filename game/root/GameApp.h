@@ -57,7 +57,7 @@ class GameApp {
   bool Paused() const { return paused; }
 
   engine::SceneObject* Root() const { return root.Get(); }
-  // This game's registry (what GameRoot::Of reads in its scene).
+  // This game's registry (what GameContext::Of reads in its scene).
   GameContext& Context() { return context; }
   const GameContext& Context() const { return context; }
 

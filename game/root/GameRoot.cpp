@@ -1,4 +1,4 @@
-#include "game/shell/GameRoot.h"
+#include "game/root/GameRoot.h"
 
 #include <string>
 
@@ -9,64 +9,40 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/level/LevelSys.h"
+#include "game/root/StartSys.h"
 #include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
-#include "game/root/StartSys.h"
 #include "game/ui/WindMgr.h"
 
 namespace game {
 
-void GameContext::ClearServices() {
-  SaveSvc = nullptr;
-  ResSvc = nullptr;
-  AudioSvc = nullptr;
-  WindMgr = nullptr;
-  StartSys = nullptr;
-  LevelSys = nullptr;
-}
-
-void GameContext::TakeServicesFrom(engine::SceneObject& root) {
-  SaveSvc = root.GetComponent<::game::SaveSvc>();
-  ResSvc = root.GetComponent<::game::ResSvc>();
-  AudioSvc = root.GetComponent<::game::AudioSvc>();
-  WindMgr = root.GetComponent<::game::WindMgr>();
-  StartSys = root.GetComponent<::game::StartSys>();
-  LevelSys = root.GetComponent<::game::LevelSys>();
-}
-
-uint32_t GameContext::NewSideId() {
-  if (++lastSideId == 0) ++lastSideId;
-  return lastSideId;
-}
-
-GameContext& GameRoot::Of(const engine::Scene& scene) {
-  // Only the game installs scene contexts, and always a GameContext.
-  if (auto* context = static_cast<GameContext*>(scene.Context())) return *context;
-  engine::ProgrammerError("GameRoot: the registry is read in a scene no game was set up in");
-  // Release builds go on with an empty registry rather than another game's.
-  static GameContext none;
-  none = GameContext{};
-  return none;
-}
-
 namespace {
+// Every entry of registry filled from root's components; an absent one stays empty.
+void TakeServices(GameContext& registry, engine::SceneObject& root) {
+  registry.SaveSvc = root.GetComponent<::game::SaveSvc>();
+  registry.ResSvc = root.GetComponent<::game::ResSvc>();
+  registry.AudioSvc = root.GetComponent<::game::AudioSvc>();
+  registry.WindMgr = root.GetComponent<::game::WindMgr>();
+  registry.StartSys = root.GetComponent<::game::StartSys>();
+  registry.LevelSys = root.GetComponent<::game::LevelSys>();
+}
+
 // The names of the components the game needs that root lacks, comma separated; empty when none.
 std::string MissingServices(engine::SceneObject& root) {
-  GameContext probe;
-  probe.TakeServicesFrom(root);
   std::string missing;
   const auto note = [&](bool present, const char* name) {
     if (present) return;
     missing += missing.empty() ? "" : ", ";
     missing += name;
   };
-  note(probe.SaveSvc, "SaveSvc");
-  note(probe.ResSvc, "ResSvc");
-  note(probe.AudioSvc, "AudioSvc");
-  note(probe.WindMgr, "WindMgr");
-  note(probe.StartSys, "StartSys");
-  note(probe.LevelSys, "LevelSys");
+  note(root.GetComponent<::game::SaveSvc>() != nullptr, "SaveSvc");
+  note(root.GetComponent<::game::ResSvc>() != nullptr, "ResSvc");
+  note(root.GetComponent<::game::AudioSvc>() != nullptr, "AudioSvc");
+  note(root.GetComponent<::game::WindMgr>() != nullptr, "WindMgr");
+  note(root.GetComponent<::game::StartSys>() != nullptr, "StartSys");
+  note(root.GetComponent<::game::LevelSys>() != nullptr, "LevelSys");
   return missing;
 }
 }  // namespace
@@ -75,11 +51,21 @@ void GameRoot::Start() {
   GetScene().GetTime().targetFrameRate = 60;
   if (auto* platform = GetScene().GetPlatform()) platform->SetTargetFrameRate(60);
   if (InitServices(GetSceneObject())) {
-    Of(*this).StartSys->EnterGame();
+    GameContext::Of(*this)->StartSys->EnterGame();
     return;
   }
   // Nothing of the game may run on an empty registry.
   for (engine::Transform* root : GetScene().Roots()) root->GetSceneObject().SetActive(false);
+}
+
+void GameRoot::OnDestroy() {
+  GameContext* registry = GameContext::Of(*this);
+  // Only the entries this object published: a rig may have published another root's.
+  if (registry && registry->SaveSvc && &registry->SaveSvc->GetSceneObject() == &GetSceneObject()) registry->ClearServices();
+}
+
+void GameRoot::Publish(engine::SceneObject& root) {
+  if (GameContext* registry = GameContext::Of(root.GetScene())) TakeServices(*registry, root);
 }
 
 bool GameRoot::InitServices(engine::SceneObject& root) {
@@ -95,7 +81,7 @@ bool GameRoot::InitServices(engine::SceneObject& root) {
     return false;
   }
   // Each entry is published before its own initialisation, which may use every earlier entry.
-  GameContext& registry = Of(root.GetScene());
+  GameContext& registry = *GameContext::Of(root.GetScene());
   registry.SaveSvc = root.GetComponent<::game::SaveSvc>();
   registry.SaveSvc->InitSvc();
   registry.ResSvc = root.GetComponent<::game::ResSvc>();

@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/SaveSvc.h"
 #include "game/shell/Tools.h"
 #include "game/ui/StartWind.h"
@@ -22,8 +22,8 @@ void StartSys::InitSys() {
 }
 
 void StartSys::EnterGame() {
-  windMgr()->OpenWind<StartWind>(false);
-  GameRoot::Of(*this).LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+  GameContext::Of(*this)->WindMgr->OpenWind<StartWind>(false);
+  GameContext::Of(*this)->LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
 }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/ResSvc.h"
 
 namespace game {
@@ -18,7 +18,7 @@ void AudioSvc::Reflect(engine::FieldList<AudioSvc>& f) {
 
 std::shared_ptr<const engine::AudioClip> AudioSvc::ClipFor(const std::string& name) {
   const std::string path = "ResAudios/" + name;
-  auto clip = GameRoot::Of(*this).ResSvc->LoadAudioClip(path, true);
+  auto clip = GameContext::Of(*this)->ResSvc->LoadAudioClip(path, true);
   // The empty name is the game's own way of asking for silence; every other miss is a fault in the
   // assets, worth one line.
   if (!clip && !name.empty()) missingClips.Report(path);

@@ -14,7 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenRunner.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/Tools.h"
@@ -24,12 +24,12 @@ namespace game {
 void FeedbackFX::Refuse(const engine::Component& by, engine::Transform* parent, const engine::Vec3& point) {
   engine::Scene& scene = by.GetScene();
   Play(scene, kRefusedMark, parent, InFrontOf(scene, point));
-  GameRoot::Of(by).AudioSvc->PlayUiAudio(PathDefine::WayRefusedMusic);
+  GameContext::Of(by)->AudioSvc->PlayUiAudio(PathDefine::WayRefusedMusic);
 }
 
 engine::SceneObject* FeedbackFX::Play(engine::Scene& scene, const char* path, engine::Transform* parent,
                                       const engine::Vec3& position, const engine::Color* tint) {
-  ResSvc* res = GameRoot::Of(scene).ResSvc;
+  ResSvc* res = GameContext::Of(scene)->ResSvc.Get();
   const bool firstTime = !res->TemplateCache().Contains(path);
   const long errorsBefore = engine::Log::ErrorCount();
   const auto tpl = res->LoadTemplate(path, true);  // a miss is cached too: reported once

@@ -6,7 +6,6 @@ namespace game {
 class ResSvc;
 class AudioSvc;
 class SaveSvc;
-class WindMgr;
 
 // Base of the game systems on the root scene object.
 class SystemBase : public engine::Component {
@@ -19,7 +18,6 @@ class SystemBase : public engine::Component {
   ::game::ResSvc* resSvc() const;
   ::game::AudioSvc* audioSvc() const;
   ::game::SaveSvc* saveSvc() const;
-  ::game::WindMgr* windMgr() const;
 };
 
 }  // namespace game

@@ -3,7 +3,7 @@
 #include "engine/assets/JsonFields.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/StartWind.h"
@@ -21,7 +21,7 @@ void FailWind::ClickBtnTryAgain() {
   PlayUIClickAudio();
   SetWindState(false, false);
   windMgr()->OpenWind<StartWind>(false);
-  GameRoot::Of(*this).LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+  GameContext::Of(*this)->LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
 }
 
 engine::Action FailWind::FindClickOperation(std::string_view name) {

@@ -9,7 +9,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/StartWind.h"
@@ -31,7 +31,7 @@ bool LevelWind::IsHintShown() const {
 
 void LevelWind::Update() {
   if (!IsHintShown()) return;
-  const Level* level = GameRoot::Of(*this).LevelSys->Level.Get();
+  const Level* level = GameContext::Of(*this)->LevelSys->Level.Get();
   if (!level) return;
   for (const auto& c : level->playerControllers()) {
     const PlayerController* side = c.Get();
@@ -47,7 +47,7 @@ void LevelWind::Update() {
 
 void LevelWind::ClickBtnRestart() {
   PlayUIClickAudio();
-  GameRoot::Of(*this).LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
+  GameContext::Of(*this)->LevelSys->LoadLevel(saveSvc()->CurrentLevelNum());
   SetWindState(false, false);
   WindMgr* mgr = windMgr();
   if (auto* overlay = mgr->GetWind<DynamicWind>()) overlay->ClearHouseUI();

@@ -4,7 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/SetupWind.h"
 #include "game/ui/WindMgr.h"
@@ -20,7 +20,7 @@ void StartWind::UpdateWind() {
 void StartWind::ClickBtnStart() {
   PlayUIClickAudio();
   SetWindState(false, false);
-  if (Level* level = GameRoot::Of(*this).LevelSys->Level.Get()) level->StartPlay();
+  if (Level* level = GameContext::Of(*this)->LevelSys->Level.Get()) level->StartPlay();
 }
 
 void StartWind::ClickBtnSetup() {

@@ -3,7 +3,7 @@
 #include "engine/assets/JsonFields.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/StartWind.h"
@@ -25,7 +25,7 @@ void WinWind::ClickBtnNext() {
   SaveSvc* save = saveSvc();
   save->SetCoin(engine::SaturatingAdd(save->Coin(), kCoinReward));
   windMgr()->OpenWind<StartWind>(false);
-  GameRoot::Of(*this).LevelSys->LoadLevel(save->CurrentLevelNum());
+  GameContext::Of(*this)->LevelSys->LoadLevel(save->CurrentLevelNum());
 }
 
 engine::Action WinWind::FindClickOperation(std::string_view name) {

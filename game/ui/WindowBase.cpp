@@ -15,10 +15,12 @@
 #include "engine/tween/TweenRunner.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/Tools.h"
+#include "game/shell/SaveSvc.h"
+#include "game/ui/WindMgr.h"
 
 namespace game {
 
@@ -57,17 +59,17 @@ void WindowBase::FinishClose() {
 
 bool WindowBase::TakesClicks() const { return GetScene().GetTime().time - openedAt >= kPressGuardSeconds; }
 
-bool WindowBase::PlaysListedLevel() const { return GameRoot::Of(*this).LevelSys->TextSource().empty(); }
+bool WindowBase::PlaysListedLevel() const { return GameContext::Of(*this)->LevelSys->TextSource().empty(); }
 
 std::string WindowBase::LevelCaption(int currentLevelNum) const {
   if (PlaysListedLevel()) return "Level " + std::to_string(currentLevelNum);
-  return std::filesystem::path(GameRoot::Of(*this).LevelSys->TextSource()).stem().string();
+  return std::filesystem::path(GameContext::Of(*this)->LevelSys->TextSource()).stem().string();
 }
 
 void WindowBase::PlayUIClickAudio() { PlayUiAudio(PathDefine::ButClickMusic); }
 
 void WindowBase::PlayUiAudio(const std::string& name) {
-  GameRoot::Of(*this).AudioSvc->PlayUiAudio(name);
+  GameContext::Of(*this)->AudioSvc->PlayUiAudio(name);
 }
 
 void WindowBase::CoinFX(const engine::Vec3& startPos, const engine::Vec3& endPos, int num, float radius,
@@ -129,10 +131,10 @@ void WindowBase::CoinFX(const std::string& coinTemplate, const std::string& soun
   }
 }
 
-ResSvc* WindowBase::resSvc() const { return GameRoot::Of(*this).ResSvc; }
-AudioSvc* WindowBase::audioSvc() const { return GameRoot::Of(*this).AudioSvc; }
-SaveSvc* WindowBase::saveSvc() const { return GameRoot::Of(*this).SaveSvc; }
-WindMgr* WindowBase::windMgr() const { return GameRoot::Of(*this).WindMgr; }
+ResSvc* WindowBase::resSvc() const { return GameContext::Of(*this)->ResSvc.Get(); }
+AudioSvc* WindowBase::audioSvc() const { return GameContext::Of(*this)->AudioSvc.Get(); }
+SaveSvc* WindowBase::saveSvc() const { return GameContext::Of(*this)->SaveSvc.Get(); }
+WindMgr* WindowBase::windMgr() const { return GameContext::Of(*this)->WindMgr.Get(); }
 
 void WindowBase::SetActive(engine::SceneObject* object, bool active) {
   if (object) object->SetActive(active);

@@ -9,7 +9,7 @@
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/FeedbackFX.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/Tools.h"
 #include "game/shell/TriggerEvent.h"
@@ -86,7 +86,7 @@ void DefaultWarrior::TriggerEnterBuilding(Building& other) {
   GameEvents::Report(GetScene(), {.name = "warrior_arrived", .from = building.Get(), .to = &other, .owner = owner});
   if (other.Owner() != owner) {
     if (IsHumanSide()) {
-      GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(other.GetTransform(), PathDefine::PlayerWarriorDamageHouseMusic,
+      GameContext::Of(*this)->AudioSvc->PlayAudioByAuSource(other.GetTransform(), PathDefine::PlayerWarriorDamageHouseMusic,
                                               "PlayerWarriorDamageHouse", 0);
     }
     // Where it strikes: the rim of the building's hit volume on the side it came from (the building's
@@ -116,7 +116,7 @@ void DefaultWarrior::Damage(int atk, const engine::Vec3& point, const engine::Ve
 void DefaultWarrior::Die(const engine::Vec3& /*point*/, const engine::Vec3& dir) {
   if (IsHumanSide() && warriorParams) {
     if (auto clip = warriorParams->RandomDamageAudio(GetScene().GetRandom()))
-      GameRoot::Of(*this).AudioSvc->PlayAudioByAuSource(GetTransform(), std::move(clip), "PlayerWarriorDamage", 0);
+      GameContext::Of(*this)->AudioSvc->PlayAudioByAuSource(GetTransform(), std::move(clip), "PlayerWarriorDamage", 0);
   }
   speed = 0;
   GameEvents::Report(GetScene(), {.name = "warrior_died", .from = building.Get(), .owner = Owner()});

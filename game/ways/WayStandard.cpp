@@ -20,7 +20,7 @@
 #include "game/shell/AudioSvc.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/FeedbackFX.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/Interfaces.h"
 #include "game/shell/TriggerEvent.h"
 
@@ -164,8 +164,8 @@ void WayStandard::Update() {
   WayStandard* back = target->GetWay(*start);
   PlayerController* startOwner = start->Owner();
   if (back && startOwner != target->Owner()) {
-    GameRoot::Of(*this).AudioSvc->ShakeMedium();
-    GameRoot::Of(*this).AudioSvc->PlayUiAudio(PathDefine::WayLaidMusic);
+    GameContext::Of(*this)->AudioSvc->ShakeMedium();
+    GameContext::Of(*this)->AudioSvc->PlayUiAudio(PathDefine::WayLaidMusic);
     back->AddLine(WayColorOf(startOwner), *start);
     // The contest is asked for once: this way stays unconnected and is removed by the human input.
     lastBuilding = nullptr;
@@ -182,7 +182,7 @@ void WayStandard::Update() {
     lastBuilding = nullptr;
     return;
   }
-  GameRoot::Of(*this).AudioSvc->ShakeMedium();
+  GameContext::Of(*this)->AudioSvc->ShakeMedium();
   SetEndBuilding();
 }
 
@@ -248,7 +248,7 @@ void WayStandard::SetEndBuilding() {
   Building* end = endBuilding.Get();
   if (start && end) {
     start->AddWay(*end, *this);
-    GameRoot::Of(*this).AudioSvc->PlayUiAudio(PathDefine::WayLaidMusic);
+    GameContext::Of(*this)->AudioSvc->PlayUiAudio(PathDefine::WayLaidMusic);
     GameEvents::Report(GetScene(), {.name = "way_laid", .from = start, .to = end, .owner = start->Owner()});
   }
 }

@@ -18,7 +18,7 @@
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
 #include "game/root/GameApp.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 

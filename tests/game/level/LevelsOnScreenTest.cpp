@@ -17,7 +17,7 @@
 #include "apps/harness/HeadlessGame.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/House.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/HouseUI.h"
@@ -42,7 +42,7 @@ float CanvasScale(int width, int height) { return std::min(width / 1080.0f, heig
 // content other than the hint, which sits in the middle of the screen over the ground.
 float TopBarBottom(engine::Scene& scene) {
   for (engine::Canvas* canvas : scene.FindComponents<engine::Canvas>()) canvas->Layout();
-  game::LevelWind* wind = game::GameRoot::Of(scene).WindMgr->GetWind<game::LevelWind>();
+  game::LevelWind* wind = game::GameContext::Of(scene)->WindMgr->GetWind<game::LevelWind>();
   EXPECT_TRUE(wind && wind->ContentTF);
   float bottom = static_cast<float>(scene.GetPlatform()->ScreenHeight());
   if (!wind || !wind->ContentTF) return bottom;

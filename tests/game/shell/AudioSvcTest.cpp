@@ -17,7 +17,7 @@ class AudioSvcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.Boot());
-    audio = game.Game().AudioSvc;
+    audio = game.Game().AudioSvc.Get();
     ASSERT_NE(audio, nullptr);
     place = game.Scene().CreateObject("Place");
     other = game.Scene().CreateObject("Other");

@@ -15,7 +15,9 @@
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/GameRoot.h"
+#include "game/root/StartSys.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/LevelWind.h"
@@ -28,7 +30,7 @@ using harness::HeadlessGame;
 
 // The entries of a registry, to compare one game's before and after.
 std::vector<const void*> Entries(const game::GameContext& c) {
-  return {c.SaveSvc, c.ResSvc, c.AudioSvc, c.WindMgr, c.StartSys, c.LevelSys, c.Scene};
+  return {c.SaveSvc.Get(), c.ResSvc.Get(), c.AudioSvc.Get(), c.WindMgr.Get(), c.StartSys.Get(), c.LevelSys.Get(), c.Scene};
 }
 
 // The side ids of the game's level, in the order the level made its sides.
@@ -61,8 +63,8 @@ TEST(GameContext, TwoGamesInOneProcessEachReadTheirOwnAndOneOutlivesTheOther) {
   EXPECT_EQ(StartLabel(a), "Level 3");
   EXPECT_EQ(StartLabel(*b), "Level 5");
   ASSERT_FALSE(a.Level().buildings().empty());
-  for (const auto& building : a.Level().buildings()) EXPECT_EQ(&game::GameRoot::Of(*building), &a.Game());
-  for (const auto& building : b->Level().buildings()) EXPECT_EQ(&game::GameRoot::Of(*building), &b->Game());
+  for (const auto& building : a.Level().buildings()) EXPECT_EQ(game::GameContext::Of(*building), &a.Game());
+  for (const auto& building : b->Level().buildings()) EXPECT_EQ(game::GameContext::Of(*building), &b->Game());
   // Each game numbers its sides from its own start: the second game's sides are not numbered on from
   // the first's, so a match's ids do not depend on what else runs in the process.
   const std::vector<uint32_t> sidesA = SideIds(a), sidesB = SideIds(*b);
@@ -137,13 +139,40 @@ TEST(GameContext, ARootWithoutAServiceIsReportedOnceAndNothingIsPublishedOrRun) 
   }
 }
 
-TEST(GameContext, ReadingItInASceneNoGameSetUpIsAProgrammerError) {
+TEST(GameContext, ReadingItInASceneNoGameSetUpIsAProgrammerErrorAndFindsNone) {
   engine::Scene bare;
   engine::LogCapture log;
   engine::ProgrammerErrorTrap trap;
-  const game::GameContext& registry = game::GameRoot::Of(bare);
+  EXPECT_EQ(game::GameContext::Of(bare), nullptr);
   EXPECT_TRUE(trap.Caught("no game was set up"));
-  EXPECT_EQ(Entries(registry), std::vector<const void*>(7, nullptr));
+}
+
+// A scene switch destroys the root object at the end of the frame that asked for it and makes the new
+// one at the next frame: in between (where the page's view and the session's end may read it) every
+// entry reads empty, and so does a copy of an old entry kept by anyone; then the new root fills it.
+TEST(GameContext, AfterASceneSwitchTheRegistryReadsEmptyUntilTheNewRootFillsIt) {
+  HeadlessGame g;
+  ASSERT_TRUE(g.Boot());
+  g.Frames(1);
+  const std::vector<const void*> before = Entries(g.Game());
+  const engine::Ref<game::SaveSvc> keptSave = g.Game().SaveSvc;
+  const engine::Ref<game::LevelSys> keptLevels = g.Game().LevelSys;
+  ASSERT_TRUE(keptSave && keptLevels);
+
+  g.App().LoadScene("Start");
+  EXPECT_EQ(Entries(g.Game()), before) << "the old root lives until the frame ends";
+  g.Scene().FlushDestroyed();
+  const std::vector<const void*> between = Entries(g.Game());
+  for (size_t i = 0; i + 1 < between.size(); ++i) EXPECT_EQ(between[i], nullptr) << i;
+  EXPECT_EQ(between.back(), &g.Scene());
+  EXPECT_FALSE(keptSave);
+  EXPECT_FALSE(keptLevels);
+
+  g.Frames(2);
+  const std::vector<const void*> after = Entries(g.Game());
+  for (size_t i = 0; i + 1 < after.size(); ++i) EXPECT_NE(after[i], nullptr) << i;
+  EXPECT_FALSE(keptSave);
+  EXPECT_EQ(StartLabel(g), "Level 1");
 }
 
 }  // namespace

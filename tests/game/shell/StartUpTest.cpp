@@ -12,7 +12,7 @@
 #include "game/buildings/Building.h"
 #include "game/level/LevelReader.h"
 #include "game/shell/AudioSvc.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 #include "game/root/StartSys.h"
@@ -31,14 +31,14 @@ struct RegistrySnapshot {
 };
 // Read as the game reads it, from the component whose initialisation runs.
 RegistrySnapshot Snapshot(const engine::Component& reader) {
-  const game::GameContext& registry = game::GameRoot::Of(reader);
+  const game::GameContext& registry = *game::GameContext::Of(reader);
   RegistrySnapshot s;
-  s.save = registry.SaveSvc;
-  s.res = registry.ResSvc;
-  s.audio = registry.AudioSvc;
-  s.windows = registry.WindMgr;
-  s.start = registry.StartSys;
-  s.level = registry.LevelSys;
+  s.save = registry.SaveSvc.IsValid();
+  s.res = registry.ResSvc.IsValid();
+  s.audio = registry.AudioSvc.IsValid();
+  s.windows = registry.WindMgr.IsValid();
+  s.start = registry.StartSys.IsValid();
+  s.level = registry.LevelSys.IsValid();
   if (auto* w = registry.WindMgr ? registry.WindMgr->GetWind<game::StartWind>() : nullptr)
     s.startWindowOpen = w->IsOpen();
   return s;

@@ -12,6 +12,7 @@
 #include "engine/ui/UiInput.h"
 #include "game/level/LevelSys.h"
 #include "game/root/GameApp.h"
+#include "game/root/GameRoot.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/DynamicWind.h"
 #include "game/ui/FailWind.h"
@@ -118,7 +119,7 @@ struct WindFixture {
     engine::SceneObject* root = services->Instantiate(scene);
     root->GetComponent<game::ResSvc>()->SetStore(store);
     root->GetComponent<game::LevelSys>()->SetStore(store);
-    app.Context().TakeServicesFrom(*root);
+    game::GameRoot::Publish(*root);
   }
 
   engine::SceneObject* Boot(const char* json) {
