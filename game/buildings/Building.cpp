@@ -20,10 +20,7 @@
 #include "game/shell/ResSvc.h"
 #include "game/shell/Tools.h"
 #include "game/shell/TriggerEvent.h"
-#include "game/ui/DynamicWind.h"
 #include "game/shell/FeedbackFX.h"
-#include "game/ui/HouseUI.h"
-#include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"
 
 namespace game {
@@ -62,9 +59,7 @@ void Building::InitCfg() {
   }
 }
 
-void Building::InitComponents() {
-  dynamicWind = GameContext::Of(*this)->WindMgr->GetWind<DynamicWind>();
-}
+void Building::InitComponents() {}
 
 void Building::InitData(const BuildingData& buildingData) {
   level = buildingData.L;
@@ -152,8 +147,6 @@ void Building::SetSkin(const ::game::PlayerMaterialsData& playerMaterials) { pla
 
 std::string Building::LevelText() const { return level >= maxLevel ? "Max" : std::to_string(level); }
 
-::game::HouseUI* Building::Label() const { return HouseUI.Get(); }
-
 engine::Vec3 Building::LabelPos() const {
   const engine::Vec3 step = buildingConfig ? buildingConfig->uIPosStep : engine::Vec3(0);
   return uiPos + step * static_cast<float>(Stage - 1);
@@ -161,23 +154,7 @@ engine::Vec3 Building::LabelPos() const {
 
 void Building::SetHouseUI() {
   if (MatchEnded(*this)) return;
-  ::game::HouseUI* label = HouseUI.Get();
-  if (!label) return;  // before play starts, or after the labels were cleared
-  label->SetLevelText(LevelText());
-  label->SetWayNum(WayNum);
-  label->SetUsedWayNum(static_cast<int>(wayMap.size()));
-  if (playerMaterialsData) label->SetSide(playerMaterialsData->color, engine::Color(playerMaterialsData->wayColor));
-  label->FollowPos(LabelPos());
-}
-
-void Building::GenerateHouseUI() {
-  DynamicWind* overlay = dynamicWind.Get();
-  if (!overlay) return;
-  HouseUI = overlay->AddHouseUI();
-  if (::game::HouseUI* label = HouseUI.Get()) {
-    label->Init(buildingConfig ? buildingConfig->houseUIType : ::game::HouseUIType::Default);
-    label->SetCountsForWin(!isCanBeIgnoreToWin);
-  }
+  GameContext::Of(*this)->matchSignals.buildingChanged.Invoke(*this);
 }
 
 void Building::StartPlay() {
@@ -185,7 +162,7 @@ void Building::StartPlay() {
   if (o && o->PlayerType() == ::game::PlayerType::Player) {
     if (auto* fx = OnGameStartFX.Get()) fx->SetActive(true);
   }
-  GenerateHouseUI();
+  GameContext::Of(*this)->matchSignals.buildingShown.Invoke(*this);
   SetHouseUI();
 }
 
@@ -245,7 +222,7 @@ void Building::RemoveWay(const Building& building) {
 }
 
 void Building::RefreshUsedWayDots() {
-  if (::game::HouseUI* label = HouseUI.Get()) label->SetUsedWayNum(static_cast<int>(wayMap.size()));
+  GameContext::Of(*this)->matchSignals.buildingWaysChanged.Invoke(*this);
 }
 
 void Building::CreateWay() {

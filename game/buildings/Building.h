@@ -20,8 +20,6 @@
 
 namespace game {
 
-class DynamicWind;
-class HouseUI;
 class PlayerController;
 class WayStandard;
 
@@ -102,11 +100,8 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   std::string LevelText() const;
   // The label anchor for the current stage.
   engine::Vec3 LabelPos() const;
-  // The building's label on the overlay window; none before play starts.
-  ::game::HouseUI* Label() const;
 
  protected:
-  void GenerateHouseUI();
   // Subscribes OnTriggerEnterHit to the trigger relay of the child at path.
   void SubscribeHit(const char* path);
   // Looks of the configured stage (arts index Stage - 1); none when absent.
@@ -119,7 +114,6 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   engine::Vec3 uiPos{0, 0, 0};
   engine::Vec3 wayPos{0, 0, 0};
   engine::Vec3 spawnPos{0, 0, 0};
-  engine::Ref<DynamicWind> dynamicWind;
   // Colour and building records belong to the level system's configuration, which lives for the run.
   const ::game::PlayerMaterialsData* playerMaterialsData = nullptr;
   engine::Ref<engine::ParticleSystem> StageUpgradeFX;
@@ -135,8 +129,6 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   bool isCanBeIgnoreToWin = false;
   WayMap wayMap;
   const ::game::BuildingConfig* buildingConfig = nullptr;
-  // The label type arrives with the building overlays; until then a building has no label.
-  engine::Ref<::game::HouseUI> HouseUI;
   bool isMax = false;
   engine::Ref<WayStandard> newWay;
 };

@@ -11,16 +11,10 @@
 #include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
-#include "game/ui/DynamicWind.h"
-#include "game/ui/FailWind.h"
-#include "game/ui/LevelWind.h"
-#include "game/ui/WinWind.h"
-#include "game/ui/WindMgr.h"
 
 namespace game {
 
 void Level::Init() {
-  levelWind = GameContext::Of(*this)->WindMgr->GetWind<LevelWind>();
   // Objects of a cleared level linger until the frame ends; they are not part of this one.
   buildingList.clear();
   for (Building* b : GetSceneObject().GetComponentsInChildren<Building>())
@@ -45,7 +39,7 @@ void Level::Clear() {
 
 void Level::StartPlay() {
   SetProgress(false);
-  GameContext::Of(*this)->WindMgr->OpenWind<LevelWind>(false);
+  GameContext::Of(*this)->matchSignals.playStarted.Invoke();
   // Copies: a start may capture or create, but the lists of this match stay as collected.
   const auto controllers = controllerList;
   for (const auto& c : controllers)
@@ -75,7 +69,8 @@ std::vector<float> Level::ProgressShares() const {
 }
 
 void Level::SetProgress(bool doShow) {
-  if (auto* wind = levelWind.Get()) wind->SetProgress(ProgressShares(), doShow);
+  auto& progress = GameContext::Of(*this)->matchSignals.progressChanged;
+  if (!progress.Empty()) progress.Invoke(ProgressShares(), doShow);
 }
 
 void Level::CheckWinFail() {
@@ -107,19 +102,13 @@ void Level::Win() {
   SaveSvc& save = *GameContext::Of(*this)->SaveSvc;
   const int32_t played = save.CurrentLevelNum();
   save.SetCurrentLevelNum(played >= Constant::MaxLevel ? 1 : played + 1);  // never past the 32-bit range
-  WindMgr& windows = *GameContext::Of(*this)->WindMgr;
-  if (auto* overlay = windows.GetWind<DynamicWind>()) overlay->ClearHouseUI();
-  windows.CloseWind<LevelWind>(false);
-  windows.OpenWind<WinWind>(false);
+  GameContext::Of(*this)->matchSignals.won.Invoke();
 }
 
 void Level::Fail() {
   if (isEnd) return;
   isEnd = true;
-  WindMgr& windows = *GameContext::Of(*this)->WindMgr;
-  if (auto* overlay = windows.GetWind<DynamicWind>()) overlay->ClearHouseUI();
-  windows.CloseWind<LevelWind>(false);
-  windows.OpenWind<FailWind>(false);
+  GameContext::Of(*this)->matchSignals.lost.Invoke();
 }
 
 void Level::Reflect(engine::FieldList<Level>& f) { f.Add("LevelTF", &Level::LevelTF); }

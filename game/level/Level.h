@@ -9,7 +9,6 @@ namespace game {
 
 class Building;
 class PlayerController;
-class LevelWind;
 
 // The running match: which buildings and sides make up the level, the start of play, the progress
 // bar, and the outcome (won when every building that counts is the human's, lost when the human owns
@@ -44,7 +43,6 @@ class Level : public engine::Component {
 
   std::vector<engine::Ref<Building>> buildingList;
   std::vector<engine::Ref<PlayerController>> controllerList;
-  engine::Ref<LevelWind> levelWind;
   bool isEnd = false;
 };
 

@@ -13,8 +13,6 @@
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 #include "game/shell/Tools.h"
-#include "game/ui/StartWind.h"
-#include "game/ui/WindMgr.h"
 
 namespace game {
 
@@ -61,7 +59,7 @@ void LevelSys::LoadLevel(int levelNum) {
 void LevelSys::PlayLevel(int levelNum) {
   GameContext::Of(*this)->SaveSvc->SetCurrentLevelNum(levelNum);
   LoadLevel(levelNum);
-  if (auto* start = GameContext::Of(*this)->WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
+  GameContext::Of(*this)->matchSignals.savedLevelChanged.Invoke();
 }
 
 void LevelSys::RecordLevelOne(int asked) {
@@ -71,7 +69,7 @@ void LevelSys::RecordLevelOne(int asked) {
   save->SetCurrentLevelNum(1);
   save->RequestSave();
   // The start window may already show the old number.
-  if (auto* start = GameContext::Of(*this)->WindMgr->GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
+  GameContext::Of(*this)->matchSignals.savedLevelChanged.Invoke();
 }
 
 void LevelSys::LoadLevelFromText(std::string_view text, const std::string& source) {

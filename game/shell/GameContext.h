@@ -3,6 +3,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "game/shell/MatchSignals.h"
 
 namespace engine {
 class Component;
@@ -31,6 +32,8 @@ struct GameContext final : engine::SceneContext {
   engine::Ref<::game::StartSys> StartSys;
   engine::Ref<::game::LevelSys> LevelSys;
   ::engine::Scene* Scene = nullptr;
+  // What the match announces; the windows listen.
+  MatchSignals matchSignals;
 
   // The registry of the game running scene (GameRoot.SaveSvc is Of(scene)->SaveSvc); null in a scene
   // no game was set up in, which inside the game is a programmer error (reported here).

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "game/buildings/Building.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "game/ui/HouseUI.h"
@@ -38,7 +39,38 @@ HouseUI* DynamicWind::AddHouseUI() {
 void DynamicWind::ClearHouseUI() {
   engine::Transform* content = ContentTF.Get();
   if (!content) return;
+  labels.clear();
   for (engine::Transform* child : content->Children()) GetScene().Destroy(&child->GetSceneObject());
+}
+
+void DynamicWind::ShowLabel(Building& building) {
+  HouseUI* ui = AddHouseUI();
+  if (!ui) return;
+  const BuildingConfig* config = building.GetBuildingConfig();
+  ui->Init(config ? config->houseUIType : HouseUIType::Default);
+  ui->SetCountsForWin(!building.IsCanBeIgnoreToWin());
+  labels.push_back({&building, ui});
+}
+
+HouseUI* DynamicWind::LabelOf(const Building& building) const {
+  for (const Label& label : labels)
+    if (label.building.Get() == &building) return label.ui.Get();
+  return nullptr;
+}
+
+void DynamicWind::RefreshLabel(const Building& building) {
+  HouseUI* label = LabelOf(building);
+  if (!label) return;  // before play starts, or after the labels were cleared
+  label->SetLevelText(building.LevelText());
+  label->SetWayNum(building.GetWayNum());
+  label->SetUsedWayNum(static_cast<int>(building.GetWayMap().size()));
+  if (const PlayerMaterialsData* side = building.PlayerMaterialsData())
+    label->SetSide(side->color, engine::Color(side->wayColor));
+  label->FollowPos(building.LabelPos());
+}
+
+void DynamicWind::RefreshLabelWays(const Building& building) {
+  if (HouseUI* label = LabelOf(building)) label->SetUsedWayNum(static_cast<int>(building.GetWayMap().size()));
 }
 
 void DynamicWind::Reflect(engine::FieldList<DynamicWind>& f) { f.Inherit<WindowBase>().Add("houseUITemplate", &DynamicWind::houseUITemplate); }

@@ -9,6 +9,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "game/shell/GameContext.h"
+#include "game/ui/DynamicWind.h"
+#include "game/ui/FailWind.h"
+#include "game/ui/LevelWind.h"
+#include "game/ui/StartWind.h"
+#include "game/ui/WinWind.h"
 
 namespace game {
 
@@ -50,6 +56,69 @@ void WindMgr::InitMgr() {
   const auto registered = order;
   for (const auto& w : registered)
     if (WindowBase* window = w.Get()) window->InitWind();
+  ListenToMatch(true);
+}
+
+void WindMgr::OnDestroy() { ListenToMatch(false); }
+
+void WindMgr::ListenToMatch(bool listen) {
+  // A rig's scene without a game has no match to listen to.
+  if (listen == listening || !GetScene().Context()) return;
+  listening = listen;
+  MatchSignals& match = GameContext::Of(*this)->matchSignals;
+  if (listen) {
+    match.progressChanged.Subscribe(this, &WindMgr::ShowProgress);
+    match.playStarted.Subscribe(this, &WindMgr::ShowPlay);
+    match.won.Subscribe(this, &WindMgr::ShowWin);
+    match.lost.Subscribe(this, &WindMgr::ShowFail);
+    match.savedLevelChanged.Subscribe(this, &WindMgr::ShowSavedLevel);
+    match.buildingShown.Subscribe(this, &WindMgr::ShowBuilding);
+    match.buildingChanged.Subscribe(this, &WindMgr::ShowBuildingChange);
+    match.buildingWaysChanged.Subscribe(this, &WindMgr::ShowBuildingWays);
+  } else {
+    match.progressChanged.Unsubscribe(this, &WindMgr::ShowProgress);
+    match.playStarted.Unsubscribe(this, &WindMgr::ShowPlay);
+    match.won.Unsubscribe(this, &WindMgr::ShowWin);
+    match.lost.Unsubscribe(this, &WindMgr::ShowFail);
+    match.savedLevelChanged.Unsubscribe(this, &WindMgr::ShowSavedLevel);
+    match.buildingShown.Unsubscribe(this, &WindMgr::ShowBuilding);
+    match.buildingChanged.Unsubscribe(this, &WindMgr::ShowBuildingChange);
+    match.buildingWaysChanged.Unsubscribe(this, &WindMgr::ShowBuildingWays);
+  }
+}
+
+void WindMgr::ShowProgress(const std::vector<float>& shares, bool animated) {
+  if (auto* bar = GetWind<LevelWind>()) bar->SetProgress(shares, animated);
+}
+
+void WindMgr::ShowPlay() { OpenWind<LevelWind>(false); }
+
+void WindMgr::ShowWin() {
+  if (auto* overlay = GetWind<DynamicWind>()) overlay->ClearHouseUI();
+  CloseWind<LevelWind>(false);
+  OpenWind<WinWind>(false);
+}
+
+void WindMgr::ShowFail() {
+  if (auto* overlay = GetWind<DynamicWind>()) overlay->ClearHouseUI();
+  CloseWind<LevelWind>(false);
+  OpenWind<FailWind>(false);
+}
+
+void WindMgr::ShowBuilding(Building& building) {
+  if (auto* overlay = GetWind<DynamicWind>()) overlay->ShowLabel(building);
+}
+
+void WindMgr::ShowBuildingChange(Building& building) {
+  if (auto* overlay = GetWind<DynamicWind>()) overlay->RefreshLabel(building);
+}
+
+void WindMgr::ShowBuildingWays(Building& building) {
+  if (auto* overlay = GetWind<DynamicWind>()) overlay->RefreshLabelWays(building);
+}
+
+void WindMgr::ShowSavedLevel() {
+  if (auto* start = GetWind<StartWind>(); start && start->IsOpen()) start->UpdateWind();
 }
 
 WindowBase* WindMgr::Lookup(const WindType& type) const {

@@ -13,6 +13,8 @@
 
 namespace game {
 
+class Building;
+
 // A window class as the manager keys it.
 struct WindType {
   std::type_index id = std::type_index(typeid(void));
@@ -75,8 +77,24 @@ class WindMgr : public engine::Component {
   // Registered windows in registration order.
   const std::vector<engine::Ref<WindowBase>>& Windows() const { return order; }
 
+  // Stops listening to the match.
+  void OnDestroy() override;
+
  private:
   WindowBase* Lookup(const WindType& type) const;
+
+  // The windows' answers to what the match announces (the game's registry's MatchSignals): the bar,
+  // the in-level window at start, the win and fail windows at the end, the start window's level.
+  void ListenToMatch(bool listen);
+  void ShowProgress(const std::vector<float>& shares, bool animated);
+  void ShowPlay();
+  void ShowWin();
+  void ShowFail();
+  void ShowSavedLevel();
+  void ShowBuilding(Building& building);
+  void ShowBuildingChange(Building& building);
+  void ShowBuildingWays(Building& building);
+  bool listening = false;
 
   std::unordered_map<std::type_index, engine::Ref<WindowBase>> winds;
   std::vector<engine::Ref<WindowBase>> order;

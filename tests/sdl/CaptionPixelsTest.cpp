@@ -66,7 +66,7 @@ TEST(CaptionPixels, TheWidestCaptionsStayOnTheirPlatesAtRestAndAtThePopsTop) {
     game.Frames(120);  // warriors on the ways, towers firing
     std::vector<game::HouseUI*> labels;
     for (const auto& b : game.Level().buildings())
-      if (game::HouseUI* label = b->Label()) labels.push_back(label);
+      if (game::HouseUI* label = game.Label(*b)) labels.push_back(label);
     ASSERT_GE(labels.size(), 8u);
     auto& tweens = *game.Scene().GetSystem<engine::TweenRunner>();
     // Drawn without advancing the game, so nothing but the labels changes from here on.

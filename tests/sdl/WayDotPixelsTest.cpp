@@ -44,7 +44,7 @@ TEST(WayDotPixels, FreeDotsAreFilledAndUsedOnesHollowAtPhoneSize) {
   ASSERT_GE(house.RemainWayNum(), 2);
   house.CreateWay(*game.Level().buildings()[2].Get());
   game.Frames(2);
-  game::HouseUI* label = house.Label();
+  game::HouseUI* label = game.Label(house);
   ASSERT_TRUE(label);
   const std::vector<Dot> dots = ShownDots(*label);
   ASSERT_EQ(static_cast<int>(dots.size()), house.GetWayNum());

@@ -20,9 +20,11 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/UiRenderer.h"
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "game/buildings/Building.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/root/GameApp.h"
+#include "game/ui/DynamicWind.h"
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 
@@ -112,6 +114,11 @@ class WindowedGame {
     for (int i = 0; i < n; ++i) app->RunFrame(1.0f / 60.0f);
   }
   game::Level& Level() { return *app->Context().LevelSys->Level.Get(); }
+  // The building's label on the overlay window; null before play starts.
+  game::HouseUI* Label(const game::Building& building) {
+    auto* overlay = app->Context().WindMgr->GetWind<game::DynamicWind>();
+    return overlay ? overlay->LabelOf(building) : nullptr;
+  }
   engine::Scene& Scene() { return app->GetScene(); }
   engine::Vec2 Screen(const engine::Vec3& world) {
     return engine::Vec2(engine::Camera::Main(app->GetScene())->WorldToScreenPoint(world));

@@ -7,7 +7,9 @@
 #include "engine/ui/Graphic.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"
+#include "game/ui/DynamicWind.h"
 #include "game/ui/HouseUI.h"
+#include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"
 #include "tests/game/buildings/GameWorld.h"
 
@@ -219,7 +221,7 @@ TEST(BuildingWays, LayingOrRemovingAWayTouchesOnlyTheUsedDotsOfTheLabel) {
   game::Building& other = d.AiBuilding(1);
   d.w.level->StartPlay();
   d.w.booted.Frames(40);  // the start's pop is over
-  game::HouseUI* label = full.Label();
+  game::HouseUI* label = d.w.Game().WindMgr->GetWind<game::DynamicWind>()->LabelOf(full);
   ASSERT_TRUE(label);
   engine::Transform& caption = label->txtLevel->GetTransform();
   auto* tweens = d.w.Scene().GetSystem<engine::TweenRunner>();
