@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """How far nlohmann and Bullet reach through our headers, the include cycles between engine folders, and
-the fan-out of engine/core/Transform.h, from a configured and built tree.
+the fan-out of engine/core/Transform.h, from a configured and built tree; and the folder-level include
+graph of game/ against its floors (no build needed).
 
   python3 tools/includes/include_report.py [BUILD_DIR]      (default build/debug)
+  python3 tools/includes/include_report.py --game-folders   (only the graph of game/)
 
 How it counts:
 - Headers: every .h of engine, game, apps, tests, bench, fuzz and tools, with its own #include lines
@@ -17,6 +19,10 @@ How it counts:
 - Folder cycles: an edge A -> B for every engine folder A with a file that includes a file of engine folder B.
 - Transform.h fan-out: object files whose dependencies hold engine/core/Transform.h.
 - Reflect probe: lines of `c++ -E` of tools/includes/reflect_probe.cpp with an engine unit's flags.
+- Game folders: an edge A -> B for every folder A of game/ with a file that includes a file of folder B,
+  with the number of such include lines. The floors, from the ground up: config, shell (services), the
+  model's buildings, ways and players (one floor: they may know each other), level, ui (windows), root
+  (the composition root). An edge that does not go down a floor runs against the layering.
 """
 import json
 import os
@@ -27,7 +33,9 @@ import sys
 from collections import defaultdict
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "debug"))
+ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
+BUILD = os.path.abspath(ARGS[0] if ARGS else os.path.join(ROOT, "build", "debug"))
+GAME_FLOORS = {"config": 0, "shell": 1, "buildings": 2, "ways": 2, "players": 2, "level": 3, "ui": 4, "root": 5}
 TREES = ["engine", "game", "apps", "tests", "bench", "fuzz", "tools"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 BULLET_HEADER = re.compile(r"^(bt[A-Z]\w*\.h|LinearMath/|BulletCollision/|BulletDynamics/|BulletSoftBody/|Bullet3)")
@@ -239,12 +247,40 @@ def fanout_and_probe(units, out):
                f"{len(pre.splitlines())} lines after the preprocessor")
 
 
+def game_folders(out):
+    edges = defaultdict(list)
+    for path in project_files(".h") + project_files(".cpp"):
+        if not path.startswith("game/") or path.count("/") < 2:
+            continue
+        a = path.split("/")[1]
+        for inc in direct_includes(path)[0]:
+            if inc.startswith("game/") and inc.count("/") >= 2 and inc.split("/")[1] != a:
+                edges[(a, inc.split("/")[1])].append(f"{path} -> {inc}")
+    out.append("")
+    out.append("## (d) folder-level include graph of game/ (floors: " +
+               " < ".join(sorted(set(GAME_FLOORS), key=lambda f: (GAME_FLOORS[f], f))) + ")")
+    for (a, b), why in sorted(edges.items()):
+        out.append(f"{a} -> {b}: {len(why)}")
+    unknown = sorted({f for e in edges for f in e if f not in GAME_FLOORS})
+    if unknown:
+        out.append("folders without a floor: " + ", ".join(unknown))
+    against = [(a, b) for (a, b) in sorted(edges) if GAME_FLOORS.get(a, -1) <= GAME_FLOORS.get(b, -1)]
+    out.append(f"directions against the layering: {len(against)}")
+    for a, b in against:
+        out.append(f"  {a} -> {b}: " + "; ".join(edges[(a, b)]))
+
+
 def main():
     out = [f"# include report of {subprocess.run(['git', '-C', ROOT, 'rev-parse', '--short', 'HEAD'], capture_output=True, text=True).stdout.strip()}"]
+    if "--game-folders" in sys.argv[1:]:
+        game_folders(out)
+        print("\n".join(out))
+        return
     graph = header_report(out)
     units = tu_report(out)
     folder_cycles(graph, out)
     fanout_and_probe(units, out)
+    game_folders(out)
     print("\n".join(out))
 
 
