@@ -2,6 +2,7 @@
 // way and the game draws into it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "WindowedGame.h"
@@ -18,6 +19,8 @@ struct MsaaCase {
   bool onSoftware;
   int expected;
 };
+// The case by its name in test names and failure messages, not as raw bytes.
+void PrintTo(const MsaaCase& c, std::ostream* os) { *os << c.name; }
 
 class MsaaFallback : public ::testing::TestWithParam<MsaaCase> {};
 

@@ -2,6 +2,7 @@
 // harness: each must now be refused with one error naming the file and the key.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +42,8 @@ struct Case {
   std::string input;
   const char* error;  // fragment of the one expected error line: the file, the key, the fault
 };
+// The case by its name in test names and failure messages, not as raw bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class FuzzRegression : public testing::TestWithParam<Case> {};
 

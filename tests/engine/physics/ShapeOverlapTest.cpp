@@ -1,6 +1,7 @@
 // The closed-form trigger overlaps against Bullet's own contact tests, on random poses near contact.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <btBulletCollisionCommon.h>
 
 #include <functional>
@@ -25,6 +26,8 @@ struct Case {
   std::string name;
   std::function<std::unique_ptr<btCollisionShape>(std::mt19937&)> first, second;
 };
+// The case by its name in test names and failure messages, not as raw bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::unique_ptr<btCollisionShape> AnyCapsule(std::mt19937& rng) {
   std::uniform_real_distribution<float> r(0.1f, 0.6f), h(0.05f, 1.5f);

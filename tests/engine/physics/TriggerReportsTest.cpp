@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cmath>
 #include <string>
 
@@ -66,6 +67,8 @@ struct LeaveCase {
   const char* name;
   Leave how;
 };
+// The case by its name in test names and failure messages, not as raw bytes.
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class LeaveTest : public TriggerFixture, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -157,6 +160,8 @@ struct ShapeCase {
   bool touching;
   std::function<void(Scene&)> build;  // makes "P" (a trigger) and "Q"
 };
+// The case by its name in test names and failure messages, not as raw bytes.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class ExactShapeTest : public TriggerFixture, public ::testing::WithParamInterface<ShapeCase> {};
 
