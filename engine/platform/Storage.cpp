@@ -18,62 +18,6 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-AtomicFileWriter::AtomicFileWriter(std::string fileValue) : file(std::move(fileValue)), temp(file + ".tmp-XXXXXX") {
-  fd = ::mkstemp(temp.data());
-  created = fd >= 0;
-  if (fd < 0) error = "cannot create a temporary file beside " + file + ": " + std::strerror(errno);
-}
-
-AtomicFileWriter::~AtomicFileWriter() {
-  if (fd >= 0) ::close(fd);
-  if (created && !committed) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-  }
-}
-
-void AtomicFileWriter::Write(std::string_view text) {
-  if (!Ok()) return;
-  buffer.append(text);
-  if (buffer.size() >= kChunkBytes) Flush();
-}
-
-void AtomicFileWriter::Flush() {
-  for (size_t done = 0; Ok() && done < buffer.size();) {
-    const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = "cannot write " + temp + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-    else done += static_cast<size_t>(n);
-  }
-  buffer.clear();
-}
-
-bool AtomicFileWriter::Commit() {
-  if (Ok()) Flush();
-  if (Ok() && ::fsync(fd) != 0) error = "cannot write " + temp + ": " + std::strerror(errno);
-  if (fd >= 0) {
-    if (::close(fd) != 0 && Ok()) error = "cannot write " + temp + ": " + std::strerror(errno);
-    fd = -1;
-  }
-  if (!Ok()) return false;
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) {
-    error = "cannot replace " + file + ": " + ec.message();
-    return false;
-  }
-  committed = true;
-  return true;
-}
-
-bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error) {
-  AtomicFileWriter writer(file);
-  writer.Write(text);
-  const bool ok = writer.Commit();
-  if (!ok && error) *error = writer.Error();
-  return ok;
-}
-
 FolderLock::FolderLock(const std::string& folder, const std::string& lockFileName)
     : lockFile((fs::path(folder) / lockFileName).string()) {
   // Never through a link (it could create or lock a file anywhere), never blocking on a pipe.

@@ -4,44 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/AtomicFile.h"
+
 namespace engine {
 
-// Replaces file by text atomically: a temporary file beside it is written, flushed to the device and
-// renamed over it, so a crash leaves either the old or the new content. Each write has a temporary of
-// its own ("<file>.tmp-XXXXXX"), so writers in several processes never share one. On failure the old
-// file is untouched, the temporary removed, and error (when given) says which step failed.
-bool WriteFileAtomic(const std::string& file, std::string_view text, std::string* error = nullptr);
-
-// The same replacement for a text written piece by piece (a trace of hours): pieces go to the
-// temporary file as they come, in buffered chunks, so the whole text is never held in memory. Commit
-// flushes, syncs and renames; a writer destroyed without a successful Commit removes its temporary
-// and leaves the file untouched.
-class AtomicFileWriter {
- public:
-  // Creates the temporary beside file ("<file>.tmp-XXXXXX", created new, never through a link).
-  explicit AtomicFileWriter(std::string file);
-  ~AtomicFileWriter();
-  AtomicFileWriter(const AtomicFileWriter&) = delete;
-  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-
-  // False once any step failed; Error says which.
-  bool Ok() const { return error.empty(); }
-  const std::string& Error() const { return error; }
-  void Write(std::string_view text);
-  bool Commit();
-
- private:
-  void Flush();
-
-  static constexpr size_t kChunkBytes = 64 << 10;
-  std::string file;
-  std::string temp;
-  std::string buffer;
-  std::string error;
-  int fd = -1;
-  bool created = false;
-  bool committed = false;
-};
 
 // An advisory lock on a folder (flock on a lock file inside it), held while the object lives. Only one
 // holder at a time, whether in another process or another open in this one.

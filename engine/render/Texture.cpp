@@ -3,11 +3,10 @@
 #include <stb/stb_image.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/assets/ResourceStore.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -123,22 +122,11 @@ std::optional<Texture> DecodePng(const std::vector<uint8_t>& bytes, std::string&
 
 bool WritePng(const Texture& image, const std::string& file) {
   const auto bytes = EncodePng(image);
-  const std::string temp = file + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    Log::Error(file + ": cannot write the image");
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (written && closed) std::filesystem::rename(temp, file, ec);
-  if (!written || !closed || ec) {
-    std::filesystem::remove(temp, ec);
-    Log::Error(file + ": cannot write the image");
-    return false;
-  }
-  return true;
+  std::string error;
+  if (WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+    return true;
+  Log::Error(file + ": cannot write the image (" + error + ")");
+  return false;
 }
 
 std::shared_ptr<const Texture> LoadTextureAsset(ResourceStore& store, const std::string& path) {

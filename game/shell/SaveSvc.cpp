@@ -81,6 +81,8 @@ void SaveSvc::LockFolder() {
   if (heldElsewhere)
     engine::Log::Info(folder + ": another copy of the game is using this data folder (" + LockFileName +
                        " is locked); this copy plays without saving");
+  // Holding the folder, no other copy writes the save: temporaries beside it are what a crash left.
+  if (folderLock->GetState() == engine::FolderLock::State::Held) engine::RemoveStaleTemporaries(SaveFilePath());
 }
 
 void SaveSvc::OnDestroy() {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+
+#include "engine/core/AtomicFile.h"
 
 namespace synth {
 namespace {
@@ -39,17 +38,7 @@ bool WriteWav16(const std::string& file, const std::vector<float>& samples, int 
     const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
     Put16(out, static_cast<uint16_t>(static_cast<int16_t>(v)));
   }
-  const std::string temp = file + ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(out.data(), static_cast<std::streamsize>(out.size()));
-    f.flush();
-    if (!f) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  return !ec;
+  return engine::WriteFileAtomic(file, out);
 }
 
 }  // namespace synth

@@ -43,6 +43,26 @@ TEST_F(SaveSvcTest, FirstRunUsesDefaultsAndPauseWritesThemExactly) {
     EXPECT_EQ(entry.path().filename(), "GameData.json");  // no temporary left behind
 }
 
+// A crash between creating a write's temporary and renaming it leaves the temporary beside the save.
+// The copy that holds the folder removes those at its start (only mkstemp's names beside the save);
+// a second copy, which may not write, leaves them to the holder.
+TEST_F(SaveSvcTest, TheHolderOfTheFolderSweepsTemporariesACrashLeftBesideTheSave) {
+  folder.Write(kSave, R"({"CurrentLevelNum":4,"Coin":9})");
+  folder.Write("SaveData/GameData.json.tmp-a1B2c3", R"({"CurrentLev)");
+  folder.Write("SaveData/GameData.json.tmp-longer1", "not one of the writer's names");
+  folder.Write("SaveData/Other.json.tmp-a1B2c3", "another file's");
+  auto* save = Create();
+  EXPECT_EQ(save->CurrentLevelNum(), 4);
+  EXPECT_FALSE(folder.Exists("SaveData/GameData.json.tmp-a1B2c3"));
+  EXPECT_TRUE(folder.Exists("SaveData/GameData.json.tmp-longer1"));
+  EXPECT_TRUE(folder.Exists("SaveData/Other.json.tmp-a1B2c3"));
+
+  folder.Write("SaveData/GameData.json.tmp-Zz9Yy8", "a write of the holder's under way");
+  engine::Scene second(&platform);
+  second.CreateObject("Second")->AddComponent<game::SaveSvc>();
+  EXPECT_TRUE(folder.Exists("SaveData/GameData.json.tmp-Zz9Yy8"));
+}
+
 TEST_F(SaveSvcTest, WrittenValuesAreReadBackOnTheNextRun) {
   auto* save = Create();
   save->SetCurrentLevelNum(7);
