@@ -107,7 +107,7 @@ void Building::Damage(int atk, PlayerController* playerController) {
       const engine::Color colour(taken->wayColor);
       FeedbackFX::Play(GetScene(), FeedbackFX::kCaptureBurst, GetTransform().Parent(), GetTransform().Position(), &colour);
     }
-    AudioSvc& audio = *GameRoot::Of(*this).AudioSvc;
+    AudioSvc& audio = *GameContext::Of(*this)->AudioSvc;
     audio.PlayAudioByAuSource(GetTransform(), PathDefine::CaptureMusic, "BuildingCaptured", 0);
     if (previous && previous->PlayerType() == ::game::PlayerType::Player) audio.ShakeLow();
     GameEvents::Report(GetScene(),

@@ -154,8 +154,9 @@ std::vector<std::string> LabelFaults(WindowedGame& game, const std::string& wher
   std::vector<Entry> entries;
   for (const auto& ref : game.Level().buildings()) {
     const game::Building* b = ref.Get();
-    if (!b || !b->Label()) continue;
-    entries.push_back({b, DrawnBuilding(game, *b), LabelBoxes(*b->Label())});
+    const game::HouseUI* label = b ? game.Label(*b) : nullptr;
+    if (!label) continue;
+    entries.push_back({b, DrawnBuilding(game, *b), LabelBoxes(*label)});
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
@@ -222,7 +223,7 @@ TEST(LabelPlacement, EmblemsReadOnANarrowPhone) {
   game.PressStart();
   int seen = 0;
   for (const auto& ref : game.Level().buildings()) {
-    const game::HouseUI* label = ref.Get() ? ref->Label() : nullptr;
+    const game::HouseUI* label = ref.Get() ? game.Label(*ref) : nullptr;
     ASSERT_TRUE(label);
     for (const engine::Image* mark : {label->Emblem.Get(), label->Iron.Get()}) {
       if (!mark || !mark->GetSceneObject().ActiveInHierarchy()) continue;

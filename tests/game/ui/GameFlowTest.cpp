@@ -56,8 +56,9 @@ TEST(GameFlow, BuildingsThatDoNotCountForTheWinShowAHollowPlate) {
   int hollow = 0, full = 0;
   for (const auto& ref : game.Level().buildings()) {
     const game::Building* b = ref.Get();
-    ASSERT_TRUE(b && b->Label() && b->Label()->Back);
-    const float alpha = b->Label()->Back->GetColor().w;
+    const game::HouseUI* label = b ? game.Game().WindMgr->GetWind<game::DynamicWind>()->LabelOf(*b) : nullptr;
+    ASSERT_TRUE(label && label->Back);
+    const float alpha = label->Back->GetColor().w;
     EXPECT_FLOAT_EQ(alpha, b->IsCanBeIgnoreToWin() ? game::HouseUI::kNotCountedBackAlpha : 1.0f);
     ++(b->IsCanBeIgnoreToWin() ? hollow : full);
   }
