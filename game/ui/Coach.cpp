@@ -18,7 +18,7 @@
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
-#include "game/shell/GameRoot.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/SaveSvc.h"
 #include "game/ui/LevelWind.h"
@@ -68,7 +68,7 @@ bool Coach::HasView() {
   if (viewTried) return false;
   viewTried = true;
   engine::Scene& scene = GetScene();
-  auto view = GameRoot::Of(*this).ResSvc->LoadTemplate(kView, true);
+  auto view = GameContext::Of(*this)->ResSvc->LoadTemplate(kView, true);
   if (!view) {
     engine::Log::Error(std::string("Coach: no view template \"") + kView + "\"; the game plays without the coach");
     return false;
@@ -98,7 +98,7 @@ void Coach::OnDestroy() {
 }
 
 void Coach::Update() {
-  GameContext& game = GameRoot::Of(*this);
+  GameContext& game = *GameContext::Of(*this);
   const LevelWind* playing = game.WindMgr ? game.WindMgr->GetWind<LevelWind>() : nullptr;
   const Level* level = game.LevelSys ? game.LevelSys->Level.Get() : nullptr;
   const bool now = playing && playing->IsOpen() && level && !level->IsEnd() && game.LevelSys->TextSource().empty();
@@ -125,8 +125,8 @@ void Coach::Update() {
 
 void Coach::OnMatchStart() {
   playerWaysLaid = 0;
-  const Level* level = GameRoot::Of(*this).LevelSys->Level.Get();
-  const int number = GameRoot::Of(*this).SaveSvc->CurrentLevelNum();
+  const Level* level = GameContext::Of(*this)->LevelSys->Level.Get();
+  const int number = GameContext::Of(*this)->SaveSvc->CurrentLevelNum();
   if (number == 1) Queue(kDragLesson);
   if (number >= 2) Queue("growth");
   bool tower = false, ignored = false;
@@ -145,7 +145,7 @@ void Coach::OnGameEvent(const GameEvent& event) {
     ++playerWaysLaid;
     Queue("strength");
     Queue("dots");
-    if (GameRoot::Of(*this).SaveSvc->CurrentLevelNum() >= 2) Queue("eraser");
+    if (GameContext::Of(*this)->SaveSvc->CurrentLevelNum() >= 2) Queue("eraser");
   } else if (event.name == "way_contested" && (IsPlayers(event.from) || IsPlayers(event.to))) {
     Queue("contest");
   }
@@ -203,7 +203,7 @@ void Coach::MarkSeen(const std::string& id) {
 void Coach::MoveHand() {
   engine::Transform* h = hand.Get();
   const engine::Camera* camera = engine::Camera::Main(GetScene());
-  const Level* level = GameRoot::Of(*this).LevelSys->Level.Get();
+  const Level* level = GameContext::Of(*this)->LevelSys->Level.Get();
   if (!h || !camera || !level) return;
   // From the player's first building with a free way to the nearest building that is not theirs.
   const Building* from = nullptr;
