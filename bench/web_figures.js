@@ -51,7 +51,7 @@ if (!pageFolder || !nativeGame || !(runs >= 1 && runs <= 50) || !args.throttle.l
 // A fixed number of frames, each 1/60 s of game time, so both play the same match whatever their frame
 // rate; both warrior buckets are reported.
 const kScenario = ['--start', '--lay-ways', '--stats', '--frames', '1200', '--frame-time', '0.0166667'];
-const kBuckets = ['400', '500'];
+const kBuckets = ['400', '500', '600'];
 const kProfiled = [500, 600];  // warriors on the field while the profile records
 const bucketOf = (text, from) => text.match(new RegExp('warriors +' + from + '\\.\\. *\\d+: +(\\d+) frames, median work +([0-9.]+) ms \\(render +([0-9.]+)\\), frame +([0-9.]+) ms'));
 function figuresOf(text) {

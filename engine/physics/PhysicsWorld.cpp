@@ -86,8 +86,10 @@ void PhysicsWorld::ReportGroupChanged(Collider& collider) {
 void PhysicsWorld::MarkDirty(Collider& collider) {
   if (collider.slot < 0) return;
   Slot& s = slots[static_cast<size_t>(collider.slot)];
-  // No game code runs inside Bullet's step; should one ever, the rebuild waits for the next sync.
-  if (stepping)
+  // No game code runs inside Bullet's step; should one ever, the rebuild waits for the next sync. An
+  // object on its way out (its body disabled by its own destruction) leaves before any sync: its
+  // rebuild would be thrown away at once.
+  if (stepping || collider.GetSceneObject().IsDestroyRequested())
     s.dirty = true;
   else
     Build(static_cast<uint32_t>(collider.slot));
