@@ -15,6 +15,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/buildings/House.h"
 #include "game/level/Level.h"
+#include "game/level/LevelLimits.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
@@ -29,6 +30,8 @@ namespace {
 
 constexpr int kHouses = 40;
 constexpr float kRing = 70;
+constexpr size_t kMostWarriors = 20000;
+constexpr size_t kObjectsPerWarrior = 16;  // the most a warrior template may hold within the game's budgets
 
 struct StressLevel {
   engine::HeadlessPlatform platform{"", 1080, 1920};
@@ -37,6 +40,10 @@ struct StressLevel {
   engine::Transform* levelTF = nullptr;
 
   StressLevel() {
+    // Past the game's warrior budget on purpose: the cost per warrior is measured up to 16,000. The
+    // first to ask for a budget sets its capacity.
+    Scene().Budget(game::SceneBudgets::kWarriors, kMostWarriors);
+    Scene().Budget(game::SceneBudgets::kWarriorObjects, kMostWarriors * kObjectsPerWarrior);
     auto* levelSys = bench::InstallLevelRoot(app);
     levelTF = levelSys->Level->LevelTF.Get();
 
