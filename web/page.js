@@ -162,6 +162,8 @@
   // The game's own folder lock, made at boot: no progress.
   const kLockFile = 'SaveData.lock';
   let carried = null;
+  // IDBFS carries one sync at a time; a flush asked for while one runs follows it.
+  let syncing = false, flushAgain = false;
   function folderStamp() {
     const parts = [];
     const walk = (dir) => {
@@ -256,9 +258,19 @@
     // pause tries again.
     wbFlushSaves() {
       if (unsaved || testPage || saveLock === 'lost' || saveLock === 'asking') return;
+      if (syncing) {
+        flushAgain = true;
+        return;
+      }
       const stamp = folderStamp();
       if (stamp === carried) return;
+      syncing = true;
       FS.syncfs(false, (error) => {
+        syncing = false;
+        if (flushAgain) {
+          flushAgain = false;
+          setTimeout(() => window.Module.wbFlushSaves());
+        }
         if (!error) carried = stamp;
         if (error) sayOnce('write-failed', console.error, 'Your progress could not be saved (' + String(error.message || error) +
                            '); the last save is kept.');

@@ -93,7 +93,7 @@ std::string PageState() {
   for (auto* coach : scene.FindComponents<game::Coach>()) j["coach"] = coach->Shown();
   if (auto* start = game.WindMgr ? game.WindMgr->GetWind<game::StartWind>() : nullptr;
       start && start->IsOpen() && start->txtLevel)
-    j["levelLabel"] = CssRect(platform, *engine::RectOf(start->txtLevel->GetSceneObject()));
+    if (auto* label = engine::RectOf(start->txtLevel->GetSceneObject())) j["levelLabel"] = CssRect(platform, *label);
   return j.dump();
 }
 

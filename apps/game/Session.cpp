@@ -144,7 +144,7 @@ bool Session::Step() {
     // Through the window system, so the save service hears the quit as on a closed window.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    platform.PushEvent(quit);
     platform.BeginFrame();
   }
   ++frame;

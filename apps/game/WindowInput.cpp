@@ -20,7 +20,7 @@ Vec2 ToWindow(const engine::SdlPlatform& platform, const Vec2& pixel) {
   return Vec2(pixel.x * sx, (static_cast<float>(platform.ScreenHeight()) - pixel.y) * sy);
 }
 
-void PushMouse(const engine::SdlPlatform& platform, Uint32 type, const Vec2& pixel, const Vec2& previous) {
+void PushMouse(engine::SdlPlatform& platform, Uint32 type, const Vec2& pixel, const Vec2& previous) {
   const Vec2 p = ToWindow(platform, pixel), q = ToWindow(platform, previous);
   SDL_Event e{};
   e.type = type;
@@ -39,7 +39,7 @@ void PushMouse(const engine::SdlPlatform& platform, Uint32 type, const Vec2& pix
     e.button.x = static_cast<Sint32>(p.x);
     e.button.y = static_cast<Sint32>(p.y);
   }
-  SDL_PushEvent(&e);
+  platform.PushEvent(e);
 }
 
 Vec2 CentreOf(const engine::RectTransform& rect) {
@@ -48,7 +48,7 @@ Vec2 CentreOf(const engine::RectTransform& rect) {
   return Vec2((c[0] + c[2]) * 0.5f);
 }
 
-bool PressStart(const engine::SdlPlatform& platform, const game::GameContext& game, Vec2& at) {
+bool PressStart(engine::SdlPlatform& platform, const game::GameContext& game, Vec2& at) {
   auto* start = game.WindMgr->GetWind<game::StartWind>();
   auto* button = start ? start->GetSceneObject().GetTransform().Find("Content/BtnStart") : nullptr;
   auto* rect = button ? engine::RectOf(button->GetSceneObject()) : nullptr;

@@ -319,7 +319,10 @@ TEST_F(SdlPlatformTest, ABackgroundNoticeFromAnotherThreadSavesBetweenFrames) {
     Push(Simple(SDL_APP_WILLENTERBACKGROUND));
     pushed = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Handshake: the notice is inside the watch, waiting for the frame to end.
+  const auto giveUp = std::chrono::steady_clock::now() + SdlPlatform::kLastNoticeWait / 2;
+  while (!platform.NoticeWaiting() && !pushed.load() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  EXPECT_TRUE(platform.NoticeWaiting()) << "the notice never reached the watch";
   EXPECT_FALSE(pushed.load()) << "the notice went ahead while the frame was running";
   inFrame = false;
   platform.Present();
@@ -333,6 +336,26 @@ TEST_F(SdlPlatformTest, ABackgroundNoticeFromAnotherThreadSavesBetweenFrames) {
   // The notice also sits in the queue: polling it on the game thread pauses nothing twice.
   platform.BeginFrame();
   EXPECT_EQ(watcher.pausedInFrame.size(), 1u);
+  platform.onPause.Unsubscribe(watch);
+}
+
+// The game thread pushing an event of its own (the smoke test's input, the quit at the end of a run)
+// while a notice from another thread waits inside SDL's watch: SDL runs watches under its lock, so a
+// push that kept the game's state would wait for the notice and the notice for the state until the
+// notice gave up unsaved. The push lets the state go: the notice is served and the push goes through.
+TEST_F(SdlPlatformTest, AnEventPushedDuringANoticeFromAnotherThreadLetsTheNoticeSave) {
+  int pauses = 0;
+  const Callback<bool> watch = [&](bool paused) { pauses += paused ? 1 : 0; };
+  platform.onPause.Subscribe(watch);
+  platform.BeginFrame();
+  std::thread phone([&] { Push(Simple(SDL_APP_WILLENTERBACKGROUND)); });
+  const auto giveUp = std::chrono::steady_clock::now() + SdlPlatform::kLastNoticeWait / 2;
+  while (!platform.NoticeWaiting() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  EXPECT_TRUE(platform.NoticeWaiting()) << "the notice never reached the watch";
+  EXPECT_TRUE(platform.PushEvent(Simple(SDL_USEREVENT)));
+  phone.join();
+  EXPECT_EQ(pauses, 1);
+  EXPECT_TRUE(platform.Paused());
   platform.onPause.Unsubscribe(watch);
 }
 

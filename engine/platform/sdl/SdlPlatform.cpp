@@ -16,9 +16,15 @@
 namespace engine {
 
 SdlPlatform::~SdlPlatform() {
-  // SDL runs watches under its own lock, so none is still running once this returns.
-  if (sdlStarted) SDL_DelEventWatch(&SdlPlatform::EventWatch, this);
+  // Removing the watch takes SDL's watch lock, which a notice on another thread holds while it waits
+  // for the state: serve it and let the state go first. SDL runs watches under that lock, so none is
+  // still running once the removal returns.
+  ServeNotice();
   ReleaseState();
+  if (sdlStarted) SDL_DelEventWatch(&SdlPlatform::EventWatch, this);
+#ifdef __EMSCRIPTEN__
+  web::OnPageHide(nullptr, nullptr);
+#endif
   if (context) SDL_GL_DeleteContext(context);
   if (window) SDL_DestroyWindow(window);
   if (sdlStarted) SDL_Quit();
@@ -181,6 +187,19 @@ void SdlPlatform::BeginFrame() {
   HoldState();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+}
+
+bool SdlPlatform::PushEvent(SDL_Event event) {
+  ServeNotice();
+  ReleaseState();
+  const bool pushed = SDL_PushEvent(&event) == 1;
+  HoldState();
+  return pushed;
+}
+
+bool SdlPlatform::NoticeWaiting() {
+  std::lock_guard lock(stateMutex);
+  return noticesWaiting > 0;
 }
 
 void SdlPlatform::HoldState() {

@@ -55,6 +55,13 @@ class SdlPlatform final : public Platform {
   void BeginFrame() override;
   // Shows the frame and waits out the rest of the frame time when vsync does not pace it.
   void Present();
+  // Puts event in the window system's queue from the game thread (the smoke test's input, the quit at
+  // the end of a run). SDL runs the event watches under its own lock as it pushes, and a notice from
+  // another thread holds that lock while it waits for the game's state: the state is let go meanwhile,
+  // so neither waits for the other. False when SDL refused the event.
+  bool PushEvent(SDL_Event event);
+  // Whether a notice from another thread is waiting for the game thread to leave its frame.
+  bool NoticeWaiting();
 
   // How long a phone's last notice (going to the background, terminating), when it comes on another
   // thread, waits for the game thread to leave its frame before the save is given up: below the time

@@ -18,7 +18,9 @@ EM_JS(float, wb_safe_inset, (int side), {
 });
 
 EM_JS(void, wb_on_pagehide, (void* callback, void* data), {
-  window.addEventListener('pagehide', function() { wasmTable.get(callback)(data); });
+  if (Module.wbPageHide) window.removeEventListener('pagehide', Module.wbPageHide);
+  Module.wbPageHide = callback ? function() { wasmTable.get(callback)(data); } : null;
+  if (Module.wbPageHide) window.addEventListener('pagehide', Module.wbPageHide);
 });
 
 EM_JS(char*, wb_unmasked_renderer, (), {

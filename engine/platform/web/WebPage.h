@@ -18,7 +18,9 @@ struct Insets {
 };
 Insets SafeAreaInsets();
 
-// Calls back when the page is left (pagehide): on phones the last moment the game may get.
+// Calls back when the page is left (pagehide): on phones the last moment the game may get. One
+// listener at a time: a new one replaces the last, and a null callback removes it (the owner of data
+// removes it before it goes).
 void OnPageHide(void (*callback)(void* data), void* data);
 
 // The GPU or rasteriser the browser's WebGL runs on, unmasked where the browser tells it (a software
