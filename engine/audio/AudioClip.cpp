@@ -93,6 +93,14 @@ bool CommentsFit(std::string_view bytes, std::string& error) {
   return true;
 }
 
+bool FormatFits(int channels, int rate, std::string& error) {
+  if (channels >= 1 && channels <= kMaxChannels && rate >= kMinSampleRate && rate <= kMaxSampleRate) return true;
+  error = "unsupported format (" + std::to_string(channels) + " channels, " + std::to_string(rate) + " Hz; 1 to " +
+          std::to_string(kMaxChannels) + " channels, " + std::to_string(kMinSampleRate) + " to " +
+          std::to_string(kMaxSampleRate) + " Hz expected)";
+  return false;
+}
+
 int16_t FromFloat(float v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
@@ -154,12 +162,7 @@ std::shared_ptr<const AudioClip> DecodeWav(std::string_view bytes, std::string n
     error = "unsupported sample format " + std::to_string(wav.format);
     return nullptr;
   }
-  if (wav.channels < 1 || wav.channels > kMaxChannels || wav.freq < kMinSampleRate || wav.freq > kMaxSampleRate) {
-    error = "unsupported format (" + std::to_string(wav.channels) + " channels, " + std::to_string(wav.freq) +
-            " Hz; 1 to " + std::to_string(kMaxChannels) + " channels, " + std::to_string(kMinSampleRate) + " to " +
-            std::to_string(kMaxSampleRate) + " Hz expected)";
-    return nullptr;
-  }
+  if (!FormatFits(wav.channels, wav.freq, error)) return nullptr;
   auto samples = ToSigned16(wav.format, buffer, length);
   samples.resize(samples.size() - samples.size() % wav.channels);  // whole frames only
   return std::make_shared<const AudioClip>(std::move(name), wav.freq, wav.channels, std::move(samples));
@@ -191,12 +194,7 @@ std::shared_ptr<const AudioClip> DecodeOgg(std::string_view bytes, std::string n
   }
   const stb_vorbis_info info = stb_vorbis_get_info(ogg.get());
   const int rate = static_cast<int>(info.sample_rate);
-  if (info.channels < 1 || info.channels > kMaxChannels || rate < kMinSampleRate || rate > kMaxSampleRate) {
-    error = "unsupported format (" + std::to_string(info.channels) + " channels, " + std::to_string(rate) + " Hz; 1 to " +
-            std::to_string(kMaxChannels) + " channels, " + std::to_string(kMinSampleRate) + " to " +
-            std::to_string(kMaxSampleRate) + " Hz expected)";
-    return nullptr;
-  }
+  if (!FormatFits(info.channels, rate, error)) return nullptr;
   // Frame by frame, never trusting the length the last page claims.
   std::vector<int16_t> samples;
   std::vector<short> block(static_cast<size_t>(4096 * info.channels));
