@@ -26,7 +26,7 @@ class Graphic : public Component {
 
 // A sprite tinted by the colour; without a sprite, or when its texture is missing, the windowed game's
 // UI pass draws a solid quad of the colour (a missing sprite was reported once when its path was loaded). fillAmount, 0..1, cuts the picture horizontally from the left.
-class Image : public Graphic {
+class Image final : public Graphic {
  public:
   static void Reflect(FieldList<Image>& f);
 
@@ -49,7 +49,7 @@ enum class TextAnchor {
 // above 0 rings the glyphs by the outline width (canvas units), for captions over the busy scene. A text
 // that shrinks to fit is drawn smaller when its widest line, outline included, is wider than its
 // rectangle (TextLayout.h).
-class Text : public Graphic {
+class Text final : public Graphic {
  public:
   static void Reflect(FieldList<Text>& f);
   const Color& OutlineColor() const { return outlineColor; }

@@ -309,8 +309,9 @@ void UiRenderer::Walk(const SceneObject& object) {
   if (!object.ActiveInHierarchy()) return;
   for (const auto& c : object.Components()) {
     if (!c->IsActiveAndEnabled()) continue;
-    if (const auto* image = dynamic_cast<const Image*>(c.get())) AddImage(*image);
-    else if (const auto* text = dynamic_cast<const Text*>(c.get())) AddText(*text);
+    // Both types are final: their type_info address finds them without a cast per component.
+    if (IsExactly<Image>(*c)) AddImage(static_cast<const Image&>(*c));
+    else if (IsExactly<Text>(*c)) AddText(static_cast<const Text&>(*c));
   }
   for (const Transform* child : object.GetTransform().Children()) Walk(child->GetSceneObject());
 }
