@@ -66,25 +66,18 @@ void WindMgr::ListenToMatch(bool listen) {
   if (listen == listening || !GetScene().Context()) return;
   listening = listen;
   MatchSignals& match = GameContext::Of(*this)->matchSignals;
-  if (listen) {
-    match.progressChanged.Subscribe(this, &WindMgr::ShowProgress);
-    match.playStarted.Subscribe(this, &WindMgr::ShowPlay);
-    match.won.Subscribe(this, &WindMgr::ShowWin);
-    match.lost.Subscribe(this, &WindMgr::ShowFail);
-    match.savedLevelChanged.Subscribe(this, &WindMgr::ShowSavedLevel);
-    match.buildingShown.Subscribe(this, &WindMgr::ShowBuilding);
-    match.buildingChanged.Subscribe(this, &WindMgr::ShowBuildingChange);
-    match.buildingWaysChanged.Subscribe(this, &WindMgr::ShowBuildingWays);
-  } else {
-    match.progressChanged.Unsubscribe(this, &WindMgr::ShowProgress);
-    match.playStarted.Unsubscribe(this, &WindMgr::ShowPlay);
-    match.won.Unsubscribe(this, &WindMgr::ShowWin);
-    match.lost.Unsubscribe(this, &WindMgr::ShowFail);
-    match.savedLevelChanged.Unsubscribe(this, &WindMgr::ShowSavedLevel);
-    match.buildingShown.Unsubscribe(this, &WindMgr::ShowBuilding);
-    match.buildingChanged.Unsubscribe(this, &WindMgr::ShowBuildingChange);
-    match.buildingWaysChanged.Unsubscribe(this, &WindMgr::ShowBuildingWays);
-  }
+  const auto each = [&](auto& signal, auto handler) {
+    if (listen) signal.Subscribe(this, handler);
+    else signal.Unsubscribe(this, handler);
+  };
+  each(match.progressChanged, &WindMgr::ShowProgress);
+  each(match.playStarted, &WindMgr::ShowPlay);
+  each(match.won, &WindMgr::ShowWin);
+  each(match.lost, &WindMgr::ShowFail);
+  each(match.savedLevelChanged, &WindMgr::ShowSavedLevel);
+  each(match.buildingShown, &WindMgr::ShowBuilding);
+  each(match.buildingChanged, &WindMgr::ShowBuildingChange);
+  each(match.buildingWaysChanged, &WindMgr::ShowBuildingWays);
 }
 
 void WindMgr::ShowProgress(const std::vector<float>& shares, bool animated) {

@@ -173,6 +173,9 @@ TEST(GameContext, AfterASceneSwitchTheRegistryReadsEmptyUntilTheNewRootFillsIt) 
   for (size_t i = 0; i + 1 < after.size(); ++i) EXPECT_NE(after[i], nullptr) << i;
   EXPECT_FALSE(keptSave);
   EXPECT_EQ(StartLabel(g), "Level 1");
+  // The old windows stopped listening to the match when they went: one listener, the new one's.
+  EXPECT_EQ(g.Game().matchSignals.won.Count(), 1u);
+  EXPECT_EQ(g.Game().matchSignals.buildingChanged.Count(), 1u);
 }
 
 }  // namespace
