@@ -7,6 +7,7 @@
 #include "game/buildings/Building.h"
 #include "game/config/GameTypes.h"
 #include "game/config/PlayerMaterialSettings.h"
+#include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameContext.h"
 #include "game/shell/PathDefine.h"
@@ -99,9 +100,14 @@ void Level::CheckWinFail() {
 void Level::Win() {
   if (isEnd) return;
   isEnd = true;
+  // The level played, not the one saved, is the one passed (a tool may play any); a description from
+  // outside the list has no place in it and leaves the save alone.
   SaveSvc& save = *GameContext::Of(*this)->SaveSvc;
-  const int32_t played = save.CurrentLevelNum();
-  save.SetCurrentLevelNum(played >= Constant::MaxLevel ? 1 : played + 1);  // never past the 32-bit range
+  const ::game::LevelSys& levels = *GameContext::Of(*this)->LevelSys;
+  if (levels.TextSource().empty()) {
+    const int32_t played = levels.PlayedLevelNum() > 0 ? levels.PlayedLevelNum() : save.CurrentLevelNum();
+    save.SetCurrentLevelNum(played >= Constant::MaxLevel ? 1 : played + 1);  // never past the 32-bit range
+  }
   GameContext::Of(*this)->matchSignals.won.Invoke();
 }
 

@@ -33,6 +33,7 @@ void LevelSys::LoadLevel(int levelNum) {
   }
   level->Clear();
   textSource.clear();
+  playedLevelNum = 0;
   const size_t count = LevelSetting ? LevelSetting->levelConfigs.size() : 0;
   if (count == 0) {
     engine::Log::Error("LevelSys: the level configuration holds no levels");
@@ -45,6 +46,7 @@ void LevelSys::LoadLevel(int levelNum) {
     RecordLevelOne(levelNum);
     levelNum = 1;
   }
+  playedLevelNum = levelNum;
   const LevelConfig& entry = LevelSetting->levelConfigs[static_cast<size_t>(levelNum - 1)];
   if (entry.LevelTemplate) return;
   if (!store) {
@@ -80,6 +82,7 @@ void LevelSys::LoadLevelFromText(std::string_view text, const std::string& sourc
   }
   level->Clear();
   textSource = source;
+  playedLevelNum = 0;
   if (std::optional<LevelData> data = ReadLevelData(text, source)) Build(*data, source);
 }
 

@@ -48,6 +48,9 @@ class LevelSys : public SystemBase {
   void LoadLevelFromText(std::string_view text, const std::string& source);
   // The source of the level last loaded by LoadLevelFromText; empty while the level is one of the list.
   const std::string& TextSource() const { return textSource; }
+  // The number of the level of the list last loaded (after a number outside the list became 1); 0
+  // while none was, or the level came from a text.
+  int PlayedLevelNum() const { return playedLevelNum; }
   // Checks a description against the configuration and templates; faults are reported.
   bool Validate(const LevelData& data, const std::string& source) const;
 
@@ -64,6 +67,7 @@ class LevelSys : public SystemBase {
 
   engine::ResourceStore* store = nullptr;
   std::string textSource;
+  int playedLevelNum = 0;
 };
 
 }  // namespace game

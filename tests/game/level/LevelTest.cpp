@@ -72,13 +72,31 @@ TEST_F(MatchTest, AnIgnorableBuildingStillCountsAgainstLosing) {
   EXPECT_TRUE(Open(Windows().GetWind<game::FailWind>()));
 }
 
-TEST_F(MatchTest, WinningAdvancesTheLevelNumberAndWrapsAfterTheLast) {
-  for (auto [from, to] : {std::pair{1, 2}, {9, 10}, {10, 1}}) {
-    game.Game().SaveSvc->SetCurrentLevelNum(from);
-    Load(Side(0, 0, House(-2, -5, 10)), Side(1, 2, House(2, 5, 5)));
-    Capture(B(1), P(0));
-    EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), to) << from;
+// The level played is the one passed, whatever the save held (a tool plays any level by number), and
+// a description from outside the list leaves the save alone.
+TEST_F(MatchTest, WinningAdvancesFromThePlayedLevelAndWrapsAfterTheLast) {
+  for (auto [played, to] : {std::pair{1, 2}, {3, 4}, {10, 1}}) {
+    SCOPED_TRACE(played);
+    game.Game().SaveSvc->SetCurrentLevelNum(6);
+    game.Game().LevelSys->LoadLevel(played);
+    game.Frames(1);
+    game.Game().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
+    game.Frames(1);
+    game::PlayerController* human = nullptr;
+    for (const auto& c : game.Level().playerControllers())
+      if (c->PlayerType() == game::PlayerType::Player) human = c.Get();
+    ASSERT_TRUE(human);
+    for (const auto& b : game.Level().buildings())
+      if (b->Owner() != human) Capture(*b.Get(), *human);
+    ASSERT_TRUE(game.Level().IsEnd());
+    EXPECT_TRUE(Open(Windows().GetWind<game::WinWind>()));
+    EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), to);
   }
+  game.Game().SaveSvc->SetCurrentLevelNum(6);
+  Load(Side(0, 0, House(-2, -5, 10)), Side(1, 2, House(2, 5, 5)));
+  Capture(B(1), P(0));
+  ASSERT_TRUE(game.Level().IsEnd());
+  EXPECT_EQ(game.Game().SaveSvc->CurrentLevelNum(), 6);
 }
 
 TEST_F(MatchTest, ALossKeepsTheLevelAndLaterCapturesChangeNothing) {
