@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -95,9 +96,12 @@ void Session::LoadAskedLevel() {
     levels->PlayLevel(*number);
   } else if (std::string why; auto text = engine::ReadWholeFile(options.levelFile, game::LevelLimits::kMaxFileBytes, &why)) {
     if (recorder) recorder->LevelLoaded(std::nullopt);
+    const long before = engine::Log::ErrorCount();
     levels->LoadLevelFromText(*text, options.levelFile);
+    if (engine::Log::ErrorCount() != before) status = 1;  // refused (the reader said why): the run did not play it
   } else {
     engine::Log::Error(why + "; the level file cannot be read");
+    status = 1;
   }
   app->GetScene().FlushDestroyed();
 }
@@ -177,7 +181,14 @@ int Session::Finish() {
     recorder->End(game::MatchOutcome(app->Context()), game::StateHash(app->GetScene()));
     if (!recorder->Save(options.record)) status = 1;
   }
-  if (smoke) status = smoke->Status();  // the smoke test's verdict replaces a screenshot's
+  if (smoke) status = std::max(status, smoke->Status());
+  // The save on quit is the run's own result too: a scripted run that lost its progress has failed.
+  const auto* save = app->Root() ? app->Root()->GetComponentInChildren<game::SaveSvc>(true) : nullptr;
+  if (save && save->LastSaveFailed()) {
+    std::fprintf(stderr, "waybound: the progress was not saved%s\n",
+                 save->FolderHeldElsewhere() ? " (another copy of the game holds the data folder)" : "");
+    status = 1;
+  }
   if (!load.Finish()) status = 1;
   if (options.stats) {
     PrintStats(frames, firstFrameMs);

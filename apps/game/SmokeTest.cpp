@@ -80,6 +80,7 @@ void SmokeTest::BeforeFrame(long frame) {
 
 void SmokeTest::Check(const engine::GlRenderer& renderer) {
   if (failed) return;
+  checked = true;
   const int w = platform.ScreenWidth(), h = platform.ScreenHeight();
   const engine::Texture image = renderer.ReadPixels(w, h);
   if (!engine::WritePng(image, file)) return Fail("the screenshot cannot be written");

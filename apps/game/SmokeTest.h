@@ -30,7 +30,8 @@ class SmokeTest {
   bool ShotFrame(long frame) const { return frame == kShot; }
   // On the last frame, before it is shown.
   void Check(const engine::GlRenderer& renderer);
-  int Status() const { return failed ? 1 : 0; }
+  // A smoke test that never reached its check (the window closed first) has not passed.
+  int Status() const { return failed || !checked ? 1 : 0; }
 
  private:
   static constexpr long kPressStart = 30, kWayStart = 70, kDragFrames = 20, kShot = kWayStart + kDragFrames + 180;
@@ -44,6 +45,7 @@ class SmokeTest {
   std::string file;
   engine::Vec2 from{0, 0}, to{0, 0}, last{0, 0};
   bool failed = false;
+  bool checked = false;
 };
 
 }  // namespace wbapp

@@ -25,6 +25,10 @@
 #include "apps/game/PageState.h"
 #endif
 
+#ifndef __EMSCRIPTEN__
+#include <csignal>
+#endif
+
 #include "apps/game/Session.h"
 #include "apps/game/WindowOptions.h"
 
@@ -50,6 +54,12 @@ int main(int argc, char** argv) {
       session.release(), 0, false);
   return 0;
 #else
+  // A hang-up or a quit from the terminal ends the game as SIGINT and SIGTERM do (SDL turns those into
+  // a quit, which saves): each becomes a SIGTERM, the only thing a handler may safely do here.
+  struct sigaction asTerm {};
+  asTerm.sa_handler = [](int) { raise(SIGTERM); };
+  sigemptyset(&asTerm.sa_mask);
+  for (int signalNumber : {SIGHUP, SIGQUIT}) sigaction(signalNumber, &asTerm, nullptr);
   while (session->Step()) {
   }
   return session->Finish();

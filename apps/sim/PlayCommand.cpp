@@ -276,6 +276,11 @@ int Play(const Args& args) {
                  save && save->FolderHeldElsewhere() ? " (another copy of the game holds the data folder)" : "");
     return 1;
   }
+  if (const long faults = engine::Log::ErrorCount() - errorsBefore; faults > 0) {
+    // Refused assets or a broken level play on, but the run is not the one asked for.
+    std::fprintf(stderr, "sim play: %ld fault%s reported while playing (above)\n", faults, faults == 1 ? " was" : "s were");
+    return 1;
+  }
   return 0;
 }
 

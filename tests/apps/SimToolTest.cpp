@@ -263,6 +263,20 @@ TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
 
 // The trace goes to a temporary of its own (a link at the old fixed "PATH.tmp" is never followed)
 // and replaces the file at the end; a trace that cannot be written fails before the match plays.
+// Assets refused while playing (the blue warriors' material is gone) let the match play on, but the
+// run fails and says so after its summary.
+TEST(SimTool, PlayFailsWhenAssetsWereRefusedWhilePlaying) {
+  testutil::TempFolder folder;
+  const std::filesystem::path copy = folder.File("assets");
+  std::filesystem::copy(WB_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(copy / "ResMaterials/Warriors/Unit1/Blue.json");
+  const SimRun run = Sim("play --level 1 --seconds 8 --bot greedy --assets " + copy.string());
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("\"outcome\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("faults were reported while playing"), std::string::npos) << run.out;
+  EXPECT_EQ(Sim("play --level 1 --seconds 8 --bot greedy").status, 0);
+}
+
 TEST(SimTool, PlayWritesTheTraceThroughItsOwnTemporary) {
   testutil::TempFolder folder;
   folder.Write("victim.txt", "keep me");

@@ -10,7 +10,7 @@ mkdir -p "$dir"
 for frames in 74 78 81 84 89; do
   match="$dir/match-$frames.jsonl"
   XDG_DATA_HOME="$dir/data-$frames" "$xvfb" -a -s '-screen 0 1280x1024x24' "$waybound" --smoke-test "$dir/shot-$frames.png" \
-    --frames "$frames" --record "$match" >/dev/null
+    --frames "$frames" --record "$match" >/dev/null 2>&1 || true  # cut short before its check, the smoke test fails; its recording stands
   presses=$(grep -c '"press"' "$match")
   releases=$(grep -c '"release"' "$match")
   last=$(tail -n 2 "$match" | head -n 1)
