@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/ResourceStore.h"
@@ -392,7 +395,11 @@ TEST(Storage, AtomicWriteReplacesAndFailsWithoutTouchingTheOldFile) {
   // A folder in the way of the rename: the temporary goes, nothing else changes.
   std::filesystem::create_directories(folder.File("dir.json/inner"));
   EXPECT_FALSE(engine::WriteFileAtomic(folder.File("dir.json"), "x", &error));
-  EXPECT_FALSE(folder.Exists("dir.json.tmp"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"dir.json", "f.json"}));
 }
 
 }  // namespace
