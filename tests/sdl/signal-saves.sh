@@ -4,11 +4,11 @@
 game=$1
 xvfb=$2
 dir=$3
-display=174
+display=200
 for signal in TERM HUP QUIT; do
-  display=$((display + 1))  # a server of its own each: the last one's may still be going away
+  display=$((display + 10))  # a search base of its own each: the last one's server may still be going away
   rm -rf "$dir/$signal" && mkdir -p "$dir/$signal"
-  XDG_DATA_HOME="$dir/$signal" "$xvfb" -n "$display" -s "-screen 0 1280x1024x24" "$game" --level 3 --frames 100000 >"$dir/$signal/out.txt" 2>&1 &
+  XDG_DATA_HOME="$dir/$signal" "$xvfb" -a -n "$display" -s "-screen 0 1280x1024x24" "$game" --level 3 --frames 100000 >"$dir/$signal/out.txt" 2>&1 &
   runner=$!
   # The game's own process (xvfb-run's child), once it has run for a while.
   pid=""
