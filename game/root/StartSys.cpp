@@ -1,5 +1,7 @@
 #include "game/root/StartSys.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -18,7 +20,10 @@ void StartSys::InitSys() {
     engine::Log::Error("StartSys: the start scene has no main camera; the view is not fitted to the screen");
     return;
   }
-  camera->fieldOfView *= Tools::WidthHeightDPI(GetScene());
+  // Upright screens as tall as the authored one or taller widen the view with their height; a wider
+  // screen keeps the authored view, since narrowing it would cut the level's far buildings off the top
+  // and bottom while the width already shows more than the level needs.
+  camera->fieldOfView *= std::max(1.0f, Tools::WidthHeightDPI(GetScene()));
 }
 
 void StartSys::EnterGame() {

@@ -1,7 +1,8 @@
-// Every shipped level in the drawn window, on a 9:16 and a 9:20 phone held upright and on a 16:9 screen
-// held sideways, at 10 s and 60 s of play: no building label covers another building or another label,
-// and each label sits within its own building's height on the screen. The frames looked at are kept as
-// pictures beside the test results (screens/shapes), so what the test judged can be seen.
+// Every shipped level in the drawn window, on a 9:16 and a 9:20 phone and a 3:4 tablet held upright and on
+// a 16:9 screen held sideways, at 10 s and 60 s of play: every building is wholly on the screen, no building
+// label covers another building or another label, and each label sits within its own building's height.
+// The frames looked at are kept as pictures beside the test results (screens/shapes), so what the test
+// judged can be seen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,7 +142,8 @@ struct Shape {
   const char* name;
   int width, height;
 };
-constexpr Shape kShapes[] = {{"9x16", 540, 960}, {"9x20", 432, 960}, {"16x9", 960, 540}};
+// Phones held upright, a tablet held upright and a screen held sideways.
+constexpr Shape kShapes[] = {{"9x16", 540, 960}, {"9x20", 432, 960}, {"3x4", 720, 960}, {"16x9", 960, 540}};
 
 // One fault per label and rule, naming the level, the shape, the time and the buildings.
 std::vector<std::string> LabelFaults(WindowedGame& game, const std::string& where) {
@@ -161,6 +163,10 @@ std::vector<std::string> LabelFaults(WindowedGame& game, const std::string& wher
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     const std::string who = where + " building " + std::to_string(i);
+    const Box& body = e.drawn.box;
+    if (body.Empty() || body.x0 < 0 || body.y0 < 0 || body.x1 > static_cast<float>(game.platform.ScreenWidth()) ||
+        body.y1 > static_cast<float>(game.platform.ScreenHeight()))
+      faults.push_back(who + " " + body.Str() + ": not wholly on the screen");
     const Box label = Around(e.label);
     if (label.Empty()) {
       faults.push_back(who + ": its label shows nothing");
@@ -194,20 +200,14 @@ TEST_P(LabelPlacement, NoLabelCoversAnotherBuildingOrLabel) {
   fs::create_directories(dir);
   for (int level = 1; level <= game::Constant::MaxLevel; ++level) {
     WindowedGame game({.width = shape.width, .height = shape.height}, std::string("Shapes") + shape.name, true,
-                      R"({"CurrentLevelNum":)" + std::to_string(level) + R"(,"Coin":0})");
+                      WindowedGame::SaveAt(level));
     ASSERT_TRUE(game.Booted()) << game.Error();
     game.PressStart();
-    int seconds = 0;
-    for (const int at : {10, 60}) {
-      game.drawing = false;
-      game.Frames(60 * (at - seconds) - 1);
-      game.drawing = true;
-      game.Frames(1);
-      seconds = at;
+    game.PlayAndLook({10, 60}, [&](int at) {
       const std::string name = std::string("level") + std::to_string(level) + "_" + shape.name + "_" + std::to_string(at) + "s";
       EXPECT_TRUE(engine::WritePng(game.Frame(), (dir / (name + ".png")).string())) << name;
       for (const std::string& fault : LabelFaults(game, name)) ADD_FAILURE() << fault;
-    }
+    });
   }
 }
 

@@ -56,16 +56,10 @@ TEST(LevelScreens, LevelsInPlayAndAsColourBlindPlayersSeeThem) {
     // Anti-aliased as on a phone, even on a software rasteriser.
     // The saved level is the one the game opens on, as a player continuing it sees it.
     WindowedGame game({.width = kWidth, .height = kHeight, .msaaSamples = 4, .msaaOnSoftware = true}, "Screens", true,
-                      R"({"CurrentLevelNum":)" + std::to_string(level) + R"(,"Coin":0})");
+                      WindowedGame::SaveAt(level));
     ASSERT_TRUE(game.Booted()) << game.Error();
     game.PressStart();
-    int seconds = 0;
-    for (const int at : {10, 40}) {
-      game.drawing = false;
-      game.Frames(60 * (at - seconds) - 1);
-      game.drawing = true;
-      game.Frames(1);
-      seconds = at;
+    game.PlayAndLook({10, 40}, [&](int at) {
       const std::string name = "level" + std::to_string(level) + "_" + std::to_string(at) + "s";
       const engine::Texture frame = game.Frame();
       ASSERT_TRUE(engine::WritePng(frame, (dir / (name + ".png")).string()));
@@ -76,7 +70,7 @@ TEST(LevelScreens, LevelsInPlayAndAsColourBlindPlayersSeeThem) {
                                      file.string()));
         ExpectAPictureOfPlay(file, kWidth, kHeight);
       }
-    }
+    });
   }
 }
 

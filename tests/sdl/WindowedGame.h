@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,21 @@ class WindowedGame {
     Frames(3);
     app->Context().WindMgr->GetWind<game::StartWind>()->ClickBtnStart();
     Frames(3);
+  }
+  // The save a game opens on the given level with.
+  static std::string SaveAt(int level) { return R"({"CurrentLevelNum":)" + std::to_string(level) + R"(,"Coin":0})"; }
+  // Plays on to each of the given seconds after start (ascending), drawing only the frame at each one
+  // (the frames between are cleared, not drawn, so a minute of play costs seconds) and handing it to look.
+  void PlayAndLook(std::initializer_list<int> seconds, const std::function<void(int at)>& look) {
+    int now = 0;
+    for (const int at : seconds) {
+      drawing = false;
+      Frames(60 * (at - now) - 1);
+      drawing = true;
+      Frames(1);
+      now = at;
+      look(at);
+    }
   }
   void Frames(int n) {
     // The frame pumps the platform's events itself: pumping here too would clear the press and

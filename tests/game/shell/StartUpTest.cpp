@@ -107,12 +107,14 @@ TEST(StartUp, CameraFieldOfViewIsFittedToTheScreenOnce) {
     int width, height;
     float factor;
   };
-  for (const Case c : {Case{1080, 1920, 1.0f}, Case{1080, 2400, 2400.0f / 1080.0f / (1920.0f / 1080.0f)}}) {
+  // A screen wider than the authored one (landscape, a tablet) keeps the authored view, never a narrower one.
+  for (const Case c : {Case{1080, 1920, 1.0f}, Case{1080, 2400, 2400.0f / 1080.0f / (1920.0f / 1080.0f)},
+                       Case{1920, 1080, 1.0f}, Case{1536, 2048, 1.0f}, Case{1080, 1919, 1.0f}}) {
     HeadlessGame game({.width = c.width, .height = c.height});
     ASSERT_TRUE(game.App().Boot());
     const float authored = engine::Camera::Main(game.Scene())->fieldOfView;
     game.Frames(10);
-    EXPECT_FLOAT_EQ(engine::Camera::Main(game.Scene())->fieldOfView, authored * c.factor) << c.height;
+    EXPECT_FLOAT_EQ(engine::Camera::Main(game.Scene())->fieldOfView, authored * c.factor) << c.width << "x" << c.height;
   }
 }
 
