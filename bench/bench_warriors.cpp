@@ -9,22 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "apps/harness/WorldBuilder.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/HeadlessPlatform.h"
 #include "game/buildings/House.h"
-#include "game/level/Level.h"
 #include "game/level/LevelLimits.h"
-#include "game/level/LevelSys.h"
-#include "game/players/PlayerController.h"
-#include "game/shell/AudioSvc.h"
-#include "game/root/GameApp.h"
-#include "game/shell/PathDefine.h"
-#include "game/shell/ResSvc.h"
-#include "bench/LevelRootFixture.h"
 #include "game/ways/DefaultWarrior.h"
-#include "game/ways/WayStandard.h"
 
 namespace {
 
@@ -34,49 +25,33 @@ constexpr size_t kMostWarriors = 20000;
 constexpr size_t kObjectsPerWarrior = 16;  // the most a warrior template may hold within the game's budgets
 
 struct StressLevel {
-  engine::HeadlessPlatform platform{"", 1080, 1920};
-  game::GameApp app{platform};
-  game::PlayerController* side = nullptr;
+  std::unique_ptr<harness::World> world;
+  std::vector<harness::BuildingId> houses;
   engine::Transform* levelTF = nullptr;
 
   StressLevel() {
     // Past the game's warrior budget on purpose: the cost per warrior is measured up to 16,000. The
-    // first to ask for a budget sets its capacity.
-    Scene().Budget(game::SceneBudgets::kWarriors, kMostWarriors);
-    Scene().Budget(game::SceneBudgets::kWarriorObjects, kMostWarriors * kObjectsPerWarrior);
-    auto* levelSys = bench::InstallLevelRoot(app);
-    levelTF = levelSys->Level->LevelTF.Get();
-
-    game::CharacterData data;
-    data.PT = 1;
-    data.PC = 2;
+    // windows stay out: the frames measured hold the level and nothing of the interface.
+    harness::WorldBuilder builder({.windows = false,
+                                   .budgets = {{game::SceneBudgets::kWarriors, kMostWarriors},
+                                               {game::SceneBudgets::kWarriorObjects, kMostWarriors * kObjectsPerWarrior}}});
+    const harness::SideId side = builder.AddSide(harness::Driver::Idle, harness::Side(1, 2));
     for (int i = 0; i < kHouses; ++i) {
       const float a = 6.2831853f * static_cast<float>(i) / kHouses;
-      game::HouseData h;
-      h.P = engine::Vec3(kRing * std::cos(a), 0, kRing * std::sin(a));
-      h.L = 30;
-      h.ML = 50;
-      h.WT = 1 + i % 3;
+      game::HouseData h = harness::House(engine::Vec3(kRing * std::cos(a), 0, kRing * std::sin(a)), 30, 50, 1 + i % 3);
       h.WS = 1.0f;
-      h.CWC = 0.2f;
-      h.SC = 1;
-      h.GL = 2;
-      data.H.push_back(h);
+      houses.push_back(builder.AddHouse(side, h));
     }
-    auto controllerTpl = app.Context().ResSvc->LoadTemplate(game::PathDefine::Neutral, true);
-    engine::InstantiateParams params;
-    params.parent = levelTF;
-    side = controllerTpl->Instantiate(Scene(), params)->GetComponent<game::PlayerController>();
-    side->Init(data);
-    levelSys->Level->Init();
     for (int i = 0; i < kHouses; ++i)
-      for (int k : {13, 20, 27}) {
-        auto* way = Scene().CreateObject("Way", levelTF)->AddComponent<game::WayStandard>();
-        House(i).AddWay(House((i + k) % kHouses), *way);
-      }
+      for (int k : {13, 20, 27}) builder.AddWay(houses[static_cast<size_t>(i)], houses[static_cast<size_t>((i + k) % kHouses)]);
+    world = builder.Build();
+    if (world) levelTF = world->levelTF;
   }
-  engine::Scene& Scene() { return app.GetScene(); }
-  game::House& House(int i) { return static_cast<game::House&>(*side->OwnBuildings()[static_cast<size_t>(i)].Get()); }
+  bool Ready() const { return world != nullptr; }
+  engine::Scene& Scene() { return world->Scene(); }
+  game::House& House(int i) {
+    return static_cast<game::House&>(*world->BuildingOf(houses[static_cast<size_t>(i)]));
+  }
   size_t Warriors() { return Scene().FindComponents<game::DefaultWarrior>().size(); }
   // Warriors are made beside their houses, so the level's own children hold them all: the same count
   // as Warriors() without walking every warrior's art.
@@ -101,6 +76,7 @@ struct StressLevel {
 
 void BM_FrameWithWarriors(benchmark::State& state) {
   StressLevel level;
+  if (!level.Ready()) return state.SkipWithError("the level was not built");
   level.FillTo(static_cast<size_t>(state.range(0)));
   const size_t before = level.Warriors();
   if (before != level.WarriorsOnTheLevel()) state.SkipWithError("warriors outside the level's own children");
@@ -116,6 +92,7 @@ BENCHMARK(BM_FrameWithWarriors)->Arg(500)->Arg(2000)->Arg(8000)->Arg(16000)->Uni
 
 void BM_SpawnOneWarrior(benchmark::State& state) {
   StressLevel level;
+  if (!level.Ready()) return state.SkipWithError("the level was not built");
   game::House& home = level.House(0);
   game::House& target = level.House(20);
   const auto& tpl = home.GetWarriorSkinData()->warriorSkinTemplate;

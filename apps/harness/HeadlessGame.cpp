@@ -7,11 +7,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/shell/GameContext.h"
 #include "game/root/GameRoot.h"
 #include "game/shell/SaveSvc.h"
+#include "game/ui/WindMgr.h"
 
 namespace harness {
 
@@ -60,13 +62,18 @@ bool HeadlessGame::Boot() {
   return true;
 }
 
-game::LevelSys* HeadlessGame::BootWithoutEntering() {
+game::LevelSys* HeadlessGame::BootWithoutEntering(bool withWindows) {
   if (!Instantiate()) return nullptr;
   // The game root goes before it starts; its services come up here instead.
   auto roots = Scene().FindComponents<game::GameRoot>();
   if (roots.size() != 1) return nullptr;
   engine::SceneObject& root = roots.front()->GetSceneObject();
   Scene().Destroy(roots.front());
+  if (!withWindows) {
+    auto* windows = root.GetComponent<game::WindMgr>();
+    if (engine::Transform* parent = windows ? windows->UIParent.Get() : nullptr)
+      for (engine::Transform* window : parent->Children()) Scene().Destroy(&window->GetSceneObject());
+  }
   Scene().FlushDestroyed();
   if (!game::GameRoot::InitServices(root)) return nullptr;
   return Game().LevelSys.Get();

@@ -38,8 +38,10 @@ class HeadlessGame {
   // Instantiates the start scene only; its game root starts with the first frame.
   bool Instantiate();
   // The start scene with its services and systems brought up as start-up does, but without its game
-  // root, so that the level stays empty for the caller to fill; null when it cannot.
-  game::LevelSys* BootWithoutEntering();
+  // root, so that the level stays empty for the caller to fill; null when it cannot. Without windows
+  // the window manager holds none: no labels or panels follow the level (what a benchmark of the
+  // level alone measures).
+  game::LevelSys* BootWithoutEntering(bool withWindows = true);
   // Runs frames until the level's deferred collection has happened (at most a few frames).
   bool WaitForCollection();
 

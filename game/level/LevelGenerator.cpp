@@ -26,18 +26,20 @@ engine::SceneObject* Place(const std::string& path, engine::Transform& parent) {
   return tpl->Instantiate(parent.GetScene(), params);
 }
 
-void PlaceController(const std::string& path, engine::Transform& parent, const CharacterData& data) {
+}  // namespace
+
+PlayerController* LevelGenerator::PlaceController(const std::string& path, engine::Transform& parent,
+                                                  const CharacterData& data) {
   engine::SceneObject* object = Place(path, parent);
-  if (!object) return;
+  if (!object) return nullptr;
   auto* controller = object->GetComponent<PlayerController>();
   if (!controller) {
     engine::Log::Error("LevelGenerator: template \"" + path + "\" has no player controller");
-    return;
+    return nullptr;
   }
   controller->Init(data);
+  return controller;
 }
-
-}  // namespace
 
 void LevelGenerator::Generate(const LevelData& levelData, engine::Transform& parentTf) {
   Place(std::string(PathDefine::Env) + "env_green", parentTf);
