@@ -101,15 +101,188 @@ bool ReadEnd(const nlohmann::json& j, Step& step, std::string& why) {
   return true;
 }
 
+// Which points the script's pointer lines name: the two kinds are carried out differently.
+enum class Points { Unknown, Screen, World };
+
+// What the lines read so far have set, which rules the lines after them.
+struct ScriptState {
+  double last = 0;
+  bool fromBoot = false, ended = false;
+  int64_t pausedTotal = 0;
+  Points points = Points::Unknown;
+};
+
+// One action of a line as its reader leaves it: the step it fills, what it points at, its fault.
+struct LineAction {
+  Step& step;
+  ScriptState& state;
+  std::optional<Points> named;
+  std::string fault;
+};
+
+bool ReadPointer(const std::string& key, const nlohmann::json& v, LineAction& a) {
+  a.step.kind = key == "press" ? Step::Kind::Press : Step::Kind::Drag;
+  std::string why;
+  if (!ReadTarget(v, key == "drag", a.step.target, why)) {
+    a.fault = "\"" + key + "\": " + why;
+    return false;
+  }
+  if (a.state.fromBoot && a.step.target.building) {
+    a.fault = "\"" + key + "\": a recording from the first frame points at screen or ground points only";
+    return false;
+  }
+  a.named = a.step.target.screen ? Points::Screen : Points::World;
+  return true;
+}
+
+bool ReadRelease(const std::string&, const nlohmann::json& v, LineAction& a) {
+  std::string why;
+  if (v != true && !ReadScreenTarget(v, false, a.step.target, why)) {
+    a.fault = "\"release\" must be true or a screen point: " + why;
+    return false;
+  }
+  a.step.kind = Step::Kind::Release;
+  if (a.step.target.screen) a.named = Points::Screen;
+  return true;
+}
+
+bool ReadScroll(const std::string&, const nlohmann::json& v, LineAction& a) {
+  const auto amount = ReadScreenPair(v);
+  if (!amount) {
+    a.fault = "\"scroll\": expected " + ScreenPairRule();
+    return false;
+  }
+  a.step.kind = Step::Kind::Scroll;
+  a.step.scroll = *amount;
+  a.named = Points::Screen;
+  return true;
+}
+
+bool ReadFrameTime(const std::string&, const nlohmann::json& v, LineAction& a) {
+  // Compared as the float a frame carries: a frame capped at 0.1 s records 0.1f, a little above 0.1.
+  if (!v.is_number() || !(v.get<float>() >= static_cast<float>(kMinScriptFrameTime) &&
+                          v.get<float>() <= static_cast<float>(kMaxScriptFrameTime))) {
+    a.fault = "\"frameTime\" must be from " + engine::NumberText(kMinScriptFrameTime) + " to " +
+              engine::NumberText(kMaxScriptFrameTime) + " seconds";
+    return false;
+  }
+  a.step.kind = Step::Kind::FrameTime;
+  a.step.frameTime = v.get<float>();
+  return true;
+}
+
+bool ReadScreenChange(const std::string&, const nlohmann::json& v, LineAction& a) {
+  if (!ReadScreenSize(v, a.step.screenWidth, a.step.screenHeight)) {
+    a.fault = "\"screen\": expected [W,H] with " + ScreenSizeRule();
+    return false;
+  }
+  a.step.kind = Step::Kind::Screen;
+  return true;
+}
+
+bool ReadLoadAction(const std::string&, const nlohmann::json& v, LineAction& a) {
+  std::string why;
+  if (ReadLoad(v, a.step, why)) return true;
+  a.fault = "\"load\": " + why;
+  return false;
+}
+
+bool ReadPaused(const std::string&, const nlohmann::json& v, LineAction& a) {
+  const int64_t left = kMaxScriptPausedFrames - a.state.pausedTotal;
+  if (!v.is_number_unsigned() || v.get<uint64_t>() < 1 || v.get<uint64_t>() > static_cast<uint64_t>(left)) {
+    a.fault = "\"paused\" must be a number of frames from 1 to " + std::to_string(left) + " (a script pauses for " +
+              std::to_string(kMaxScriptPausedFrames) + " frames in all)";
+    return false;
+  }
+  a.state.pausedTotal += v.get<int64_t>();
+  a.step.kind = Step::Kind::Paused;
+  a.step.pausedFrames = v.get<long>();
+  return true;
+}
+
+bool ReadEndAction(const std::string&, const nlohmann::json& v, LineAction& a) {
+  std::string why;
+  if (!ReadEnd(v, a.step, why)) {
+    a.fault = "\"end\": " + why;
+    return false;
+  }
+  a.state.ended = true;
+  return true;
+}
+
+// The actions a line may hold, by key; the last four only in a recording from the first frame.
+struct ActionKey {
+  std::string_view key;
+  bool bootOnly;
+  bool (*read)(const std::string& key, const nlohmann::json& value, LineAction& action);
+};
+constexpr ActionKey kActions[] = {
+    {"press", false, ReadPointer},   {"drag", false, ReadPointer},         {"release", false, ReadRelease},
+    {"scroll", false, ReadScroll},   {"frameTime", false, ReadFrameTime},  {"screen", true, ReadScreenChange},
+    {"load", true, ReadLoadAction},  {"paused", true, ReadPaused},         {"end", true, ReadEndAction},
+};
+
+const ActionKey* FindAction(std::string_view key) {
+  for (const ActionKey& a : kActions)
+    if (a.key == key) return &a;
+  return nullptr;
+}
+
+// "exactly one of "press", ... per line", naming the actions this script may hold.
+std::string OneActionRule(bool fromBoot) {
+  std::string keys;
+  for (const ActionKey& a : kActions)
+    if (fromBoot || !a.bootOnly) keys += (keys.empty() ? "\"" : ", \"") + std::string(a.key) + "\"";
+  return "exactly one of " + keys + " per line";
+}
+
+// The seed line: {"seed":K} or, from the first frame, {"seed":K,"boot":{...}}. The fault, or nothing.
+std::optional<std::string> ReadSeedLine(const nlohmann::json& j, bool first, Step& step) {
+  if (!first) return "\"seed\" must come first";
+  if (!j["seed"].is_number_unsigned() || j["seed"].get<uint64_t>() > kMaxScriptSeed)
+    return "\"seed\" must be an integer from 0 to " + std::to_string(kMaxScriptSeed);
+  step.kind = Step::Kind::Seed;
+  step.seed = j["seed"].get<uint64_t>();
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() == "seed") continue;
+    if (it.key() != "boot") return "unknown member \"" + it.key() + "\" beside \"seed\"";
+    std::string why;
+    if (!ReadBoot(it.value(), step.boot.emplace(), why)) return "\"boot\": " + why;
+  }
+  return std::nullopt;
+}
+
+// A line of one timed action: its time, then each member through its reader. The fault, or nothing.
+std::optional<std::string> ReadActionLine(const nlohmann::json& j, ScriptState& state, Step& step) {
+  if (state.ended) return "nothing may follow \"end\"";
+  if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0)
+    return "\"t\" must be a match time in seconds, 0 or more";
+  step.t = j["t"].get<double>();
+  if (step.t < state.last) return "time " + std::to_string(step.t) + " goes back before " + std::to_string(state.last);
+  state.last = step.t;
+  int actions = 0;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "t") continue;
+    ++actions;
+    const ActionKey* action = FindAction(key);
+    if (!action || (action->bootOnly && !state.fromBoot))
+      return "unknown member \"" + key + "\"" + (action ? " (only a recording from the first frame has it)" : "");
+    LineAction read{step, state, std::nullopt, {}};
+    if (!action->read(key, it.value(), read)) return read.fault;
+    if (read.named && state.points != Points::Unknown && *read.named != state.points)
+      return "a script points at screen points or at buildings and ground points, not both";
+    if (read.named) state.points = *read.named;
+  }
+  if (actions != 1) return OneActionRule(state.fromBoot);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::string& source, std::string& error) {
   std::vector<Step> steps;
-  double last = 0;
-  bool fromBoot = false, ended = false;
-  int64_t pausedTotal = 0;
-  // Which points the script's pointer lines name: the two kinds are carried out differently.
-  enum class Points { Unknown, Screen, World } points = Points::Unknown;
+  ScriptState state;
   int lineNo = 0;
   size_t start = 0;
   while (start <= text.size()) {
@@ -121,97 +294,22 @@ std::optional<std::vector<Step>> ReadScript(std::string_view text, const std::st
       if (end == text.size()) break;
       continue;
     }
-    auto fail = [&](const std::string& why) {
-      error = source + ": line " + std::to_string(lineNo) + ": " + why;
-      return std::nullopt;
-    };
     const nlohmann::json j = nlohmann::json::parse(raw, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     Step step;
     step.line = lineNo;
-    if (j.contains("seed")) {
-      if (!steps.empty()) return fail("\"seed\" must come first");
-      if (!j["seed"].is_number_unsigned() || j["seed"].get<uint64_t>() > kMaxScriptSeed)
-        return fail("\"seed\" must be an integer from 0 to " + std::to_string(kMaxScriptSeed));
-      step.kind = Step::Kind::Seed;
-      step.seed = j["seed"].get<uint64_t>();
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "seed") continue;
-        if (it.key() != "boot") return fail("unknown member \"" + it.key() + "\" beside \"seed\"");
-        std::string why;
-        if (!ReadBoot(it.value(), step.boot.emplace(), why)) return fail("\"boot\": " + why);
-      }
-      fromBoot = step.boot.has_value();
-      steps.push_back(step);
-      if (end == text.size()) break;
-      continue;
+    std::optional<std::string> fault;
+    if (j.is_discarded() || !j.is_object()) {
+      fault = "not a JSON object";
+    } else if (j.contains("seed")) {
+      fault = ReadSeedLine(j, steps.empty(), step);
+      state.fromBoot = step.boot.has_value();
+    } else {
+      fault = ReadActionLine(j, state, step);
     }
-    if (ended) return fail("nothing may follow \"end\"");
-    if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0)
-      return fail("\"t\" must be a match time in seconds, 0 or more");
-    step.t = j["t"].get<double>();
-    if (step.t < last) return fail("time " + std::to_string(step.t) + " goes back before " + std::to_string(last));
-    last = step.t;
-    int actions = 0;
-    std::string why;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const std::string& key = it.key();
-      if (key == "t") continue;
-      ++actions;
-      std::optional<Points> named;  // what this line points at
-      if (key == "press" || key == "drag") {
-        step.kind = key == "press" ? Step::Kind::Press : Step::Kind::Drag;
-        if (!ReadTarget(it.value(), key == "drag", step.target, why)) return fail("\"" + key + "\": " + why);
-        if (fromBoot && step.target.building)
-          return fail("\"" + key + "\": a recording from the first frame points at screen or ground points only");
-        named = step.target.screen ? Points::Screen : Points::World;
-      } else if (key == "release") {
-        if (it.value() != true && !ReadScreenTarget(it.value(), false, step.target, why))
-          return fail("\"release\" must be true or a screen point: " + why);
-        step.kind = Step::Kind::Release;
-        if (step.target.screen) named = Points::Screen;
-      } else if (key == "scroll") {
-        const auto amount = ReadScreenPair(it.value());
-        if (!amount) return fail("\"scroll\": expected " + ScreenPairRule());
-        step.kind = Step::Kind::Scroll;
-        step.scroll = *amount;
-        named = Points::Screen;
-      } else if (key == "frameTime") {
-        const nlohmann::json& v = it.value();
-        // Compared as the float a frame carries: a frame capped at 0.1 s records 0.1f, a little above 0.1.
-        if (!v.is_number() || !(v.get<float>() >= static_cast<float>(kMinScriptFrameTime) &&
-                                v.get<float>() <= static_cast<float>(kMaxScriptFrameTime)))
-          return fail("\"frameTime\" must be from " + engine::NumberText(kMinScriptFrameTime) + " to " +
-                      engine::NumberText(kMaxScriptFrameTime) + " seconds");
-        step.kind = Step::Kind::FrameTime;
-        step.frameTime = v.get<float>();
-      } else if (key == "screen" && fromBoot) {
-        if (!ReadScreenSize(it.value(), step.screenWidth, step.screenHeight)) return fail("\"screen\": expected [W,H] with " + ScreenSizeRule());
-        step.kind = Step::Kind::Screen;
-      } else if ((key == "load" || key == "paused" || key == "end") && fromBoot) {
-        if (key == "load" && !ReadLoad(it.value(), step, why)) return fail("\"load\": " + why);
-        if (key == "paused") {
-          const nlohmann::json& v = it.value();
-          if (!v.is_number_unsigned() || v.get<uint64_t>() < 1 || v.get<uint64_t>() > static_cast<uint64_t>(kMaxScriptPausedFrames - pausedTotal))
-            return fail("\"paused\" must be a number of frames from 1 to " + std::to_string(kMaxScriptPausedFrames - pausedTotal) +
-                        " (a script pauses for " + std::to_string(kMaxScriptPausedFrames) + " frames in all)");
-          pausedTotal += v.get<int64_t>();
-          step.kind = Step::Kind::Paused;
-          step.pausedFrames = v.get<long>();
-        }
-        if (key == "end" && !ReadEnd(it.value(), step, why)) return fail("\"end\": " + why);
-        ended = key == "end";
-      } else {
-        return fail("unknown member \"" + key + "\"" +
-                    (key == "load" || key == "paused" || key == "end" || key == "screen" ? " (only a recording from the first frame has it)" : ""));
-      }
-      if (named && points != Points::Unknown && *named != points)
-        return fail("a script points at screen points or at buildings and ground points, not both");
-      if (named) points = *named;
+    if (fault) {
+      error = source + ": line " + std::to_string(lineNo) + ": " + *fault;
+      return std::nullopt;
     }
-    if (actions != 1)
-      return fail(fromBoot ? "exactly one of \"press\", \"drag\", \"release\", \"scroll\", \"frameTime\", \"screen\", \"load\", \"paused\", \"end\" per line"
-                           : "exactly one of \"press\", \"drag\", \"release\", \"scroll\", \"frameTime\" per line");
     steps.push_back(step);
     if (end == text.size()) break;
   }
