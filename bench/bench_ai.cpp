@@ -6,114 +6,63 @@
 #include <string>
 #include <vector>
 
+#include "apps/harness/WorldBuilder.h"
 #include "engine/bt/BehaviorTree.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/HeadlessPlatform.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
-#include "game/level/LevelSys.h"
 #include "game/players/AIPlayerController.h"
 #include "game/players/PlayerController.h"
 #include "game/players/SharedVariables.h"
-#include "game/shell/AudioSvc.h"
-#include "game/root/GameApp.h"
-#include "game/shell/PathDefine.h"
-#include "game/shell/ResSvc.h"
-#include "bench/LevelRootFixture.h"
 
 namespace {
 
-game::HouseData House(float x, float z, int level) {
-  game::HouseData h;
-  h.P = engine::Vec3(x, 0, z);
-  h.L = level;
-  h.ML = 50;
-  h.WT = 1;
-  h.WS = 0.5f;
-  h.CWC = 0.2f;
-  h.SC = 1;
-  h.GL = 2;
-  return h;
-}
-
-// A headless game with the shipped assets and a level root, as the game has it after generation.
-struct World {
-  engine::HeadlessPlatform platform{"", 1080, 1920};
-  game::GameApp app{platform};
-  game::Level* level = nullptr;
-  engine::Transform* levelTF = nullptr;
-
-  World() {
-    auto* levelSys = bench::InstallLevelRoot(app);
-    level = levelSys->Level.Get();
-    levelTF = level->LevelTF.Get();
-  }
-
-  template <class Controller>
-  Controller* Add(const char* path, game::CharacterData& data) {
-    auto tpl = app.Context().ResSvc->LoadTemplate(path, true);
-    engine::InstantiateParams params;
-    params.parent = levelTF;
-    auto* controller = tpl->Instantiate(app.GetScene(), params)->GetComponent<Controller>();
-    controller->Init(data);
-    return controller;
-  }
-  void Start() {
-    level->Init();
-    app.GetScene().RunFrame(1.0f / 60);
-    app.GetScene().GetSystem<engine::PhysicsWorld>()->SyncTransforms();
-    // The fixture's window manager has no level window for the start to open: said once, not measured.
-    engine::Log::SetSink([](std::string_view) {});
-    level->StartPlay();
-    engine::Log::SetSink(nullptr);
-  }
-};
-
 // Houses on a grid (spacing 5) with seeded levels: sides[i] tells which side owns cell i
-// (-1 neutral, -2 human, k >= 0 the k-th computer player).
+// (-1 neutral, -2 human, k >= 0 the k-th computer player), in a level without windows (the figures
+// hold the level alone), collected and settled as between generation and the start button.
 struct GridLevel {
-  World world;
+  std::unique_ptr<harness::World> world;
   std::vector<game::AIPlayerController*> ais;
 
   // levels: the level of each cell; empty gives seeded levels from 0 to 30.
   GridLevel(int columns, const std::vector<int>& sides, int computers, float minRD, float maxRD,
             const std::vector<int>& levels = {}) {
-    engine::Random random(7);
-    std::vector<game::AIData> aiData(static_cast<size_t>(computers));
-    game::CharacterData human, neutral;
-    human.PT = 0;
-    human.PC = 0;
-    neutral.PT = 2;
-    neutral.PC = 4;
-    for (size_t i = 0; i < sides.size(); ++i) {
-      const float x = static_cast<float>(static_cast<int>(i) % columns) * 5.0f;
-      const float z = static_cast<float>(static_cast<int>(i) / columns) * 5.0f;
-      const int seeded = random.Range(0, 31);
-      const game::HouseData h = House(x, z, levels.empty() ? seeded : levels[i]);
-      if (sides[i] == -1) {
-        neutral.H.push_back(h);
-      } else if (sides[i] == -2) {
-        human.H.push_back(h);
-      } else {
-        aiData[static_cast<size_t>(sides[i])].H.push_back(h);
-      }
-    }
-    world.Add<game::PlayerController>(game::PathDefine::Player, human);
+    harness::WorldBuilder builder({.windows = false});
+    const harness::SideId human = builder.AddSide(harness::Driver::Human, harness::Side(0, 0));
+    std::vector<harness::SideId> computer;
     for (int k = 0; k < computers; ++k) {
-      game::AIData& d = aiData[static_cast<size_t>(k)];
+      game::AIData d;
       d.PT = 1;
       d.PC = k % 4;
       d.AD = 0;
       d.MinRD = minRD;
       d.MaxRD = maxRD;
-      ais.push_back(world.Add<game::AIPlayerController>(game::PathDefine::AI, d));
+      computer.push_back(builder.AddSide(harness::Driver::Computer, d));
     }
-    world.Add<game::PlayerController>(game::PathDefine::Neutral, neutral);
+    const harness::SideId neutral = builder.AddSide(harness::Driver::Idle, harness::Side(2, 4));
+    engine::Random random(7);
+    for (size_t i = 0; i < sides.size(); ++i) {
+      const float x = static_cast<float>(static_cast<int>(i) % columns) * 5.0f;
+      const float z = static_cast<float>(static_cast<int>(i) / columns) * 5.0f;
+      const int seeded = random.Range(0, 31);
+      const game::HouseData h = harness::House(engine::Vec3(x, 0, z), levels.empty() ? seeded : levels[i], 50);
+      builder.AddHouse(sides[i] == -1 ? neutral : sides[i] == -2 ? human : computer[static_cast<size_t>(sides[i])], h);
+    }
+    world = builder.Build();
+    if (!world) return;
+    for (const harness::SideId& k : computer) ais.push_back(dynamic_cast<game::AIPlayerController*>(world->SideOf(k)));
+  }
+  bool Ready() const { return world != nullptr; }
+  void Start() {
+    world->Scene().RunFrame(1.0f / 60);
+    world->Physics().SyncTransforms();
+    // Without windows there is no level window for the start to open: said once, not measured.
+    engine::Log::SetSink([](std::string_view) {});
+    world->level->StartPlay();
+    engine::Log::SetSink(nullptr);
   }
 };
 
@@ -127,7 +76,8 @@ void BM_EightTreesPerFrame(benchmark::State& state) {
   const bool busy = state.range(0) == 1;
   engine::LogCapture quiet;  // the attacks' report where the ways are not built in yet
   GridLevel grid(8, sides, 8, busy ? 0.0f : 1.0f, busy ? 0.0f : 2.0f);
-  grid.world.Start();
+  if (!grid.Ready()) return state.SkipWithError("the level was not built");
+  grid.Start();
   std::vector<engine::BehaviorTree*> trees;
   for (auto* ai : grid.ais) trees.push_back(ai->behaviorTree.Get());
   for (auto _ : state)
@@ -153,7 +103,8 @@ void BM_FindAttackTarget100(benchmark::State& state) {
     }
   }
   GridLevel grid(10, sides, 1, 0, 0, levels);
-  grid.world.Start();
+  if (!grid.Ready()) return state.SkipWithError("the level was not built");
+  grid.Start();
   engine::BehaviorTree* tree = grid.ais[0]->behaviorTree.Get();
   engine::TaskRegistry tasks;
   engine::VariableTypeRegistry types;
@@ -192,8 +143,9 @@ namespace {
 void BM_IsBlock(benchmark::State& state) {
   std::vector<int> sides(100, -1);
   GridLevel grid(10, sides, 0, 0, 0);
-  grid.world.Start();
-  const auto& buildings = grid.world.level->buildings();
+  if (!grid.Ready()) return state.SkipWithError("the level was not built");
+  grid.Start();
+  const auto& buildings = grid.world->level->buildings();
   const game::Building& from = *buildings[0].Get();
   const game::Building& to = *buildings[state.range(0) == 1 ? 99 : 1].Get();
   int blocked = 0;
