@@ -14,21 +14,18 @@ using Node = BehaviorTreeAsset::Node;
 using NodeKind = BehaviorTreeAsset::NodeKind;
 using VariableDecl = BehaviorTreeAsset::VariableDecl;
 
+class Reader;
+// How a built-in node reads its members beside "type", once they are known to be allowed.
+using BodyReader = void (Reader::*)(const Json& j, Node& node, size_t depth);
+
 struct BuiltIn {
   std::string_view name;
   NodeKind kind;
-};
-constexpr BuiltIn kBuiltIns[] = {
-    {"Sequence", NodeKind::Sequence},         {"Selector", NodeKind::Selector}, {"Parallel", NodeKind::Parallel},
-    {"Repeat", NodeKind::Repeat},             {"Invert", NodeKind::Invert},     {"UntilFailure", NodeKind::UntilFailure},
-    {"Succeeder", NodeKind::Succeeder},       {"Wait", NodeKind::Wait},         {"RandomWait", NodeKind::RandomWait},
+  std::initializer_list<std::string_view> members;  // "type" and the node's own
+  BodyReader read;
 };
 
-const BuiltIn* FindBuiltIn(std::string_view name) {
-  for (const auto& b : kBuiltIns)
-    if (b.name == name) return &b;
-  return nullptr;
-}
+const BuiltIn* FindBuiltIn(std::string_view name);
 
 // Reads one asset's JSON; every fault is logged through ctx, reading goes on to find the others.
 class Reader {
@@ -121,47 +118,36 @@ class Reader {
     const std::string type = typeJson->get<std::string>();
     const BuiltIn* builtIn = FindBuiltIn(type);
     if (!builtIn) {
-      node.kind = NodeKind::Task;
-      node.task = tasks.Find(type);
-      if (!node.task) {
-        auto scope = ctx.Push("type");
-        ctx.Error("unknown node type \"" + type + "\"");
-        return;
-      }
-      node.task->Reader().Decode(j, ctx, node.fields);
+      ReadTask(j, type, node);
       return;
     }
     node.kind = builtIn->kind;
-    switch (node.kind) {
-      case NodeKind::Sequence:
-      case NodeKind::Selector:
-      case NodeKind::Parallel:
-        Members(j, {"type", "children"});
-        if (const Json* children = Require(j, "children")) ReadChildren(*children, node, depth);
-        break;
-      case NodeKind::Repeat:
-        Members(j, {"type", "child", "count", "forever"});
-        ReadRepeat(j, node);
-        ReadChild(j, node, depth);
-        break;
-      case NodeKind::Invert:
-      case NodeKind::UntilFailure:
-      case NodeKind::Succeeder:
-        Members(j, {"type", "child"});
-        ReadChild(j, node, depth);
-        break;
-      case NodeKind::Wait:
-        Members(j, {"type", "seconds"});
-        ReadSeconds(j, "seconds", node.seconds);
-        break;
-      case NodeKind::RandomWait:
-        Members(j, {"type", "min", "max"});
-        ReadSeconds(j, "min", node.seconds);
-        ReadSeconds(j, "max", node.maxSeconds);
-        break;
-      case NodeKind::Task:
-        break;
-    }
+    Members(j, builtIn->members);
+    (this->*builtIn->read)(j, node, depth);
+  }
+
+  void ReadComposite(const Json& j, Node& node, size_t depth) {
+    if (const Json* children = Require(j, "children")) ReadChildren(*children, node, depth);
+  }
+
+  void ReadRepeatNode(const Json& j, Node& node, size_t depth) {
+    ReadRepeat(j, node);
+    ReadChild(j, node, depth);
+  }
+
+  void ReadChild(const Json& j, Node& node, size_t depth) {
+    const Json* child = Require(j, "child");
+    if (!child) return;
+    auto scope = ctx.Push("child");
+    node.children.resize(1);
+    ReadNode(*child, node.children[0], depth + 1);
+  }
+
+  void ReadWait(const Json& j, Node& node, size_t) { ReadSeconds(j, "seconds", node.seconds); }
+
+  void ReadRandomWait(const Json& j, Node& node, size_t) {
+    ReadSeconds(j, "min", node.seconds);
+    ReadSeconds(j, "max", node.maxSeconds);
   }
 
  private:
@@ -178,12 +164,15 @@ class Reader {
     }
   }
 
-  void ReadChild(const Json& j, Node& node, size_t depth) {
-    const Json* child = Require(j, "child");
-    if (!child) return;
-    auto scope = ctx.Push("child");
-    node.children.resize(1);
-    ReadNode(*child, node.children[0], depth + 1);
+  void ReadTask(const Json& j, const std::string& type, Node& node) {
+    node.kind = NodeKind::Task;
+    node.task = tasks.Find(type);
+    if (!node.task) {
+      auto scope = ctx.Push("type");
+      ctx.Error("unknown node type \"" + type + "\"");
+      return;
+    }
+    node.task->Reader().Decode(j, ctx, node.fields);
   }
 
   void ReadRepeat(const Json& j, Node& node) {
@@ -237,6 +226,24 @@ class Reader {
   const VariableTypeRegistry& types;
   std::vector<VariableDecl>& variables;
 };
+
+const BuiltIn kBuiltIns[] = {
+    {"Sequence", NodeKind::Sequence, {"type", "children"}, &Reader::ReadComposite},
+    {"Selector", NodeKind::Selector, {"type", "children"}, &Reader::ReadComposite},
+    {"Parallel", NodeKind::Parallel, {"type", "children"}, &Reader::ReadComposite},
+    {"Repeat", NodeKind::Repeat, {"type", "child", "count", "forever"}, &Reader::ReadRepeatNode},
+    {"Invert", NodeKind::Invert, {"type", "child"}, &Reader::ReadChild},
+    {"UntilFailure", NodeKind::UntilFailure, {"type", "child"}, &Reader::ReadChild},
+    {"Succeeder", NodeKind::Succeeder, {"type", "child"}, &Reader::ReadChild},
+    {"Wait", NodeKind::Wait, {"type", "seconds"}, &Reader::ReadWait},
+    {"RandomWait", NodeKind::RandomWait, {"type", "min", "max"}, &Reader::ReadRandomWait},
+};
+
+const BuiltIn* FindBuiltIn(std::string_view name) {
+  for (const auto& b : kBuiltIns)
+    if (b.name == name) return &b;
+  return nullptr;
+}
 
 }  // namespace
 
