@@ -66,6 +66,18 @@ World::World(WorldOptions options) : headless({.dataDir = std::nullopt}) {
   }
 }
 
+World::World(const WorldBuilder& builder) : World(builder.options) {
+  built = Ready() && !builder.refused;
+  if (!built) return;
+  for (const WorldBuilder::SideSpec& side : builder.sides)
+    if (!AddSide(side.driver, *side.data)) {
+      built = false;
+      return;
+    }
+  level->Init();
+  for (const auto& [from, to] : builder.ways) LayWay(*BuildingOf(from), *BuildingOf(to));
+}
+
 engine::PhysicsWorld& World::Physics() { return *Scene().GetSystem<engine::PhysicsWorld>(); }
 
 game::PlayerController* World::PlaceSide(Driver driver, const game::CharacterData& data) {
@@ -167,14 +179,9 @@ bool WorldBuilder::Room(size_t more) {
 }
 
 std::unique_ptr<World> WorldBuilder::Build() const {
-  if (refused) return nullptr;
-  auto world = std::make_unique<World>(options);
-  if (!world->Ready()) return nullptr;
-  for (const SideSpec& side : sides)
-    if (!world->AddSide(side.driver, *side.data)) return nullptr;
-  world->level->Init();
-  for (const auto& [from, to] : ways) world->LayWay(*world->BuildingOf(from), *world->BuildingOf(to));
-  return world;
+  if (refused) return nullptr;  // reported where it was given
+  auto world = std::make_unique<World>(*this);
+  return world->Ready() ? std::move(world) : nullptr;
 }
 
 }  // namespace harness

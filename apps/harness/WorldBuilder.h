@@ -53,12 +53,19 @@ struct WorldOptions {
 
 // The shipped start scene booted headless with its services, an empty level under the level root and
 // the sides the caller places: the level the tests and benchmarks play on.
+class WorldBuilder;
+
 class World {
  public:
+  // An empty level.
   explicit World(WorldOptions options = {});
+  // The level the builder describes: its sides placed in order, collected by the match state, its
+  // ways laid.
+  explicit World(const WorldBuilder& builder);
 
-  // True when the start scene and its services came up (the fault is logged otherwise).
-  bool Ready() const { return levelSys != nullptr; }
+  // True when the start scene and its services came up and the description was built (the fault is
+  // logged otherwise).
+  bool Ready() const { return levelSys != nullptr && built; }
 
   engine::Scene& Scene() { return headless.Scene(); }
   game::GameContext& Game() { return headless.Game(); }
@@ -94,6 +101,7 @@ class World {
 
   HeadlessGame headless;
   std::vector<Placed> sides;
+  bool built = true;
 };
 
 // Describes sides, their houses and towers and the ways between them, then builds the world: the
@@ -110,6 +118,11 @@ class WorldBuilder {
   // A side with the description's "PT", "PC", waits (when it is a computer player's game::AIData)
   // and any buildings already in it.
   SideId AddSide(Driver driver, const game::CharacterData& data);
+  // The same, for a description written in one expression; the sides count from 0 in order.
+  WorldBuilder& With(Driver driver, const game::CharacterData& data) {
+    AddSide(driver, data);
+    return *this;
+  }
   BuildingId AddHouse(SideId side, const game::HouseData& house);
   BuildingId AddTower(SideId side, const game::TowerData& tower);
   void AddWay(BuildingId from, BuildingId to);
@@ -118,6 +131,8 @@ class WorldBuilder {
   std::unique_ptr<World> Build() const;
 
  private:
+  friend class World;
+
   struct SideSpec {
     Driver driver;
     std::shared_ptr<game::CharacterData> data;  // a game::AIData when the caller gave one

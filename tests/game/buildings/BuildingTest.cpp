@@ -11,26 +11,36 @@
 #include "game/ui/HouseUI.h"
 #include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"
-#include "tests/game/buildings/GameWorld.h"
+#include "apps/harness/WorldBuilder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 
 namespace {
 
-using gametest::MakeHouse;
-using gametest::MakeTower;
-using gametest::Side;
 
 // One house of the given data owned by a fresh neutral-coloured AI side; the second side is the human.
 struct Duel {
-  gametest::GameWorld w;
+  harness::World w;
   game::PlayerController* human = nullptr;
   game::PlayerController* ai = nullptr;
 
-  Duel(std::vector<game::HouseData> aiHouses, std::vector<game::HouseData> humanHouses = {MakeHouse({0, 0, -6}, 10, 30)},
-       std::vector<game::TowerData> aiTowers = {}) {
-    human = w.AddController(game::PathDefine::Player, Side(0, 0, std::move(humanHouses)));
-    ai = w.AddController(game::PathDefine::Neutral, Side(1, 2, std::move(aiHouses), std::move(aiTowers)));
-    w.level->Init();
-  }
+  Duel(std::vector<game::HouseData> aiHouses, std::vector<game::HouseData> humanHouses = {harness::House({0, 0, -6}, 10, 30)},
+       std::vector<game::TowerData> aiTowers = {})
+      : w(harness::WorldBuilder()
+              .With(harness::Driver::Human, harness::Side(0, 0, std::move(humanHouses)))
+              .With(harness::Driver::Idle, harness::Side(1, 2, std::move(aiHouses), std::move(aiTowers)))),
+        human(w.SideOf({0})),
+        ai(w.SideOf({1})) {}
   game::Building& AiBuilding(size_t i = 0) { return *ai->OwnBuildings().at(i).Get(); }
   bool Sounded(const std::string& type) {
     return w.Game().AudioSvc->IntervalDict().count(type) != 0;
@@ -50,7 +60,7 @@ TEST(BuildingStage, FollowsLevelAndMaximum) {
       {5, 5, 3, true, "Max"},
   };
   for (const StageCase& c : cases) {
-    Duel d({MakeHouse({0, 0, 6}, c.level, c.maxLevel)});
+    Duel d({harness::House({0, 0, 6}, c.level, c.maxLevel)});
     game::Building& b = d.AiBuilding();
     SCOPED_TRACE(testing::Message() << "level " << c.level << " max " << c.maxLevel);
     EXPECT_EQ(b.GetStage(), c.stage);
@@ -64,7 +74,7 @@ TEST(BuildingStage, FollowsLevelAndMaximum) {
 }
 
 TEST(BuildingStage, RisingPlaysTheEffectAndSoundFallingDoesNot) {
-  Duel d({MakeHouse({0, 0, 6}, 9, 50), MakeHouse({4, 0, 6}, 29, 50)});
+  Duel d({harness::House({0, 0, 6}, 9, 50), harness::House({4, 0, 6}, 29, 50)});
   game::Building& nine = d.AiBuilding(0);
   nine.AddLevel();
   EXPECT_EQ(nine.GetStage(), 2);
@@ -89,7 +99,7 @@ TEST(BuildingStage, RisingPlaysTheEffectAndSoundFallingDoesNot) {
 }
 
 TEST(BuildingStage, SmallMaximumJumpsToThreeAndBack) {
-  Duel d({MakeHouse({0, 0, 6}, 4, 5)});
+  Duel d({harness::House({0, 0, 6}, 4, 5)});
   game::Building& b = d.AiBuilding();
   b.AddLevel();
   EXPECT_EQ(b.Level(), 5);
@@ -106,7 +116,7 @@ TEST(BuildingStage, SmallMaximumJumpsToThreeAndBack) {
 }
 
 TEST(BuildingDamage, HitsLowerToZeroAndKeepTheOwner) {
-  Duel d({MakeHouse({0, 0, 6}, 3, 30)});
+  Duel d({harness::House({0, 0, 6}, 3, 30)});
   game::Building& b = d.AiBuilding();
   b.Damage(5, d.human);
   EXPECT_EQ(b.Level(), 0);
@@ -126,7 +136,7 @@ TEST(BuildingDamage, HitsLowerToZeroAndKeepTheOwner) {
 }
 
 TEST(BuildingDamage, CaptureRepaintsMovesAndEndsTheMatch) {
-  Duel d({MakeHouse({0, 0, 6}, 0, 30)});
+  Duel d({harness::House({0, 0, 6}, 0, 30)});
   auto& b = static_cast<game::House&>(d.AiBuilding());
   d.w.Scene().RunFrame(1.0f / 60);  // the house's subscriptions and colliders are live
   auto* other = d.w.Scene().CreateObject("Other", d.w.levelTF);
@@ -155,7 +165,7 @@ TEST(BuildingDamage, CaptureRepaintsMovesAndEndsTheMatch) {
 }
 
 TEST(BuildingDamage, LosingTheLastBuildingEndsTheMatch) {
-  Duel d({MakeHouse({0, 0, 6}, 10, 30)}, {MakeHouse({0, 0, -6}, 0, 30)});
+  Duel d({harness::House({0, 0, 6}, 10, 30)}, {harness::House({0, 0, -6}, 0, 30)});
   game::Building& mine = *d.human->OwnBuildings()[0].Get();
   mine.Damage(1, d.ai);
   EXPECT_EQ(mine.Owner(), d.ai);
@@ -164,8 +174,8 @@ TEST(BuildingDamage, LosingTheLastBuildingEndsTheMatch) {
 }
 
 TEST(BuildingWays, MapRefusesDuplicatesAndKeepsWaysWhenTheLimitFalls) {
-  Duel d({MakeHouse({0, 0, 6}, 30, 50), MakeHouse({3, 0, 6}, 1, 50), MakeHouse({-3, 0, 6}, 1, 50)},
-         {MakeHouse({0, 0, -6}, 1, 30)}, {MakeTower({6, 0, 6}, 5, 20)});
+  Duel d({harness::House({0, 0, 6}, 30, 50), harness::House({3, 0, 6}, 1, 50), harness::House({-3, 0, 6}, 1, 50)},
+         {harness::House({0, 0, -6}, 1, 30)}, {harness::Tower({6, 0, 6}, 5, 20)});
   game::Building& b = d.AiBuilding(0);
   game::Building& k1 = d.AiBuilding(1);
   game::Building& k2 = d.AiBuilding(2);
@@ -216,11 +226,11 @@ TEST(BuildingWays, MapRefusesDuplicatesAndKeepsWaysWhenTheLimitFalls) {
 // A way laid or removed refreshes the label's used-way dots and nothing else: a full building with
 // ways coming and going keeps its caption at rest, while a hit still pops it.
 TEST(BuildingWays, LayingOrRemovingAWayTouchesOnlyTheUsedDotsOfTheLabel) {
-  Duel d({MakeHouse({0, 0, 6}, 30, 30), MakeHouse({3, 0, 6}, 1, 50)});
+  Duel d({harness::House({0, 0, 6}, 30, 30), harness::House({3, 0, 6}, 1, 50)});
   game::Building& full = d.AiBuilding(0);
   game::Building& other = d.AiBuilding(1);
   d.w.level->StartPlay();
-  d.w.booted.Frames(40);  // the start's pop is over
+  d.w.Headless().Frames(40);  // the start's pop is over
   game::HouseUI* label = d.w.Game().WindMgr->GetWind<game::DynamicWind>()->LabelOf(full);
   ASSERT_TRUE(label);
   engine::Transform& caption = label->txtLevel->GetTransform();
@@ -230,8 +240,7 @@ TEST(BuildingWays, LayingOrRemovingAWayTouchesOnlyTheUsedDotsOfTheLabel) {
   const auto lastDotAlpha = [&] {
     return label->WayDots->Children().back()->GetSceneObject().GetComponent<engine::Image>()->GetColor().w;
   };
-  auto* way = d.w.Scene().CreateObject("Way", d.w.levelTF)->AddComponent<game::WayStandard>();
-  full.AddWay(other, *way);
+  d.w.LayWay(full, other);
   EXPECT_FLOAT_EQ(lastDotAlpha(), game::HouseUI::kUsedDotAlpha);
   EXPECT_EQ(tweens->CountOf(caption), 0) << "laying a way popped the caption";
   full.RemoveWay(other);
@@ -243,13 +252,13 @@ TEST(BuildingWays, LayingOrRemovingAWayTouchesOnlyTheUsedDotsOfTheLabel) {
 }
 
 TEST(BuildingWays, NoWayTemplateNoNewWay) {
-  Duel d({MakeHouse({0, 0, 6}, 10, 30)});
+  Duel d({harness::House({0, 0, 6}, 10, 30)});
   // The shipped records all name a way template: a side built from a copy without one.
   const auto shipped = d.w.levelSys->BuildingSetting;
   auto settings = std::make_shared<game::BuildingSettings>(*shipped);
   for (auto& c : settings->buildingConfigs) c.wayTemplate = nullptr;
   d.w.levelSys->BuildingSetting = settings;
-  auto* side = d.w.AddController(game::PathDefine::Neutral, Side(1, 3, {MakeHouse({4, 0, 6}, 10, 30)}));
+  auto* side = d.w.AddSide(harness::Driver::Idle, harness::Side(1, 3, {harness::House({4, 0, 6}, 10, 30)}));
   ASSERT_TRUE(side);
   game::Building& b = *side->OwnBuildings().at(0).Get();
   engine::LogCapture log;
@@ -263,7 +272,7 @@ TEST(BuildingWays, NoWayTemplateNoNewWay) {
 // Two houses on the z axis, 12 apart; what stands between them decides.
 class IsBlockTest : public testing::Test {
  protected:
-  Duel d{{MakeHouse({0, 0, 6}, 10, 30)}};
+  Duel d{{harness::House({0, 0, 6}, 10, 30)}};
   game::Building& A() { return *d.human->OwnBuildings()[0].Get(); }
   game::Building& B() { return d.AiBuilding(); }
   void Settle() {
@@ -291,7 +300,7 @@ TEST_F(IsBlockTest, OnlyTheTwoBuildingsOnTheLine) {
 }
 
 TEST_F(IsBlockTest, ThirdBuildingOnTheLine) {
-  d.w.AddController(game::PathDefine::Neutral, Side(2, 4, {MakeHouse({0, 0, 0}, 1, 30)}));
+  d.w.AddSide(harness::Driver::Idle, harness::Side(2, 4, {harness::House({0, 0, 0}, 1, 30)}));
   Settle();
   EXPECT_TRUE(A().IsBlock(B()));
 }
@@ -313,25 +322,25 @@ TEST_F(IsBlockTest, ObstacleBesideTheLine) {
 }
 
 TEST(HouseInit, RefusesAnotherKindOfRecord) {
-  gametest::GameWorld w;
+  harness::World w;
   auto houseTpl = w.Game().ResSvc->LoadTemplate(game::PathDefine::House, true);
   auto towerTpl = w.Game().ResSvc->LoadTemplate(game::PathDefine::Tower, true);
   ASSERT_TRUE(houseTpl && towerTpl);
   auto* house = houseTpl->Instantiate(w.Scene())->GetComponent<game::House>();
   auto* tower = towerTpl->Instantiate(w.Scene())->GetComponent<game::Tower>();
   engine::LogCapture log;
-  house->Init(MakeTower({0, 0, 0}, 5, 20), game::BuildingsType::House);
+  house->Init(harness::Tower({0, 0, 0}, 5, 20), game::BuildingsType::House);
   EXPECT_TRUE(log.Contains("请传入正确的HouseData"));
   EXPECT_EQ(house->GetStage(), 0);
   EXPECT_EQ(house->GetBuildingConfig(), nullptr);
-  tower->Init(MakeHouse({0, 0, 0}, 5, 20), game::BuildingsType::Tower);
+  tower->Init(harness::House({0, 0, 0}, 5, 20), game::BuildingsType::Tower);
   EXPECT_TRUE(log.Contains("请传入正确的TowerData"));
   EXPECT_EQ(tower->GetStage(), 0);
   EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST(HouseLooks, StageMeshAndOwnerMaterials) {
-  Duel d({MakeHouse({0, 0, 6}, 15, 50, 1)});
+  Duel d({harness::House({0, 0, 6}, 15, 50, 1)});
   auto& house = static_cast<game::House&>(d.AiBuilding());
   const auto& arts = house.GetBuildingConfig()->arts;
   EXPECT_EQ(house.ArtMeshRenderer()->GetMesh(), d.w.Game().ResSvc->LoadMesh(arts[1], true));
@@ -348,7 +357,7 @@ TEST(HouseLooks, StageMeshAndOwnerMaterials) {
 }
 
 TEST(HouseLooks, AttackHouseShowsItsStageParts) {
-  Duel d({MakeHouse({0, 0, 6}, 12, 50, 2)});
+  Duel d({harness::House({0, 0, 6}, 12, 50, 2)});
   auto* house = dynamic_cast<game::AttackHouse*>(&d.AiBuilding());
   ASSERT_TRUE(house);
   ASSERT_EQ(house->Pips.size(), 3u);
@@ -381,7 +390,7 @@ TEST(TowerLooks, RadiusWaysAndMaterial) {
     float scale;
   };
   for (const Case c : {Case{5, 1, 2.0f}, Case{15, 2, 3.26f}, Case{35, 3, 4.52f}}) {
-    Duel d({}, {MakeHouse({0, 0, -6}, 10, 30)}, {MakeTower({0, 0, 6}, c.level, 50)});
+    Duel d({}, {harness::House({0, 0, -6}, 10, 30)}, {harness::Tower({0, 0, 6}, c.level, 50)});
     auto* tower = dynamic_cast<game::Tower*>(&d.AiBuilding());
     ASSERT_TRUE(tower);
     EXPECT_EQ(tower->GetStage(), c.stage);
@@ -399,7 +408,7 @@ TEST(TowerLooks, RadiusWaysAndMaterial) {
 }
 
 TEST(BuildingStart, HumanBuildingsShowTheStartEffect) {
-  Duel d({MakeHouse({0, 0, 6}, 10, 30)});
+  Duel d({harness::House({0, 0, 6}, 10, 30)});
   game::Building& mine = *d.human->OwnBuildings()[0].Get();
   game::Building& theirs = d.AiBuilding();
   EXPECT_FALSE(mine.OnGameStartEffect()->ActiveSelf());

@@ -9,39 +9,49 @@
 #include "game/level/LevelLimits.h"
 #include "game/ways/DefaultWarrior.h"
 #include "game/ways/WayStandard.h"
-#include "tests/game/buildings/GameWorld.h"
+#include "apps/harness/WorldBuilder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 
 namespace {
 
-using gametest::MakeHouse;
-using gametest::Side;
 
 // A computer house at the origin and human houses to aim ways at; the match is collected and started.
 struct Production {
-  gametest::GameWorld w;
+  harness::World w;
   game::PlayerController* human = nullptr;
   game::PlayerController* ai = nullptr;
 
-  explicit Production(game::HouseData aiHouse, int aiType = 1) {
-    human = w.AddController(game::PathDefine::Player,
-                            Side(0, 0, {MakeHouse({-6, 0, 8}, 5, 30), MakeHouse({0, 0, 8}, 5, 30), MakeHouse({6, 0, 8}, 5, 30)}));
-    ai = w.AddController(game::PathDefine::Neutral, Side(aiType, 2, {aiHouse}));
-    w.level->Init();
+  explicit Production(game::HouseData aiHouse, int aiType = 1)
+      : w(harness::WorldBuilder()
+              .With(harness::Driver::Human, harness::Side(0, 0,
+                                                          {harness::House({-6, 0, 8}, 5, 30), harness::House({0, 0, 8}, 5, 30),
+                                                           harness::House({6, 0, 8}, 5, 30)}))
+              .With(harness::Driver::Idle, harness::Side(aiType, 2, {aiHouse}))),
+        human(w.SideOf({0})),
+        ai(w.SideOf({1})) {
     w.level->StartPlay();
   }
   game::House& House() { return static_cast<game::House&>(*ai->OwnBuildings().at(0).Get()); }
   game::Building& Target(size_t i) { return *human->OwnBuildings().at(i).Get(); }
   void AddWays(size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      auto* way = w.Scene().CreateObject("Way", w.levelTF)->AddComponent<game::WayStandard>();
-      House().AddWay(Target(i), *way);
-    }
+    for (size_t i = 0; i < n; ++i) w.LayWay(House(), Target(i));
   }
   size_t Warriors() { return w.Scene().FindComponents<game::DefaultWarrior>().size(); }
 };
 
 game::HouseData Data(float ws, float cwc, int level, int maxLevel = 50) {
-  game::HouseData h = MakeHouse({0, 0, 0}, level, maxLevel);
+  game::HouseData h = harness::House({0, 0, 0}, level, maxLevel);
   h.WS = ws;
   h.CWC = cwc;
   return h;
@@ -142,24 +152,22 @@ TEST(HouseProduction, AWaveWaitsWhileTheScenesWarriorBudgetsLackRoomForIt) {
 // budget, reaches it, and the budget counts exactly the warriors there are as they come and die.
 TEST(HouseProduction, ManyFastHousesFillTheWarriorBudgetAndNeverPassIt) {
   using game::SceneBudgets;
-  gametest::GameWorld w;
   std::vector<game::HouseData> targets, fast;
-  for (int i = 0; i < 3; ++i) targets.push_back(MakeHouse({-6.0f + 6 * i, 0, 8}, 9999, 9999));
+  for (int i = 0; i < 3; ++i) targets.push_back(harness::House({-6.0f + 6 * i, 0, 8}, 9999, 9999));
   for (int i = 0; i < 40; ++i) {
-    game::HouseData h = MakeHouse({-10.0f + (i % 10) * 2.2f, 0, -2.0f - 2.2f * (i / 10)}, 9999, 9999);
+    game::HouseData h = harness::House({-10.0f + (i % 10) * 2.2f, 0, -2.0f - 2.2f * (i / 10)}, 9999, 9999);
     h.WS = game::LevelLimits::kMaxProductionSpeed;
     h.CWC = 0.2f;
     fast.push_back(h);
   }
-  auto* human = w.AddController(game::PathDefine::Player, Side(0, 0, targets));
-  auto* ai = w.AddController(game::PathDefine::Neutral, Side(1, 2, fast));
-  w.level->Init();
+  harness::World w(harness::WorldBuilder()
+                       .With(harness::Driver::Human, harness::Side(0, 0, targets))
+                       .With(harness::Driver::Idle, harness::Side(1, 2, fast)));
+  auto* human = w.SideOf({0});
+  auto* ai = w.SideOf({1});
   w.level->StartPlay();
   for (const auto& house : ai->OwnBuildings())
-    for (const auto& target : human->OwnBuildings()) {
-      auto* way = w.Scene().CreateObject("Way", w.levelTF)->AddComponent<game::WayStandard>();
-      house->AddWay(*target.Get(), *way);
-    }
+    for (const auto& target : human->OwnBuildings()) w.LayWay(*house.Get(), *target.Get());
   size_t most = 0;
   for (int frame = 0; frame < 60 * 2; ++frame) {
     w.Scene().RunFrame(1.0f / 60);
@@ -217,17 +225,16 @@ TEST(HouseGrowth, WaysStopGrowthAndRestartItFromZero) {
 
 TEST(HouseProduction, MissingWarriorConfigurationIsLoggedOnceAndMakesNothing) {
   engine::LogCapture log;
-  Production p(MakeHouse({0, 0, 0}, 5, 50, 3));
+  Production p(harness::House({0, 0, 0}, 5, 50, 3));
   // A second computer side whose house finds no warrior parameters for its type.
   auto settings = std::make_shared<game::WarriorSettings>(*p.w.levelSys->WarriorSettings);
   settings->warriorParamsConfig.clear();
   p.w.levelSys->WarriorSettings = settings;
-  auto* controller = p.w.AddController(game::PathDefine::Neutral, Side(1, 1, {MakeHouse({0, 0, -8}, 5, 50, 1)}));
+  auto* controller = p.w.AddSide(harness::Driver::Idle, harness::Side(1, 1, {harness::House({0, 0, -8}, 5, 50, 1)}));
   ASSERT_TRUE(controller);
   auto& bad = static_cast<game::House&>(*controller->OwnBuildings().at(0).Get());
   bad.StartPlay();
-  auto* way = p.w.Scene().CreateObject("Way", p.w.levelTF)->AddComponent<game::WayStandard>();
-  bad.AddWay(p.Target(0), *way);
+  p.w.LayWay(bad, p.Target(0));
   const size_t before = log.Lines().size();
   for (int i = 0; i < 60 * 3; ++i) p.w.Scene().RunFrame(1.0f / 60);
   EXPECT_EQ(p.Warriors(), 0u);

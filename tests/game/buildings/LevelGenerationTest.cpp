@@ -7,7 +7,19 @@
 #include "game/level/LevelReader.h"
 #include "game/level/Obstacle.h"
 #include "game/players/AIPlayerController.h"
-#include "tests/game/buildings/GameWorld.h"
+#include "apps/harness/WorldBuilder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 
 namespace {
 
@@ -52,7 +64,7 @@ void ExpectSide(ChildWalk& walk, game::PlayerController* controller, const game:
 }
 
 TEST(LevelGeneration, ShippedLevelLaysOutEverySideInOrder) {
-  gametest::GameWorld w;
+  harness::World w;
   engine::LogCapture log;
   const int levelNum = 10;  // every kind of element: towers, three computer players, neutral, obstacles
   auto data = game::LoadLevelData(w.App().GetStore(), w.levelSys->LevelSetting->levelConfigs[levelNum - 1].LevelCfg);
@@ -108,7 +120,7 @@ TEST(LevelGeneration, ShippedLevelLaysOutEverySideInOrder) {
 }
 
 TEST(LevelGeneration, EveryShippedLevelGeneratesWithoutErrors) {
-  gametest::GameWorld w;
+  harness::World w;
   const size_t count = w.levelSys->LevelSetting->levelConfigs.size();
   for (size_t n = 1; n <= count; ++n) {
     engine::LogCapture log;

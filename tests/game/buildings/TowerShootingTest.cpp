@@ -9,26 +9,37 @@
 #include "game/buildings/Tower.h"
 #include "game/level/LevelLimits.h"
 #include "game/ways/DefaultWarrior.h"
-#include "tests/game/buildings/GameWorld.h"
+#include "apps/harness/WorldBuilder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 
 namespace {
 
-using gametest::MakeHouse;
-using gametest::MakeTower;
-using gametest::Side;
 
 // A computer tower at the origin (plus computer houses), human houses far away unless given; play started.
 struct Range {
-  gametest::GameWorld w;
+  harness::World w;
   game::PlayerController* human = nullptr;
   game::PlayerController* ai = nullptr;
   game::WarriorParamsConfig params;
 
-  explicit Range(game::TowerData tower, std::vector<game::HouseData> humanHouses = {MakeHouse({-20, 0, 20}, 5, 30)},
-                 std::vector<game::HouseData> aiHouses = {MakeHouse({20, 0, 20}, 5, 30)}) {
-    human = w.AddController(game::PathDefine::Player, Side(0, 0, std::move(humanHouses)));
-    ai = w.AddController(game::PathDefine::Neutral, Side(1, 2, std::move(aiHouses), {tower}));
-    w.level->Init();
+  explicit Range(game::TowerData tower, std::vector<game::HouseData> humanHouses = {harness::House({-20, 0, 20}, 5, 30)},
+                 std::vector<game::HouseData> aiHouses = {harness::House({20, 0, 20}, 5, 30)})
+      : w(harness::WorldBuilder()
+              .With(harness::Driver::Human, harness::Side(0, 0, std::move(humanHouses)))
+              .With(harness::Driver::Idle, harness::Side(1, 2, std::move(aiHouses), {tower}))),
+        human(w.SideOf({0})),
+        ai(w.SideOf({1})) {
     w.level->StartPlay();
     params = *w.levelSys->WarriorSettings->GetWarriorParamsConfig(game::WarriorType::Default);
     params.hitPoints = 1000000;
@@ -89,7 +100,7 @@ struct Range {
 };
 
 game::TowerData Data(int level, float ad, float sUpL, float ar = 2) {
-  game::TowerData t = MakeTower({0, 0, 0}, level, 50);
+  game::TowerData t = harness::Tower({0, 0, 0}, level, 50);
   t.AD = ad;
   t.SUpL = sUpL;
   t.AR = ar;
@@ -123,10 +134,10 @@ TEST(TowerShooting, ZeroIntervalFiresEveryFrameAndNothingBeforeStart) {
   EXPECT_GE(times.size(), 28u);
 
   // A tower that has not started holds its fire.
-  gametest::GameWorld idle;
-  idle.AddController(game::PathDefine::Player, Side(0, 0, {MakeHouse({-20, 0, 20}, 5, 30)}));
-  auto* side = idle.AddController(game::PathDefine::Neutral, Side(1, 2, {}, {Data(5, 0.5f, 0)}));
-  idle.level->Init();
+  harness::World idle(harness::WorldBuilder()
+                          .With(harness::Driver::Human, harness::Side(0, 0, {harness::House({-20, 0, 20}, 5, 30)}))
+                          .With(harness::Driver::Idle, harness::Side(1, 2, {}, {Data(5, 0.5f, 0)})));
+  auto* side = idle.SideOf({1});
   for (int i = 0; i < 30; ++i) idle.Scene().RunFrame(1.0f / 60);
   EXPECT_FALSE(static_cast<game::Tower*>(side->OwnBuildings()[0].Get())->IsStart());
   EXPECT_TRUE(idle.Scene().FindComponents<game::Bullet>().empty());
@@ -168,7 +179,7 @@ TEST(TowerShooting, FiringRadiusIsHeldAtTheBudget) {
 }
 
 TEST(TowerTargets, WarriorPreferredBuildingOnlyWhileNoWarrior) {
-  Range r(Data(5, 1.5f, 1, 7), {MakeHouse({0, 0, 5}, 5, 30)});
+  Range r(Data(5, 1.5f, 1, 7), {harness::House({0, 0, 5}, 5, 30)});
   game::House& enemyHouse = r.HumanHouse();
   r.ShotTimes(10);
   ASSERT_TRUE(r.Tower().TargetTF());
@@ -209,12 +220,14 @@ TEST(TowerTargets, DeadTargetDroppedWithoutAShotThenAnotherTaken) {
 
 TEST(TowerTargets, RadiusVolumesDoNotReportEachOther) {
   // Two towers of range 4, six apart: their radii overlap, yet each body lies outside the other's radius.
-  gametest::GameWorld w;
-  auto* human = w.AddController(game::PathDefine::Player, Side(0, 0, {MakeHouse({-20, 0, 20}, 5, 30)}, {Data(5, 1.5f, 1, 4)}));
   game::TowerData far = Data(5, 1.5f, 1, 4);
   far.P = {6, 0, 0};
-  auto* ai = w.AddController(game::PathDefine::Neutral, Side(1, 2, {MakeHouse({20, 0, 20}, 5, 30)}, {far}));
-  w.level->Init();
+  harness::World w(
+      harness::WorldBuilder()
+          .With(harness::Driver::Human, harness::Side(0, 0, {harness::House({-20, 0, 20}, 5, 30)}, {Data(5, 1.5f, 1, 4)}))
+          .With(harness::Driver::Idle, harness::Side(1, 2, {harness::House({20, 0, 20}, 5, 30)}, {far})));
+  auto* human = w.SideOf({0});
+  auto* ai = w.SideOf({1});
   w.level->StartPlay();
   for (int i = 0; i < 60 * 10; ++i) w.Scene().RunFrame(1.0f / 60);
   for (auto* side : {human, ai})
@@ -256,7 +269,7 @@ TEST(Bullet, AShotThatCannotArriveEndsWithinItsFlightTime) {
 }
 
 TEST(Bullet, HurtsEveryBuildingButItsTowerByOneLevelWithoutCapture) {
-  Range r(Data(5, 1.5f, 1), {MakeHouse({-20, 0, 20}, 5, 30)}, {MakeHouse({0, 0, 6}, 3, 30), MakeHouse({0, 0, 12}, 0, 30)});
+  Range r(Data(5, 1.5f, 1), {harness::House({-20, 0, 20}, 5, 30)}, {harness::House({0, 0, 6}, 3, 30), harness::House({0, 0, 12}, 0, 30)});
   game::House& own = r.AiHouse(0);
   game::House& empty = r.AiHouse(1);
   const int towerLevel = r.Tower().Level();
@@ -284,7 +297,7 @@ TEST(Bullet, HurtsEveryEnemyWarriorItPassesAndSparesFriends) {
 }
 
 TEST(Bullet, CapturedTowerBulletsSideWithTheNewOwner) {
-  Range r(Data(0, 1.5f, 1, 0.01f), {MakeHouse({-20, 0, 20}, 5, 30), MakeHouse({-20, 0, -20}, 5, 30)});
+  Range r(Data(0, 1.5f, 1, 0.01f), {harness::House({-20, 0, 20}, 5, 30), harness::House({-20, 0, -20}, 5, 30)});
   auto* human = r.Warrior(r.HumanHouse(), {0, 0, 4}, 150);
   auto* computer = r.Warrior(r.AiHouse(), {0, 0, 6}, 150);
   r.Shoot({0, 0.4f, 2}, {0, 0.4f, 9}, 4);

@@ -12,12 +12,22 @@
 #include "game/players/AIPlayerController.h"
 #include "game/players/SharedVariables.h"
 #include "game/ways/WayStandard.h"
-#include "tests/game/buildings/GameWorld.h"
+#include "apps/harness/WorldBuilder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 
 namespace {
 
-using gametest::MakeHouse;
-using gametest::Side;
 
 constexpr float kFrame = 1.0f / 60;
 
@@ -62,8 +72,8 @@ class AIWorld {
     return ai;
   }
   game::PlayerController* AddSide(int pt, int pc, std::vector<game::HouseData> houses) {
-    return w.AddController(pt == 0 ? game::PathDefine::Player : game::PathDefine::Neutral,
-                           Side(pt, pc, std::move(houses)));
+    return w.AddSide(pt == 0 ? harness::Driver::Human : harness::Driver::Idle,
+                           harness::Side(pt, pc, std::move(houses)));
   }
   engine::SceneObject* PlaceRock(engine::Vec3 at) {
     auto tpl = w.Game().ResSvc->LoadTemplate(game::PathDefine::Obstacle, true);
@@ -92,7 +102,7 @@ class AIWorld {
   engine::ComponentRegistry components;
   engine::TaskRegistry tasks;
   engine::VariableTypeRegistry types;
-  gametest::GameWorld w;
+  harness::World w;
 };
 
 game::Building* Var(const engine::BehaviorTree& tree, const char* name) {
@@ -125,9 +135,9 @@ struct Search {
 TEST(FindAttackTarget, WeakestReachableTargetThenFirstFitAttacker) {
   AIWorld world;
   // Attacker at level 30: stage 3, three way slots.
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 30, 50)}));
-  auto* other = world.AddSide(2, 4, {MakeHouse({-6, 0, 6}, 12, 30), MakeHouse({0, 0, 6}, 3, 30),
-                                     MakeHouse({6, 0, 6}, 7, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 30, 50)}));
+  auto* other = world.AddSide(2, 4, {harness::House({-6, 0, 6}, 12, 30), harness::House({0, 0, 6}, 3, 30),
+                                     harness::House({6, 0, 6}, 7, 30)});
   world.Collect();
   game::Building* attacker = ai->OwnBuildings()[0].Get();
   game::Building* twelve = other->OwnBuildings()[0].Get();
@@ -155,9 +165,9 @@ TEST(FindAttackTarget, WeakestReachableTargetThenFirstFitAttacker) {
 
 TEST(FindAttackTarget, BlockedWeakestGivesTheNextWeakest) {
   AIWorld world;
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 30, 50)}));
-  auto* other = world.AddSide(2, 4, {MakeHouse({-6, 0, 6}, 12, 30), MakeHouse({0, 0, 6}, 3, 30),
-                                     MakeHouse({6, 0, 6}, 7, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 30, 50)}));
+  auto* other = world.AddSide(2, 4, {harness::House({-6, 0, 6}, 12, 30), harness::House({0, 0, 6}, 3, 30),
+                                     harness::House({6, 0, 6}, 7, 30)});
   world.PlaceRock({0, 0, 3});  // on the line to the level-3 building only
   world.Collect();
   Search search(world, ai);
@@ -169,9 +179,9 @@ TEST(FindAttackTarget, BlockedWeakestGivesTheNextWeakest) {
 TEST(FindAttackTarget, AttackerSkipsFullBlockedAndAlreadyLaid) {
   AIWorld world;
   // Own buildings in ownership order: full (level 0, one slot, used), blocked, has a way, then free.
-  auto* ai = world.AddAI(AiSide({MakeHouse({-6, 0, 0}, 0, 30), MakeHouse({-2, 0, 0}, 20, 30),
-                                 MakeHouse({2, 0, 0}, 20, 30), MakeHouse({6, 0, 0}, 20, 30)}));
-  auto* human = world.AddSide(0, 0, {MakeHouse({0, 0, 8}, 5, 30), MakeHouse({-12, 0, -8}, 9, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({-6, 0, 0}, 0, 30), harness::House({-2, 0, 0}, 20, 30),
+                                 harness::House({2, 0, 0}, 20, 30), harness::House({6, 0, 0}, 20, 30)}));
+  auto* human = world.AddSide(0, 0, {harness::House({0, 0, 8}, 5, 30), harness::House({-12, 0, -8}, 9, 30)});
   world.PlaceRock({-1.6f, 0, 2});  // between the second own building and the target
   world.Collect();
   const auto& own = ai->OwnBuildings();
@@ -188,9 +198,9 @@ TEST(FindAttackTarget, AttackerSkipsFullBlockedAndAlreadyLaid) {
 
 TEST(FindAttackTarget, NeutralAtLevelZeroFirstAndNothingOwnedFails) {
   AIWorld world;
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 10, 30)}));
-  world.AddSide(0, 0, {MakeHouse({-5, 0, 6}, 1, 30)});
-  auto* neutral = world.AddSide(2, 4, {MakeHouse({5, 0, 6}, 0, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 10, 30)}));
+  world.AddSide(0, 0, {harness::House({-5, 0, 6}, 1, 30)});
+  auto* neutral = world.AddSide(2, 4, {harness::House({5, 0, 6}, 0, 30)});
   auto* empty = world.AddAI(AiSide({}));
   world.Collect();
   Search search(world, ai);
@@ -205,8 +215,8 @@ TEST(FindAttackTarget, NeutralAtLevelZeroFirstAndNothingOwnedFails) {
 
 TEST(FindAttackTarget, CaptureBetweenDecisionsChangesTheCandidates) {
   AIWorld world;
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 30, 50)}));
-  auto* other = world.AddSide(2, 4, {MakeHouse({-6, 0, 6}, 2, 30), MakeHouse({6, 0, 6}, 8, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 30, 50)}));
+  auto* other = world.AddSide(2, 4, {harness::House({-6, 0, 6}, 2, 30), harness::House({6, 0, 6}, 8, 30)});
   world.Collect();
   game::Building* two = other->OwnBuildings()[0].Get();
   Search search(world, ai);
@@ -222,8 +232,8 @@ TEST(FindAttackTarget, CaptureBetweenDecisionsChangesTheCandidates) {
 
 TEST(Attack, LaysTheWayOfTheChosenPair) {
   AIWorld world;
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 10, 30)}));
-  auto* human = world.AddSide(0, 0, {MakeHouse({0, 0, 8}, 5, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 10, 30)}));
+  auto* human = world.AddSide(0, 0, {harness::House({0, 0, 8}, 5, 30)});
   world.Collect();
   const std::string text = TreeText(R"({"type": "Sequence", "children": [{"type": "FindAttackTarget"}, {"type": "Attack"}]})");
   auto asset = engine::BehaviorTreeAsset::Parse(text, "test/Attack", world.tasks, world.types);
@@ -247,8 +257,8 @@ TEST(Attack, LaysTheWayOfTheChosenPair) {
 // contests it instead of laying a second way.
 void ContestInsteadOfNewWay() {
   AIWorld world;
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 10, 30)}));
-  auto* human = world.AddSide(0, 0, {MakeHouse({0, 0, 8}, 5, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 10, 30)}));
+  auto* human = world.AddSide(0, 0, {harness::House({0, 0, 8}, 5, 30)});
   world.Collect();
   game::Building* attacker = ai->OwnBuildings()[0].Get();
   game::Building* target = human->OwnBuildings()[0].Get();
@@ -298,8 +308,8 @@ std::vector<float> AttackTimes(AIWorld& world, game::AIPlayerController* ai, flo
 TEST(AIPlayerTree, IdleBeforeTheStartButton) {
   AIWorld world;
   engine::LogCapture log;
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 30, 50)}, 0.5f, 0.2f, 0.4f));
-  world.AddSide(0, 0, {MakeHouse({0, 0, 8}, 5, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 30, 50)}, 0.5f, 0.2f, 0.4f));
+  world.AddSide(0, 0, {harness::House({0, 0, 8}, 5, 30)});
   world.Collect();
   EXPECT_TRUE(AttackTimes(world, ai, 5).empty());
   EXPECT_EQ(WaysHeld(*world.w.level), 0u);
@@ -315,8 +325,8 @@ TEST(AIPlayerTree, FirstAttackAfterTheDelayThenSpacedByTheRandomWait) {
   engine::LogCapture log;
   const float ad = 2, minRD = 1, maxRD = 1.5f;
   // Two attackers of three slots each: enough for every attack below even when ways are laid.
-  auto* ai = world.AddAI(AiSide({MakeHouse({-3, 0, 0}, 30, 50), MakeHouse({3, 0, 0}, 30, 50)}, ad, minRD, maxRD));
-  world.AddSide(0, 0, {MakeHouse({-6, 0, 8}, 5, 30), MakeHouse({0, 0, 8}, 6, 30), MakeHouse({6, 0, 8}, 7, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({-3, 0, 0}, 30, 50), harness::House({3, 0, 0}, 30, 50)}, ad, minRD, maxRD));
+  world.AddSide(0, 0, {harness::House({-6, 0, 8}, 5, 30), harness::House({0, 0, 8}, 6, 30), harness::House({6, 0, 8}, 7, 30)});
   world.Collect();
   world.w.level->StartPlay();
   const std::vector<float> times = AttackTimes(world, ai, 8.5f);
@@ -339,8 +349,8 @@ TEST(AIPlayerTree, FirstAttackAfterTheDelayThenSpacedByTheRandomWait) {
 TEST(AIPlayerTree, FailedSearchWaitsAndTriesAgain) {
   AIWorld world;
   engine::LogCapture log;
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 0, 30)}, 0, 0.5f, 0.5f));
-  auto* human = world.AddSide(0, 0, {MakeHouse({0, 0, 8}, 5, 30), MakeHouse({8, 0, 8}, 5, 30)});
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 0, 30)}, 0, 0.5f, 0.5f));
+  auto* human = world.AddSide(0, 0, {harness::House({0, 0, 8}, 5, 30), harness::House({8, 0, 8}, 5, 30)});
   world.Collect();
   game::Building* own = ai->OwnBuildings()[0].Get();
   world.GiveWay(*own, *human->OwnBuildings()[1].Get());  // its only slot is used: every search fails
@@ -384,13 +394,13 @@ TEST(AIPlayerTree, UnusableTreeLeavesThatPlayerIdleAndTheMatchGoesOn) {
     SCOPED_TRACE(c.name);
     AIWorld world;
     engine::LogCapture log;
-    auto* bad = world.AddAI(AiSide({MakeHouse({-4, 0, 0}, 30, 50)}, 0, 0.2f, 0.2f), &c.text, "ResBehaviors/Bad");
+    auto* bad = world.AddAI(AiSide({harness::House({-4, 0, 0}, 30, 50)}, 0, 0.2f, 0.2f), &c.text, "ResBehaviors/Bad");
     ASSERT_EQ(log.Lines().size(), 1u);
     for (const std::string& fragment : c.expected) EXPECT_TRUE(log.Contains(fragment)) << fragment;
     EXPECT_TRUE(bad->IsIdle());
     // A sound computer player in the same match.
-    auto* good = world.AddAI(AiSide({MakeHouse({4, 0, 0}, 30, 50)}, 0, 0.2f, 0.2f));
-    world.AddSide(0, 0, {MakeHouse({0, 0, 8}, 5, 30)});
+    auto* good = world.AddAI(AiSide({harness::House({4, 0, 0}, 30, 50)}, 0, 0.2f, 0.2f));
+    world.AddSide(0, 0, {harness::House({0, 0, 8}, 5, 30)});
     world.Collect();
     world.w.level->StartPlay();
     EXPECT_FALSE(bad->behaviorTree->Enabled());
@@ -404,7 +414,7 @@ TEST(AIPlayerTree, UnusableTreeLeavesThatPlayerIdleAndTheMatchGoesOn) {
 
 TEST(SharedVariables, ConversionsMakeVariablesOfTheGameTypes) {
   AIWorld world;
-  auto* ai = world.AddAI(AiSide({MakeHouse({0, 0, 0}, 10, 30)}));
+  auto* ai = world.AddAI(AiSide({harness::House({0, 0, 0}, 10, 30)}));
   game::Building* b = ai->OwnBuildings()[0].Get();
   auto building = game::MakeSharedBuilding(world.types, b);
   auto player = game::MakeSharedPlayController(world.types, ai);

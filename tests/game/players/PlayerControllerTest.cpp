@@ -9,13 +9,22 @@
 #include "game/buildings/Tower.h"
 #include "game/players/AIPlayerController.h"
 #include "game/players/SharedVariables.h"
-#include "tests/game/buildings/GameWorld.h"
+#include "apps/harness/WorldBuilder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 
 namespace {
 
-using gametest::MakeHouse;
-using gametest::MakeTower;
-using gametest::Side;
 
 const game::PlayerMaterialsData* FirstOfColour(const game::PlayerMaterialSettings& s, game::PlayersColors c) {
   for (const auto& r : s.playerMaterials)
@@ -30,10 +39,10 @@ const game::BuildingConfig* FirstConfig(const game::BuildingSettings& s, game::B
 }
 
 TEST(PlayerController, ColourKindAndBuildingsFromTheDescription) {
-  gametest::GameWorld w;
-  game::CharacterData data = Side(0, 2, {MakeHouse({4, 7, -2}, 3, 30, 1), MakeHouse({1, 0, 1}, 12, 30, 2)},
-                                  {MakeTower({-3, 0, 4}, 5, 20), MakeTower({3, 0, 4}, 6, 20)});
-  auto* human = w.AddController<game::HumanPlayerController>(game::PathDefine::Player, data);
+  harness::World w;
+  game::CharacterData data = harness::Side(0, 2, {harness::House({4, 7, -2}, 3, 30, 1), harness::House({1, 0, 1}, 12, 30, 2)},
+                                  {harness::Tower({-3, 0, 4}, 5, 20), harness::Tower({3, 0, 4}, 6, 20)});
+  auto* human = w.AddSide<game::HumanPlayerController>(harness::Driver::Human, data);
   ASSERT_TRUE(human);
 
   EXPECT_EQ(human->PlayerMaterialsData(), FirstOfColour(*w.levelSys->PlayerMaterialSettings, game::PlayersColors::Red));
@@ -63,10 +72,10 @@ TEST(PlayerController, ColourKindAndBuildingsFromTheDescription) {
 }
 
 TEST(PlayerController, CaptureMovesTheBuildingToTheEndOfTheNewOwnersList) {
-  gametest::GameWorld w;
-  auto* human = w.AddController(game::PathDefine::Player, Side(0, 0, {MakeHouse({0, 0, -5}, 4, 30)}));
-  auto* ai = w.AddController(game::PathDefine::Neutral,
-                             Side(2, 4, {MakeHouse({-3, 0, 5}, 7, 30), MakeHouse({3, 0, 5}, 0, 30)}));
+  harness::World w;
+  auto* human = w.AddSide(harness::Driver::Human, harness::Side(0, 0, {harness::House({0, 0, -5}, 4, 30)}));
+  auto* ai = w.AddSide(harness::Driver::Idle,
+                             harness::Side(2, 4, {harness::House({-3, 0, 5}, 7, 30), harness::House({3, 0, 5}, 0, 30)}));
   ASSERT_TRUE(human && ai);
   game::Building* seven = ai->OwnBuildings()[0].Get();
   game::Building* empty = ai->OwnBuildings()[1].Get();
@@ -92,9 +101,9 @@ TEST(PlayerController, CaptureMovesTheBuildingToTheEndOfTheNewOwnersList) {
 // side's total, a raise and a blow saturate instead of wrapping.
 TEST(PlayerController, LevelSumsAndStepsSaturateInsteadOfWrapping) {
   constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
-  gametest::GameWorld w;
-  auto* side = w.AddController(game::PathDefine::Player,
-                               Side(0, 0, {MakeHouse({-3, 0, 0}, kTop, kTop), MakeHouse({3, 0, 0}, kTop - 1, kTop)}));
+  harness::World w;
+  auto* side = w.AddSide(harness::Driver::Human,
+                               harness::Side(0, 0, {harness::House({-3, 0, 0}, kTop, kTop), harness::House({3, 0, 0}, kTop - 1, kTop)}));
   ASSERT_TRUE(side);
   EXPECT_EQ(side->AllBuildingHP(), kTop);
   game::Building& top = *side->OwnBuildings()[0].Get();
@@ -107,8 +116,8 @@ TEST(PlayerController, LevelSumsAndStepsSaturateInsteadOfWrapping) {
 }
 
 TEST(PlayerController, SideWithoutBuildings) {
-  gametest::GameWorld w;
-  auto* neutral = w.AddController(game::PathDefine::Neutral, Side(2, 4, {}));
+  harness::World w;
+  auto* neutral = w.AddSide(harness::Driver::Idle, harness::Side(2, 4, {}));
   ASSERT_TRUE(neutral);
   EXPECT_TRUE(neutral->OwnBuildings().empty());
   EXPECT_EQ(neutral->AllBuildingHP(), 0);
@@ -116,8 +125,8 @@ TEST(PlayerController, SideWithoutBuildings) {
 }
 
 TEST(PlayerController, HumanFindsItsWaveAndStartsOnPlay) {
-  gametest::GameWorld w;
-  auto* human = w.AddController<game::HumanPlayerController>(game::PathDefine::Player, Side(0, 0, {}));
+  harness::World w;
+  auto* human = w.AddSide<game::HumanPlayerController>(harness::Driver::Human, harness::Side(0, 0, {}));
   ASSERT_TRUE(human);
   ASSERT_TRUE(human->waveTF);
   EXPECT_EQ(human->waveTF->GetSceneObject().Name(), "wave");
@@ -128,15 +137,15 @@ TEST(PlayerController, HumanFindsItsWaveAndStartsOnPlay) {
 }
 
 TEST(PlayerController, ComputerPlayerFillsItsTreeAndWaitsForPlay) {
-  gametest::GameWorld w;
+  harness::World w;
   game::AIData data;
   data.PT = 1;
   data.PC = 2;
   data.AD = 6;
   data.MinRD = 3;
   data.MaxRD = 5;
-  data.H = {MakeHouse({0, 0, 5}, 10, 30)};
-  auto* ai = w.AddController<game::AIPlayerController>(game::PathDefine::AI, data);
+  data.H = {harness::House({0, 0, 5}, 10, 30)};
+  auto* ai = w.AddSide<game::AIPlayerController>(harness::Driver::Computer, data);
   ASSERT_TRUE(ai);
   engine::BehaviorTree* tree = ai->behaviorTree.Get();
   ASSERT_TRUE(tree);

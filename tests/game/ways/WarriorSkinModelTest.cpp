@@ -6,7 +6,19 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animator.h"
 #include "game/ways/WarriorSkinModel.h"
-#include "tests/game/buildings/GameWorld.h"
+#include "apps/harness/WorldBuilder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 
 namespace {
 
@@ -20,7 +32,7 @@ constexpr const char* kModel = R"({"name":"Model","components":[
   {"name":"Art","components":[{"type":"MeshRenderer"}]}]})";
 
 struct ModelWorld {
-  gametest::GameWorld w;
+  harness::World w;
   game::WarriorSkinModel* model = nullptr;
   ModelWorld() {
     auto tpl = engine::ParseTemplate(engine::Json::parse(kModel), "test/Model", w.App().GetStore());
@@ -82,7 +94,7 @@ TEST(WarriorSkinModel, DieMakesSolidFallingPushedBodies) {
 }
 
 TEST(WarriorSkinModel, NoAnimatorAndEmptyListsDoNothing) {
-  gametest::GameWorld w;
+  harness::World w;
   auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"Bare","components":[{"type":"WarriorSkinModel"}]})"),
                                      "test/Bare", w.App().GetStore());
   auto* model = tpl->Instantiate(w.Scene())->GetComponent<game::WarriorSkinModel>();
@@ -95,7 +107,7 @@ TEST(WarriorSkinModel, NoAnimatorAndEmptyListsDoNothing) {
 }
 
 TEST(Animator, WalkBobsWhileSetAndDeathTipsOverOnce) {
-  gametest::GameWorld w;
+  harness::World w;
   auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"A","components":[
     {"type":"Animator","target":"Art","walkCycle":0.4,"walkBobHeight":0.1,"deathDuration":0.5,"deathDegrees":90}],
     "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.App().GetStore());
@@ -122,7 +134,7 @@ TEST(Animator, WalkBobsWhileSetAndDeathTipsOverOnce) {
 }
 
 TEST(Animator, HeadlessClipsAdvanceWithinOneStepAndPoseOnceDrawn) {
-  gametest::GameWorld w;
+  harness::World w;
   auto tpl = engine::ParseTemplate(engine::Json::parse(R"({"name":"A","components":[
     {"type":"Animator","target":"Art","walkCycle":0.4,"walkBobHeight":0.1}],
     "children":[{"name":"Art","position":[0,1,0]}]})"), "test/Animator", w.App().GetStore());

@@ -11,25 +11,37 @@
 #include "game/ways/DefaultWarrior.h"
 #include "game/ways/WarriorSkinModel.h"
 #include "game/ways/WayStandard.h"
-#include "tests/game/buildings/GameWorld.h"
+#include "apps/harness/WorldBuilder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/buildings/Building.h"
+#include "game/level/Level.h"
+#include "game/level/LevelSys.h"
+#include "game/players/HumanPlayerController.h"
+#include "game/players/PlayerController.h"
+#include "game/shell/AudioSvc.h"
+#include "game/shell/GameContext.h"
+#include "game/shell/PathDefine.h"
+#include "game/shell/ResSvc.h"
 
 namespace {
 
-using gametest::MakeHouse;
-using gametest::Side;
 
 // Human houses along z = 8, computer houses along z = -8; play has started.
 struct Field {
-  gametest::GameWorld w;
+  harness::World w;
   game::PlayerController* human = nullptr;
   game::PlayerController* ai = nullptr;
   game::WarriorParamsConfig params;
 
-  explicit Field(std::vector<game::HouseData> humanHouses = {MakeHouse({-6, 0, 8}, 5, 30), MakeHouse({6, 0, 8}, 5, 30)},
-                 std::vector<game::HouseData> aiHouses = {MakeHouse({-6, 0, -8}, 5, 30), MakeHouse({6, 0, -8}, 5, 30)}) {
-    human = w.AddController(game::PathDefine::Player, Side(0, 0, std::move(humanHouses)));
-    ai = w.AddController(game::PathDefine::Neutral, Side(1, 2, std::move(aiHouses)));
-    w.level->Init();
+  explicit Field(std::vector<game::HouseData> humanHouses = {harness::House({-6, 0, 8}, 5, 30), harness::House({6, 0, 8}, 5, 30)},
+                 std::vector<game::HouseData> aiHouses = {harness::House({-6, 0, -8}, 5, 30), harness::House({6, 0, -8}, 5, 30)})
+      : w(harness::WorldBuilder()
+              .With(harness::Driver::Human, harness::Side(0, 0, std::move(humanHouses)))
+              .With(harness::Driver::Idle, harness::Side(1, 2, std::move(aiHouses)))),
+        human(w.SideOf({0})),
+        ai(w.SideOf({1})) {
     params = *w.levelSys->WarriorSettings->GetWarriorParamsConfig(game::WarriorType::Default);
     params.hitPoints = 1;
     params.attack = 1;
@@ -57,10 +69,7 @@ struct Field {
   std::vector<engine::AudioEvent> Plays() {
     return w.Scene().GetSystem<engine::AudioSystem>()->BackendAs<engine::RecordingAudioBackend>()->Plays();
   }
-  void AddWay(game::Building& from, game::Building& to) {
-    auto* way = w.Scene().CreateObject("Way", w.levelTF)->AddComponent<game::WayStandard>();
-    from.AddWay(to, *way);
-  }
+  void AddWay(game::Building& from, game::Building& to) { w.LayWay(from, to); }
 };
 
 void ExpectFallen(game::DefaultWarrior& warrior, int jellyLayer) {
@@ -152,7 +161,7 @@ TEST(WarriorFight, TougherWarriorSurvivesAndFriendsPassThrough) {
 }
 
 TEST(WarriorArrival, OwnHomeIgnoredForeignDamagedThenCaptured) {
-  Field f({MakeHouse({-6, 0, 8}, 5, 30)}, {MakeHouse({-6, 0, -8}, 1, 30)});
+  Field f({harness::House({-6, 0, 8}, 5, 30)}, {harness::House({-6, 0, -8}, 1, 30)});
   game::House& home = f.Human(0);
   game::House& enemy = f.Ai(0);
   // Walks out through its own house's hit volume first.
@@ -172,7 +181,7 @@ TEST(WarriorArrival, OwnHomeIgnoredForeignDamagedThenCaptured) {
 }
 
 TEST(WarriorArrival, ComputerWarriorsMakeNoSound) {
-  Field f({MakeHouse({-6, 0, 8}, 5, 30)}, {MakeHouse({-6, 0, -8}, 5, 30)});
+  Field f({harness::House({-6, 0, 8}, 5, 30)}, {harness::House({-6, 0, -8}, 5, 30)});
   game::House& target = f.Human(0);
   engine::Ref<game::DefaultWarrior> w = f.Spawn(f.Ai(0), target.SpawnPos() + engine::Vec3(0, 0, -3), target.SpawnPos());
   f.Run(2.0f);
@@ -191,8 +200,8 @@ TEST(WarriorArrival, ComputerWarriorsMakeNoSound) {
 }
 
 TEST(WarriorArrival, OwnBuildingGainsOrPassesOnWhenFull) {
-  Field f({MakeHouse({-6, 0, 8}, 5, 30), MakeHouse({6, 0, 8}, 30, 30), MakeHouse({0, 0, 16}, 30, 30)},
-          {MakeHouse({-6, 0, -8}, 5, 30)});
+  Field f({harness::House({-6, 0, 8}, 5, 30), harness::House({6, 0, 8}, 30, 30), harness::House({0, 0, 16}, 30, 30)},
+          {harness::House({-6, 0, -8}, 5, 30)});
   game::House& home = f.Human(0);
   game::House& full = f.Human(1);
   game::House& fullNoWays = f.Human(2);
@@ -223,7 +232,7 @@ TEST(WarriorArrival, OwnBuildingGainsOrPassesOnWhenFull) {
 }
 
 TEST(WarriorArrival, CapturedHomeHandsItsWarriorsToTheNewOwner) {
-  Field f({MakeHouse({-6, 0, 8}, 5, 30)}, {MakeHouse({-6, 0, -8}, 0, 30), MakeHouse({6, 0, -8}, 5, 30)});
+  Field f({harness::House({-6, 0, 8}, 5, 30)}, {harness::House({-6, 0, -8}, 0, 30), harness::House({6, 0, -8}, 5, 30)});
   game::House& human = f.Human(0);
   game::House& aiHome = f.Ai(0);
   engine::Ref<game::DefaultWarrior> w =
