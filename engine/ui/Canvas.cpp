@@ -14,7 +14,9 @@
 namespace engine {
 
 void Canvas::Reflect(FieldList<Canvas>& f) {
-  f.Add("referenceResolution", &Canvas::referenceResolution).Add("sortOrder", &Canvas::sortOrder);
+  f.Add("referenceResolution", &Canvas::referenceResolution)
+      .Add("sortOrder", &Canvas::sortOrder)
+      .Add("turnsWithScreen", &Canvas::turnsWithScreen);
 }
 
 Vec2 Canvas::ScreenSize() const {
@@ -23,11 +25,21 @@ Vec2 Canvas::ScreenSize() const {
   return Vec2(static_cast<float>(platform->ScreenWidth()), static_cast<float>(platform->ScreenHeight()));
 }
 
+namespace {
+float FitScale(const Vec2& screen, const Vec2& reference) {
+  if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+}  // namespace
+
 float Canvas::ScaleFactor() const {
   const Vec2 screen = ScreenSize();
-  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-  return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+  const Vec2& r = referenceResolution;
+  const bool turned = turnsWithScreen && (screen.x > screen.y) != (r.x > r.y) && screen.x != screen.y;
+  return FitScale(screen, turned ? Vec2(r.y, r.x) : r);
 }
+
+float Canvas::UnturnedScaleFactor() const { return FitScale(ScreenSize(), referenceResolution); }
 
 Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
 
@@ -90,18 +102,26 @@ void Canvas::Refresh() {
   rect->SetAnchoredPosition(Vec2(0));
 }
 
+void UnturnedScale::ApplyFor(const Canvas& canvas) const {
+  const float s = canvas.UnturnedScaleFactor() / canvas.ScaleFactor();
+  Transform& t = GetTransform();
+  if (t.LocalScale() != Vec3(s, s, 1)) t.SetLocalScale(Vec3(s, s, 1));
+}
+
 namespace {
-void LayoutChildren(Transform& t, const UiRect& parentRect) {
-  for (const auto& c : t.GetSceneObject().Components())  // exact type test: this walk runs on every widget
-    if (IsExactly<HorizontalLayoutGroup>(*c) && c->IsActiveAndEnabled())
-      static_cast<const HorizontalLayoutGroup&>(*c).Arrange(parentRect);
+void LayoutChildren(const Canvas& canvas, Transform& t, const UiRect& parentRect) {
+  for (const auto& c : t.GetSceneObject().Components()) {  // exact type tests: this walk runs on every widget
+    if (!c->IsActiveAndEnabled()) continue;
+    if (IsExactly<HorizontalLayoutGroup>(*c)) static_cast<const HorizontalLayoutGroup&>(*c).Arrange(parentRect);
+    else if (IsExactly<UnturnedScale>(*c)) static_cast<const UnturnedScale&>(*c).ApplyFor(canvas);
+  }
   for (Transform* child : t.Children()) {
     UiRect own;
     if (auto* rect = RectOf(child->GetSceneObject())) {
       rect->ApplyLayoutIn(parentRect);
       own = rect->RectIn(parentRect);
     }
-    LayoutChildren(*child, own);
+    LayoutChildren(canvas, *child, own);
   }
 }
 }  // namespace
@@ -109,7 +129,7 @@ void LayoutChildren(Transform& t, const UiRect& parentRect) {
 void Canvas::Layout() {
   Refresh();
   const auto* rect = GetSceneObject().GetComponent<RectTransform>();
-  LayoutChildren(GetTransform(), rect ? rect->Rect() : UiRect{});
+  LayoutChildren(*this, GetTransform(), rect ? rect->Rect() : UiRect{});
 }
 
 std::vector<Canvas*> DrawnRootCanvases(const Scene& scene) {

@@ -20,6 +20,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<InputField>("InputField");
   registry.Register<ScrollRect>("ScrollRect");
   registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+  registry.Register<UnturnedScale>("UnturnedScale");
 }
 
 void Graphic::Reflect(FieldList<Graphic>& f) { f.Add("color", &Graphic::color).Add("raycastTarget", &Graphic::raycastTarget); }

@@ -101,7 +101,21 @@ const kColourTests = {
   Red: (r, g, b) => r > g + 80 && r > b + 80,
   Light: (r, g, b) => r > 200 && g > 200 && b > 200,
   ButtonGreen: (r, g, b) => g > 150 && g > r + 60 && g > b + 40,
+  ButtonSlate: (r, g, b) => b > 130 && b > r + 30 && b > g + 20 && r > 60 && g > 70,
 };
+
+// The box of the pixels passing a colour test inside a rectangle of CSS pixels, in CSS pixels; null
+// when none pass.
+function drawnBox(image, scale, rect, test) {
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  for (let y = Math.max(0, Math.floor(rect.y * scale)); y < Math.min(image.height, Math.ceil((rect.y + rect.h) * scale)); ++y)
+    for (let x = Math.max(0, Math.floor(rect.x * scale)); x < Math.min(image.width, Math.ceil((rect.x + rect.w) * scale)); ++x) {
+      const i = (y * image.width + x) * image.channels;
+      if (!test(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2])) continue;
+      x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + 1); y1 = Math.max(y1, y + 1);
+    }
+  return x1 < 0 ? null : { x: x0 / scale, y: y0 / scale, w: (x1 - x0) / scale, h: (y1 - y0) / scale };
+}
 
 function around(point, half) {
   return { x: point.x - half, y: point.y - half, w: 2 * half, h: 2 * half };
@@ -636,6 +650,68 @@ async function notch(browser, url) {
   await page.browserContext().close();
 }
 
+// A phone turned sideways and a wide screen: every button of the start window, the settings and the
+// match (the coach's card too) is at least 44 CSS px both ways and lies on the view, as the game lays it
+// out and as it is drawn (the extent of the button's colour on the screenshot).
+async function landscape(browser, url) {
+  const views = [{ name: 'phone 915 x 412', width: 915, height: 412, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+                 { name: 'screen 1280 x 720', width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: true }];
+  const kFinger = 44;
+  for (const view of views) {
+    const page = await newContextPage(browser);
+    await page.setViewport(view);
+    await page.goto(url + '?test=1');
+    const measure = async (s, shotName, names) => {
+      await new Promise((r) => setTimeout(r, 700));  // the window's opening animation
+      const image = await shot(page, shotName);
+      const scale = image.width / view.width;
+      for (const [name, colour] of names) {
+        const b = s.buttons[name];
+        if (!check(view.name + ': ' + name + ' is shown', !!b)) continue;
+        check(view.name + ': ' + name + ' is at least ' + kFinger + ' CSS px', b.w >= kFinger && b.h >= kFinger, b.w.toFixed(1) + ' x ' + b.h.toFixed(1));
+        check(view.name + ': ' + name + ' lies on the view', b.x >= 0 && b.y >= 0 && b.x + b.w <= view.width && b.y + b.h <= view.height, JSON.stringify(b));
+        if (!colour) continue;
+        const drawn = drawnBox(image, scale, { x: b.x - 10, y: b.y - 10, w: b.w + 20, h: b.h + 20 }, kColourTests[colour]);
+        check(view.name + ': ' + name + ' is drawn at least ' + kFinger + ' CSS px', !!drawn && drawn.w >= kFinger && drawn.h >= kFinger,
+              drawn ? drawn.w.toFixed(1) + ' x ' + drawn.h.toFixed(1) : 'not drawn');
+      }
+    };
+    const ready = await waitState(page, view.name + ': the start window shows', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
+    await measure(ready, 'web-wide-' + view.width + '-start', [['BtnStart', 'ButtonGreen'], ['BtnSetup', 'ButtonSlate']]);
+    await tap(page, ready.buttons.BtnSetup);
+    const settings = await waitState(page, view.name + ': the settings open', (s) => s.buttons.BtnClose, 10000);
+    await measure(settings, 'web-wide-' + view.width + '-settings',
+                  [['Music/Switch'], ['Sound/Switch'], ['Vibra/Switch'], ['BtnClose', 'ButtonSlate']]);
+    await tap(page, settings.buttons.BtnClose);
+    const back = await waitState(page, view.name + ': the settings close', (s) => !s.buttons.BtnClose && s.buttons.BtnStart, 10000);
+    await tap(page, back.buttons.BtnStart);
+    const playing = await waitState(page, view.name + ': the match starts', (s) => !s.buttons.BtnStart && s.buttons.BtnRestart, 20000);
+    await measure(playing, 'web-wide-' + view.width + '-play', [['BtnRestart', 'ButtonSlate']]);
+    await page.browserContext().close();
+  }
+  // The coach's card, which comes after the first way, on a phone turned while it shows.
+  const page = await newContextPage(browser);
+  await page.goto(url + '?test=1');
+  const ready = await waitState(page, 'the start window shows before the phone turns', (s) => s.frame >= 20 && s.buttons.BtnStart, kBootTimeout);
+  await tap(page, ready.buttons.BtnStart);
+  const playing = await waitState(page, 'the match to turn starts', (s) => !s.buttons.BtnStart && s.buildings.length > 0, 20000);
+  const blue = playing.buildings.find((b) => b.color === 'Blue'), red = playing.buildings.find((b) => b.color === 'Red');
+  if (check('level 1 has a blue house and a red target', !!blue && !!red)) {
+    await drag(page, blue, red);
+    await waitState(page, 'the coach shows its card', (s) => s.buttons.Card, 20000);
+    const view = { ...kPhone, width: kPhone.height, height: kPhone.width };
+    await page.setViewport(view);
+    const turned = await waitState(page, 'the card stays as the phone turns', (s) => s.width === view.width * 2 && s.buttons.Card, 10000);
+    for (const name of ['Card', 'BtnRestart']) {
+      const b = turned.buttons[name];
+      check('turned with the card: ' + name + ' is at least ' + kFinger + ' CSS px and on the view', b.w >= kFinger && b.h >= kFinger &&
+            b.x >= 0 && b.y >= 0 && b.x + b.w <= view.width && b.y + b.h <= view.height, JSON.stringify(b));
+    }
+    await shot(page, 'web-wide-card');
+  }
+  await page.browserContext().close();
+}
+
 // The offline copy behind a plain static server that has no ETags and serves week-old file times
 // (Python's http.server): a new build put in place of the old one, with the same old times, runs at the
 // second start; the worker keeps only files of the build's size and hash.
@@ -777,6 +853,7 @@ async function cutInTransit(browser, server) {
   const figures = {};
   try {
     await notch(browser, url);
+    await landscape(browser, url);
     await badInput(browser, url);
     await updates(browser);
     await cutInTransit(browser, server);

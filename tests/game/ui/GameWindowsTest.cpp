@@ -459,4 +459,75 @@ TEST(GameWindows, AFullLoopByThePointer) {
   EXPECT_EQ(Layout(game), level2);
 }
 
+// Every window on a phone held either way and on a wide screen (with a notch and a home bar where a
+// phone has them): each widget of its content lies on the screen's safe area and each button it shows,
+// the coach's card too, is at least 44 points both ways (a fingertip).
+TEST(GameWindows, EveryWindowFitsTheSafeAreaWithFingerSizedButtonsInBothOrientations) {
+  struct Screen {
+    const char* name;
+    int width, height;
+    engine::ScreenRect safe;
+  };
+  const Screen screens[] = {
+      {"phone 412 x 915, notch and home bar", 412, 915, {0, 34, 412, 915 - 34 - 48}},
+      {"phone turned 915 x 412, notch and home bar", 915, 412, {48, 21, 915 - 96, 412 - 21}},
+      {"phone turned 915 x 412", 915, 412, {0, 0, 915, 412}},
+      {"screen 1280 x 720", 1280, 720, {0, 0, 1280, 720}},
+      {"window 960 x 540", 960, 540, {0, 0, 960, 540}},
+      {"phone 1080 x 1920", 1080, 1920, {0, 0, 1080, 1920}},
+  };
+  constexpr float kFinger = 44, kSlack = 0.5f;
+  for (const Screen& screen : screens) {
+    HeadlessGame game({.width = screen.width, .height = screen.height});
+    game.Platform().SetSafeArea(screen.safe);
+    ASSERT_TRUE(game.Boot());
+    const auto check = [&](game::WindowBase& wind, const std::string& state) {
+      game.Frames(60);  // past the opening animation
+      const std::string where = std::string(screen.name) + ", " + state;
+      ASSERT_TRUE(wind.IsOpen()) << where;
+      std::vector<engine::Graphic*> graphics;
+      wind.ContentTF->GetSceneObject().GetComponentsInChildren(graphics);
+      ASSERT_FALSE(graphics.empty()) << where;
+      for (engine::Graphic* g : graphics) {
+        if (!g->GetSceneObject().ActiveInHierarchy()) continue;
+        engine::Vec3 c[4];
+        engine::RectOf(g->GetSceneObject())->GetWorldCorners(c);
+        const engine::ScreenRect& s = screen.safe;
+        EXPECT_TRUE(c[0].x >= s.x - kSlack && c[0].y >= s.y - kSlack && c[2].x <= s.x + s.width + kSlack &&
+                    c[2].y <= s.y + s.height + kSlack)
+            << where << ": " << g->GetSceneObject().Name() << " spans " << c[0].x << ", " << c[0].y << " to "
+            << c[2].x << ", " << c[2].y;
+      }
+      std::vector<engine::Button*> buttons;
+      wind.GetSceneObject().GetComponentsInChildren(buttons);
+      Wind<game::DynamicWind>(game).GetSceneObject().GetComponentsInChildren(buttons);  // the coach's card
+      int shown = 0;
+      for (engine::Button* b : buttons) {
+        if (!b->GetSceneObject().ActiveInHierarchy()) continue;
+        ++shown;
+        engine::Vec3 c[4];
+        engine::RectOf(b->GetSceneObject())->GetWorldCorners(c);
+        EXPECT_GE(c[2].x - c[0].x, kFinger - kSlack) << where << ": " << b->GetSceneObject().Name() << " width";
+        EXPECT_GE(c[2].y - c[0].y, kFinger - kSlack) << where << ": " << b->GetSceneObject().Name() << " height";
+      }
+      EXPECT_GT(shown, 0) << where;
+    };
+    check(Wind<game::StartWind>(game), "start");
+    Wind<game::StartWind>(game).ClickBtnSetup();
+    check(Wind<game::SetupWind>(game), "settings");
+    Wind<game::SetupWind>(game).ClickBtnClose();
+    game.Frames(60);
+    Wind<game::StartWind>(game).ClickBtnStart();
+    check(Wind<game::LevelWind>(game), "level 1 with the coach");
+    HandEverythingTo(game, true);
+    check(Wind<game::WinWind>(game), "won");
+    Wind<game::WinWind>(game).ClickBtnNext();
+    game.Frames(60);
+    Wind<game::StartWind>(game).ClickBtnStart();
+    game.Frames(5);
+    HandEverythingTo(game, false);
+    check(Wind<game::FailWind>(game), "lost");
+  }
+}
+
 }  // namespace
