@@ -1,5 +1,6 @@
 #include "engine/assets/ResourceStore.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/assets/JsonFields.h"
@@ -82,37 +83,74 @@ std::shared_ptr<const std::string> ResourceStore::LoadText(const std::string& pa
   return result;
 }
 
-std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& path) {
-  if (auto it = templates.find(path); it != templates.end()) return it->second;
+std::shared_ptr<const Template> ResourceStore::CutIncludeChain(bool* faultTold) {
+  includeChainCut = true;
+  if (faultTold) *faultTold = true;
+  return nullptr;
+}
+
+std::shared_ptr<const Template> ResourceStore::LoadTemplate(const std::string& path, bool* faultTold) {
+  if (faultTold) *faultTold = false;
+  if (includeChainCut) return CutIncludeChain(faultTold);
+  const size_t above = templatesLoading.size();
+  auto noteDepth = [&](size_t depth) {
+    if (above > 0) templatesLoading.back().deepestInclude = std::max(templatesLoading.back().deepestInclude, depth);
+  };
+  if (auto it = templates.find(path); it != templates.end()) {
+    const TemplateEntry& entry = it->second;
+    if (above > 0 && above + entry.depth > Template::kMaxIncludeDepth) return CutIncludeChain(faultTold);
+    if (faultTold) *faultTold = entry.faultTold;
+    noteDepth(entry.depth);
+    return entry.tpl;
+  }
   if (!IsSafePath(path)) {
     Log::Error("resource path \"" + path + "\" leaves the resource store; ignored");
     return nullptr;
   }
-  if (templatesLoading.count(path)) {
+  if (std::any_of(templatesLoading.begin(), templatesLoading.end(), [&](const auto& l) { return l.path == path; })) {
     Log::Error(path + ": template includes itself");
+    if (faultTold) *faultTold = true;
     return nullptr;
   }
-  // Not cached: loaded on its own, from less deep, it may be fine.
-  if (templatesLoading.size() >= Template::kMaxIncludeDepth) {
-    Log::Error(path + ": included " + std::to_string(templatesLoading.size()) +
-               " templates deep; at most " + std::to_string(Template::kMaxIncludeDepth));
+  if (above >= Template::kMaxIncludeDepth) return CutIncludeChain(faultTold);
+  auto file = FileFor(path, ".json");
+  if (!file) {
+    templates[path] = {};
     return nullptr;
   }
+  const long errorsBefore = Log::ErrorCount();
   std::shared_ptr<const Template> result;
-  if (auto file = FileFor(path, ".json")) {
-    if (auto text = ReadFile(*file)) {
-      templatesLoading.insert(path);
-      std::string fault;
-      Json json = ParseJson(*text, fault);
-      if (json.is_discarded()) {
-        Log::Error(path + ": (root): " + fault);
-      } else {
-        result = ParseTemplate(json, path, *this);
-      }
-      templatesLoading.erase(path);
+  if (auto text = ReadFile(*file)) {
+    templatesLoading.push_back({path, 0, errorsBefore});
+    std::string fault;
+    Json json = ParseJson(*text, fault);
+    if (json.is_discarded()) {
+      Log::Error(path + ": (root): " + fault);
+    } else {
+      result = ParseTemplate(json, path, *this);
     }
+    const size_t deepestInclude = templatesLoading.back().deepestInclude;
+    templatesLoading.pop_back();
+    if (includeChainCut) {
+      // A link of the chain: broken by itself only when it said so before the cut.
+      if (above > 0) {
+        if (Log::ErrorCount() > errorsBefore) templates[path] = {nullptr, 1, true};
+        if (faultTold) *faultTold = true;
+        return nullptr;
+      }
+      includeChainCut = false;
+      Log::Error(path + ": includes templates more than " + std::to_string(Template::kMaxIncludeDepth) +
+                 " deep (each including the next)");
+      templates[path] = {nullptr, Template::kMaxIncludeDepth + 1, true};
+      if (faultTold) *faultTold = true;
+      return nullptr;
+    }
+    templates[path] = {result, deepestInclude + 1, !result};
+    noteDepth(deepestInclude + 1);
+  } else {
+    templates[path] = {nullptr, 1, true};
   }
-  templates[path] = result;
+  if (faultTold) *faultTold = !result;
   return result;
 }
 
@@ -154,7 +192,7 @@ std::shared_ptr<const void> ResourceStore::LoadErased(std::type_index kind, cons
     return nullptr;
   }
   auto result = loader->second(*this, path);
-  assets[key] = result;
+  if (!includeChainCut) assets[key] = result;
   return result;
 }
 
@@ -167,7 +205,7 @@ std::shared_ptr<const void> ResourceStore::LoadRecordErased(std::type_index kind
     return nullptr;
   }
   auto result = read(*this, path);
-  assets[key] = result;
+  if (!includeChainCut) assets[key] = result;
   return result;
 }
 
@@ -180,8 +218,9 @@ std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::strin
   }
   std::shared_ptr<const void> asset;
   const long errorsBefore = Log::ErrorCount();
+  bool templateFaultTold = false;
   if (kind == typeid(Template)) {
-    asset = store->LoadTemplate(path);
+    asset = store->LoadTemplate(path, &templateFaultTold);
   } else if (store->HasLoader(std::type_index(kind))) {
     asset = store->LoadErased(std::type_index(kind), path);
   } else if (readRecord) {
@@ -192,7 +231,8 @@ std::shared_ptr<const void> LoadAssetForField(ReadContext& ctx, const std::strin
   }
   // A broken asset has said what is wrong with it, naming its own file: the reference fails without a
   // second message. A missing asset or a refused path is the referrer's fault, told with its key.
-  if (!asset && (Log::ErrorCount() == errorsBefore || !ResourceStore::IsSafePath(path))) ctx.Error("no asset at \"" + path + "\"");
+  const bool told = kind == typeid(Template) ? templateFaultTold : Log::ErrorCount() != errorsBefore;
+  if (!asset && (!told || !ResourceStore::IsSafePath(path))) ctx.Error("no asset at \"" + path + "\"");
   if (!asset) ctx.Fail();
   return asset;
 }

@@ -39,8 +39,15 @@ class ResourceStore {
 
   // Text of the asset at path (".json" or ".txt" file); none when there is none.
   std::shared_ptr<const std::string> LoadText(const std::string& path);
-  // Parsed template; none when there is no file, or (with errors logged) when it is broken.
-  std::shared_ptr<const Template> LoadTemplate(const std::string& path);
+  // Parsed template; none when there is no file, or (with errors logged) when it is broken. A
+  // template whose chain of includes runs deeper than Template::kMaxIncludeDepth is broken by
+  // itself, whatever is cached already: cached templates count with their own depth. faultTold
+  // says whether a none was explained already (a broken file), so an includer adds nothing to it;
+  // a missing file is the includer's to name.
+  std::shared_ptr<const Template> LoadTemplate(const std::string& path, bool* faultTold = nullptr);
+  // True while a chain that went too deep unwinds: what is loaded meanwhile is not what it is on
+  // its own, so it is not cached and nothing is said of it but the chain's one fault.
+  bool IncludeChainCut() const { return includeChainCut; }
 
   // Other asset kinds, registered by the modules that define them (materials, clips, sprites...).
   template <class T>
@@ -87,8 +94,23 @@ class ResourceStore {
   const ComponentRegistry& registry;
   LayerTable layers;
   std::unordered_map<std::string, std::shared_ptr<const std::string>> texts;
-  std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
-  std::set<std::string> templatesLoading;  // cycle guard for templates that include templates
+  struct TemplateEntry {
+    std::shared_ptr<const Template> tpl;
+    // Templates in its longest chain of includes, itself counted; past the bound when too deep.
+    size_t depth = 1;
+    bool faultTold = false;
+  };
+  struct TemplateLoading {
+    std::string path;
+    size_t deepestInclude = 0;
+    long errorsBefore = 0;
+  };
+  std::shared_ptr<const Template> CutIncludeChain(bool* faultTold);
+
+  std::unordered_map<std::string, TemplateEntry> templates;
+  // The chain being read, outermost first: guards cycles and counts depth.
+  std::vector<TemplateLoading> templatesLoading;
+  bool includeChainCut = false;
   std::unordered_map<std::type_index, std::function<std::shared_ptr<const void>(ResourceStore&, const std::string&)>> loaders;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
   long fileReads = 0;

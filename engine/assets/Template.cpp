@@ -87,9 +87,11 @@ bool ReadNode(const Json& json, Template::Node& node, ReadContext& ctx, Resource
       auto s = ctx.Push("template");
       std::string includePath;
       if (!FieldCodec<std::string>::Read(*inc, includePath, ctx)) return false;
-      auto included = store.LoadTemplate(includePath);
+      bool faultTold = false;
+      auto included = store.LoadTemplate(includePath, &faultTold);
       if (!included) {
-        ctx.Error("no template at \"" + includePath + "\"");
+        // A broken template said so, naming its file; once per broken chain.
+        if (!faultTold) ctx.Error("no template at \"" + includePath + "\"");
         return false;
       }
       if (!size.Add(included->ObjectCount(), included->ComponentCount(), ctx)) return false;
@@ -245,6 +247,8 @@ std::shared_ptr<const Template> ParseTemplate(const Json& json, const std::strin
   std::vector<PathUse> uses;
   TreeSize size;
   bool ok = ReadNode(json, root, ctx, store, false, where, uses, size);
+  // With a chain cut short the tree lacks what it includes: its child paths cannot be judged.
+  if (store.IncludeChainCut()) return nullptr;
   for (const auto& use : uses) {
     if (PathExists(root, use.node, use.ref.path, *use.ref.route)) continue;
     Log::Error(path + ": " + use.ref.key + ": \"" + use.ref.path + "\" names no child of this template");

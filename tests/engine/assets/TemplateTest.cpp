@@ -204,18 +204,57 @@ TEST_F(TemplateTest, IncludesThatMultiplyAreRefusedBeforeTheyGrow) {
   EXPECT_EQ(small->ComponentCount(), 256u);
 }
 
-// Templates including templates, one each, deeper than the loader recurses.
-TEST_F(TemplateTest, IncludeChainsDeeperThanTheBoundAreRefused) {
-  const int deep = static_cast<int>(Template::kMaxIncludeDepth) + 4;
-  Write("ResTemplates/Deep" + std::to_string(deep) + ".json", "{}");
-  for (int i = deep - 1; i >= 0; --i)
-    Write("ResTemplates/Deep" + std::to_string(i) + ".json",
-          R"({"children":[{"template":"ResTemplates/Deep)" + std::to_string(i + 1) + R"("}]})");
-  LogCapture log;
-  EXPECT_FALSE(store->LoadTemplate("ResTemplates/Deep0"));
-  EXPECT_TRUE(log.Contains("templates deep")) << (log.Lines().empty() ? "" : log.Lines()[0]);
-  // Loaded on its own, a template from the end of the chain is fine.
-  EXPECT_TRUE(store->LoadTemplate("ResTemplates/Deep" + std::to_string(deep - 3)));
+// Chains of templates, each including the next (as a child or through a component's template field),
+// read in different orders: which templates are refused, and how many faults are told, depend on the
+// files alone, never on what an earlier load left cached.
+TEST_F(TemplateTest, IncludeChainsAreJudgedTheSameWhateverIsCached) {
+  const int max = static_cast<int>(Template::kMaxIncludeDepth);
+  const int deep = max + 4;  // Chain0 .. Chain{deep}: the first five are more than max deep
+  auto name = [](int i) { return "ResTemplates/Chain" + std::to_string(i); };
+  auto writeChain = [&](const std::string& last) {
+    fs::remove_all(root / "ResTemplates");
+    Write(name(deep) + ".json", last);
+    for (int i = deep - 1; i >= 0; --i)
+      Write(name(i) + ".json", i % 2 ? R"({"children":[{"template":")" + name(i + 1) + R"("}]})"
+                                     : R"({"components":[{"type":"Stats","spawn":")" + name(i + 1) + R"("}]})");
+  };
+  struct Case {
+    const char* name;
+    const char* last;  // the chain's end
+    std::vector<int> order;
+    int refused;  // templates of the chain refused, ends first to last
+    int faults;   // lines told over the whole order
+  };
+  const int tooDeep = deep + 1 - max;
+  const Case cases[] = {
+      {"too deep, outermost first", "{}", {0, 1, 2, 3, 4, 5, 10, deep}, tooDeep, tooDeep},
+      {"too deep, innermost first", "{}", {deep, 10, 5, 4, 3, 2, 1, 0}, tooDeep, tooDeep},
+      {"too deep, middle first", "{}", {8, 0, 4, 1, 3, 2, 5, deep}, tooDeep, tooDeep},
+      {"broken end, outermost first", R"({"components":[{"type":"Nope"}]})", {5, 10, 15, deep}, 4, 1},
+      {"broken end, middle first", R"({"components":[{"type":"Nope"}]})", {15, 5, deep, 10}, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeChain(c.last);
+    store = std::make_unique<ResourceStore>(root.string(), registry);
+    LogCapture log;
+    int refused = 0;
+    for (int i : c.order) {
+      const size_t linesBefore = log.Lines().size();
+      const bool broken = std::string(c.last) != "{}" || deep + 1 - i > max;
+      auto t = store->LoadTemplate(name(i));
+      EXPECT_EQ(!t, broken) << name(i);
+      refused += !t;
+      EXPECT_LE(log.Lines().size(), linesBefore + 1) << "one fault per chain read, at " << name(i) << ": "
+                                                     << log.Lines().back();
+    }
+    EXPECT_EQ(refused, c.refused);
+    ASSERT_EQ(log.Lines().size(), static_cast<size_t>(c.faults)) << log.Lines().front();
+    if (std::string(c.last) == "{}")
+      EXPECT_TRUE(log.Contains("ResTemplates/Chain0: includes templates more than " + std::to_string(max) + " deep"));
+    else
+      EXPECT_TRUE(log.Contains(name(deep) + ": components[0].type: unknown component"));
+  }
 }
 
 TEST_F(TemplateTest, NestedTemplateChildren) {
@@ -332,8 +371,13 @@ TEST_F(TemplateTest, BrokenFilesAreReportedOnceAndNothingIsMade) {
     SCOPED_TRACE(path);
     LogCapture log;
     EXPECT_EQ(store->LoadTemplate(path), nullptr);
-    ASSERT_FALSE(log.Lines().empty());
-    EXPECT_TRUE(log.Contains(path));
+    // Outer's one fault is Broken's, told already: read first, Outer would have told only that too.
+    if (std::string_view(path) != "ResTemplates/Outer") {
+      ASSERT_EQ(log.Lines().size(), 1u);
+      EXPECT_TRUE(log.Contains(path));
+    } else {
+      EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    }
     log.Clear();
     EXPECT_EQ(store->LoadTemplate(path), nullptr);  // remembered: not reported again
     EXPECT_TRUE(log.Lines().empty());
