@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -290,16 +291,22 @@ std::string Seconds(double s) {
   return text;
 }
 
-}  // namespace
+// What the command line asks for.
+struct BalanceOptions {
+  int first = 1, last = game::Constant::MaxLevel;
+  int seedCount = 10;
+  double limit = kStalemateSeconds, idleLimit = 1200.0;
+  int parallel = 1;
+};
 
-int Balance(const Args& args) {
+// The options checked; the exit status of a refusal, its message printed.
+std::optional<int> ReadBalanceOptions(const Args& args, BalanceOptions& o) {
   std::string error;
   const auto seeds = args.GetInt(kSeeds, error);
   const auto seconds = args.GetFloat(kSeconds, error);
   const auto idleSeconds = args.GetFloat(kIdleSeconds, error);
   const auto jobsFlag = args.GetInt(kJobs, error);
-  int first = 1, last = game::Constant::MaxLevel;
-  if (auto levels = args.Get("--levels"); error.empty() && levels && !ParseLevels(*levels, first, last)) {
+  if (auto levels = args.Get("--levels"); error.empty() && levels && !ParseLevels(*levels, o.first, o.last)) {
     error = "--levels wants N or A-B with 1 <= A <= B <= " + std::to_string(game::Constant::MaxLevel) + ", not \"" +
             *levels + "\"";
   }
@@ -311,117 +318,156 @@ int Balance(const Args& args) {
     std::fprintf(stderr, "sim balance: %s\n", error.c_str());
     return 2;
   }
-  const int seedCount = static_cast<int>(seeds.value_or(10));
-  const double limit = seconds.value_or(kStalemateSeconds);
+  o.seedCount = static_cast<int>(seeds.value_or(10));
+  o.limit = seconds.value_or(kStalemateSeconds);
   // Whether a human who does nothing loses at all is the question, so that match may run longer.
-  const double idleLimit = idleSeconds.value_or(1200.0);
-  const int parallel = static_cast<int>(jobsFlag.value_or(1));
+  o.idleLimit = idleSeconds.value_or(1200.0);
+  o.parallel = static_cast<int>(jobsFlag.value_or(1));
+  return std::nullopt;
+}
 
-  // Which levels are symmetric, read from their descriptions through a booted game's store.
+// Which levels are symmetric (indexed by level number), read from their descriptions through a booted
+// game's store; nothing when the game does not boot.
+std::optional<std::vector<bool>> SymmetricLevels(const Args& args, int first, int last) {
   std::vector<bool> symmetric(static_cast<size_t>(last + 1), false);
-  {
-    auto session = BootGame(std::nullopt, 1, args.Get("--assets"));
-    if (!session || !session->Game().LevelSys->LevelSetting) {
-      std::fprintf(stderr, "sim balance: the game does not boot\n");
-      return 1;
+  auto session = BootGame(std::nullopt, 1, args.Get("--assets"));
+  if (!session || !session->Game().LevelSys->LevelSetting) return std::nullopt;
+  const auto& configs = session->Game().LevelSys->LevelSetting->levelConfigs;
+  for (int n = first; n <= last; ++n) {
+    if (static_cast<size_t>(n) > configs.size()) break;
+    const std::string& path = configs[static_cast<size_t>(n - 1)].LevelCfg;
+    auto text = session->App().GetStore().LoadText(path);
+    auto data = text ? game::ReadLevelData(*text, path) : std::optional<game::LevelData>();
+    symmetric[static_cast<size_t>(n)] = data && Symmetric(*data);
+  }
+  return symmetric;
+}
+
+nlohmann::ordered_json OrNull(double v) { return std::isnan(v) ? nlohmann::ordered_json() : nlohmann::ordered_json(v); }
+
+// One level's matches added up: its rows of the table, its line of medians and its part of the report.
+class LevelSummary {
+ public:
+  LevelSummary(int level, bool symmetric) : n(level), symmetric(symmetric) {
+    json["level"] = n;
+    json["symmetric"] = symmetric;
+    json["matches"] = nlohmann::ordered_json::array();
+  }
+
+  // The jobs of one seed: one row of the table.
+  std::string AddSeed(int seed, const std::vector<Job>& jobs) {
+    std::string row[4] = {"", "", "", ""};
+    for (const Job& j : jobs) {
+      if (j.level != n || j.seed != seed) continue;
+      Add(seed, j);
+      row[static_cast<int>(j.kind)] = Cell(j.result);
     }
-    const auto& configs = session->Game().LevelSys->LevelSetting->levelConfigs;
-    for (int n = first; n <= last; ++n) {
-      if (static_cast<size_t>(n) > configs.size()) break;
-      const std::string& path = configs[static_cast<size_t>(n - 1)].LevelCfg;
-      auto text = session->App().GetStore().LoadText(path);
-      auto data = text ? game::ReadLevelData(*text, path) : std::optional<game::LevelData>();
-      symmetric[static_cast<size_t>(n)] = data && Symmetric(*data);
+    char line[160];
+    std::snprintf(line, sizeof line, "%5d %4d  %-12s %-12s %-12s %s\n", n, seed, row[0].c_str(), row[3].c_str(),
+                  row[1].c_str(), row[2].empty() ? "-" : row[2].c_str());
+    return line;
+  }
+
+  // The line of medians; the level's report takes them too.
+  std::string Medians(int seedCount) {
+    const double botMedian = Median(botWinTimes), noviceMedian = Median(noviceWinTimes), idleMedian = Median(idleTimes);
+    nlohmann::ordered_json m;
+    m["botWins"] = botWins;
+    m["botMedianWinTime"] = OrNull(botMedian);
+    m["noviceWins"] = noviceWins;
+    m["noviceMedianWinTime"] = OrNull(noviceMedian);
+    m["botLongestTime"] = botLongest;
+    m["noviceLongestTime"] = noviceLongest;
+    m["idleFails"] = idleFails;
+    m["idleMedianTime"] = OrNull(idleMedian);
+    if (symmetric) m["ai"] = {{"win", aiWins}, {"fail", aiFails}, {"none", aiNone}};
+    json["medians"] = m;
+    char line[260];
+    const std::string ai = symmetric ? std::to_string(aiWins) + "/" + std::to_string(aiFails) + "/" + std::to_string(aiNone)
+                                     : "- (not symmetric)";
+    std::snprintf(line, sizeof line, "%5d  %4d/%-3d  %12s  %9s  %7d/%-3d  %15s  %9s  %6d/%-3d  %13s  %s\n", n, botWins,
+                  seedCount, Seconds(botMedian).c_str(), Seconds(botLongest).c_str(), noviceWins, seedCount,
+                  Seconds(noviceMedian).c_str(), Seconds(noviceLongest).c_str(), idleFails, seedCount,
+                  Seconds(idleMedian).c_str(), ai.c_str());
+    return line;
+  }
+
+  const nlohmann::ordered_json& Json() const { return json; }
+
+ private:
+  void Add(int seed, const Job& j) {
+    json["matches"].push_back({{"seed", seed}, {"player", KindName(j.kind)}, {"outcome", j.result.outcome},
+                               {"time", j.result.time}, {"errors", j.result.errors}});
+    const bool win = j.result.outcome == "win", fail = j.result.outcome == "fail";
+    if (j.kind == Kind::Bot) botLongest = std::max(botLongest, j.result.time);
+    if (j.kind == Kind::Novice) noviceLongest = std::max(noviceLongest, j.result.time);
+    if (j.kind == Kind::Bot && win) {
+      ++botWins;
+      botWinTimes.push_back(j.result.time);
     }
+    if (j.kind == Kind::Novice && win) {
+      ++noviceWins;
+      noviceWinTimes.push_back(j.result.time);
+    }
+    if (j.kind == Kind::Idle && j.result.outcome != "error") {
+      idleFails += fail;
+      idleTimes.push_back(j.result.time);
+    }
+    if (j.kind == Kind::ComputerRule) (win ? aiWins : fail ? aiFails : aiNone)++;
+  }
+
+  int n;
+  bool symmetric;
+  nlohmann::ordered_json json;
+  std::vector<double> botWinTimes, noviceWinTimes, idleTimes;
+  double botLongest = 0, noviceLongest = 0;
+  int botWins = 0, noviceWins = 0, idleFails = 0, aiWins = 0, aiFails = 0, aiNone = 0;
+};
+
+}  // namespace
+
+int Balance(const Args& args) {
+  BalanceOptions o;
+  if (auto status = ReadBalanceOptions(args, o)) return *status;
+  const auto symmetric = SymmetricLevels(args, o.first, o.last);
+  if (!symmetric) {
+    std::fprintf(stderr, "sim balance: the game does not boot\n");
+    return 1;
   }
 
   std::vector<Job> jobs;
-  for (int n = first; n <= last; ++n)
-    for (int seed = 1; seed <= seedCount; ++seed)
+  for (int n = o.first; n <= o.last; ++n)
+    for (int seed = 1; seed <= o.seedCount; ++seed)
       for (Kind kind : {Kind::Bot, Kind::Idle, Kind::ComputerRule, Kind::Novice})
-        if (kind != Kind::ComputerRule || symmetric[static_cast<size_t>(n)])
-          jobs.push_back({n, seed, kind, kind == Kind::Idle ? idleLimit : limit, {}});
-  const bool ok = RunAll(args, jobs, parallel);
+        if (kind != Kind::ComputerRule || (*symmetric)[static_cast<size_t>(n)])
+          jobs.push_back({n, seed, kind, kind == Kind::Idle ? o.idleLimit : o.limit, {}});
+  const bool ok = RunAll(args, jobs, o.parallel);
 
   nlohmann::ordered_json report;
-  report["seconds"] = limit;
-  report["idleSeconds"] = idleLimit;
-  report["seeds"] = seedCount;
+  report["seconds"] = o.limit;
+  report["idleSeconds"] = o.idleLimit;
+  report["seeds"] = o.seedCount;
   report["levels"] = nlohmann::ordered_json::array();
   std::string table = "level seed  bot          novice       idle         ai\n";
   std::string medians =
       "level  bot wins  bot median s  longest s  novice wins  novice median s  longest s  idle fails  idle median s  ai (human "
       "side) win/fail/none\n";
-  for (int n = first; n <= last; ++n) {
-    nlohmann::ordered_json level;
-    level["level"] = n;
-    level["symmetric"] = static_cast<bool>(symmetric[static_cast<size_t>(n)]);
-    level["matches"] = nlohmann::ordered_json::array();
-    std::vector<double> botWinTimes, noviceWinTimes, idleTimes;
-    double botLongest = 0, noviceLongest = 0;
-    int botWins = 0, noviceWins = 0, idleFails = 0, aiWins = 0, aiFails = 0, aiNone = 0;
-    for (int seed = 1; seed <= seedCount; ++seed) {
-      std::string row[4] = {"", "", "", ""};
-      for (const Job& j : jobs) {
-        if (j.level != n || j.seed != seed) continue;
-        level["matches"].push_back({{"seed", seed}, {"player", KindName(j.kind)}, {"outcome", j.result.outcome},
-                                    {"time", j.result.time}, {"errors", j.result.errors}});
-        const bool win = j.result.outcome == "win", fail = j.result.outcome == "fail";
-        row[static_cast<int>(j.kind)] = Cell(j.result);
-        if (j.kind == Kind::Bot) botLongest = std::max(botLongest, j.result.time);
-        if (j.kind == Kind::Novice) noviceLongest = std::max(noviceLongest, j.result.time);
-        if (j.kind == Kind::Bot && win) {
-          ++botWins;
-          botWinTimes.push_back(j.result.time);
-        }
-        if (j.kind == Kind::Novice && win) {
-          ++noviceWins;
-          noviceWinTimes.push_back(j.result.time);
-        }
-        if (j.kind == Kind::Idle && j.result.outcome != "error") {
-          idleFails += fail;
-          idleTimes.push_back(j.result.time);
-        }
-        if (j.kind == Kind::ComputerRule) (win ? aiWins : fail ? aiFails : aiNone)++;
-      }
-      char line[160];
-      std::snprintf(line, sizeof line, "%5d %4d  %-12s %-12s %-12s %s\n", n, seed, row[0].c_str(), row[3].c_str(),
-                    row[1].c_str(), row[2].empty() ? "-" : row[2].c_str());
-      table += line;
-    }
-    const double botMedian = Median(botWinTimes), noviceMedian = Median(noviceWinTimes), idleMedian = Median(idleTimes);
-    nlohmann::ordered_json m;
-    m["botWins"] = botWins;
-    m["botMedianWinTime"] = std::isnan(botMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(botMedian);
-    m["noviceWins"] = noviceWins;
-    m["noviceMedianWinTime"] = std::isnan(noviceMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(noviceMedian);
-    m["botLongestTime"] = botLongest;
-    m["noviceLongestTime"] = noviceLongest;
-    m["idleFails"] = idleFails;
-    m["idleMedianTime"] = std::isnan(idleMedian) ? nlohmann::ordered_json() : nlohmann::ordered_json(idleMedian);
-    if (symmetric[static_cast<size_t>(n)]) m["ai"] = {{"win", aiWins}, {"fail", aiFails}, {"none", aiNone}};
-    level["medians"] = m;
-    report["levels"].push_back(level);
-    char line[260];
-    const std::string ai = symmetric[static_cast<size_t>(n)]
-                               ? std::to_string(aiWins) + "/" + std::to_string(aiFails) + "/" + std::to_string(aiNone)
-                               : "- (not symmetric)";
-    std::snprintf(line, sizeof line, "%5d  %4d/%-3d  %12s  %9s  %7d/%-3d  %15s  %9s  %6d/%-3d  %13s  %s\n", n, botWins,
-                  seedCount, Seconds(botMedian).c_str(), Seconds(botLongest).c_str(), noviceWins, seedCount,
-                  Seconds(noviceMedian).c_str(), Seconds(noviceLongest).c_str(), idleFails, seedCount,
-                  Seconds(idleMedian).c_str(), ai.c_str());
-    medians += line;
+  for (int n = o.first; n <= o.last; ++n) {
+    LevelSummary level(n, (*symmetric)[static_cast<size_t>(n)]);
+    for (int seed = 1; seed <= o.seedCount; ++seed) table += level.AddSeed(seed, jobs);
+    medians += level.Medians(o.seedCount);
+    report["levels"].push_back(level.Json());
   }
   report["complete"] = ok;
-  const Ending ending = CheckEnding(jobs, limit);
+  const Ending ending = CheckEnding(jobs, o.limit);
   report["ending"] = EndingJson(ending);
   if (args.Has("--json")) {
     std::printf("%s\n", report.dump().c_str());
   } else {
-    std::printf("%s\n%s\n%s\n", table.c_str(), medians.c_str(), EndingSummary(ending, limit).c_str());
+    std::printf("%s\n%s\n%s\n", table.c_str(), medians.c_str(), EndingSummary(ending, o.limit).c_str());
   }
   if (!ok) std::fprintf(stderr, "sim balance: some matches failed to run or logged errors (see \"error\" cells)\n");
-  ReportEnding(ending, limit);
+  ReportEnding(ending, o.limit);
   return ok && ending.Ok() ? 0 : 1;
 }
 
