@@ -50,9 +50,13 @@ game::CharacterData Side(int type, int colour, std::vector<game::HouseData> hous
   return c;
 }
 
-World::World(WorldOptions options) : headless({.dataDir = std::nullopt}) {
+World::World(WorldOptions options) : headless({.dataDir = std::nullopt}), entered(options.entered) {
   for (const auto& [name, capacity] : options.budgets) Scene().Budget(name, capacity);
-  levelSys = headless.BootWithoutEntering(options.windows);
+  if (entered) {
+    levelSys = headless.Boot() ? Game().LevelSys.Get() : nullptr;
+  } else {
+    levelSys = headless.BootWithoutEntering(options.windows);
+  }
   if (!levelSys) {
     engine::Log::Error("World: the start scene did not come up; the world is empty");
     return;
@@ -67,15 +71,52 @@ World::World(WorldOptions options) : headless({.dataDir = std::nullopt}) {
 }
 
 World::World(const WorldBuilder& builder) : World(builder.options) {
-  built = Ready() && !builder.refused;
+  built = Ready() && !builder.refused && (entered ? Load(builder) : Place(builder));
   if (!built) return;
-  for (const WorldBuilder::SideSpec& side : builder.sides)
-    if (!AddSide(side.driver, *side.data)) {
-      built = false;
-      return;
-    }
-  level->Init();
   for (const auto& [from, to] : builder.ways) LayWay(*BuildingOf(from), *BuildingOf(to));
+}
+
+bool World::Place(const WorldBuilder& builder) {
+  for (const WorldBuilder::SideSpec& side : builder.sides)
+    if (!AddSide(side.driver, *side.data)) return false;
+  level->Init();
+  return true;
+}
+
+bool World::Load(const WorldBuilder& builder) {
+  // The description's own order: level generation places the human, the computer players, then
+  // the neutral owner.
+  game::LevelData data;
+  for (size_t i = 0; i < builder.sides.size(); ++i) {
+    const WorldBuilder::SideSpec& side = builder.sides[i];
+    const bool last = i + 1 == builder.sides.size();
+    if ((i == 0) != (side.driver == Driver::Human) || (side.driver == Driver::Idle && !last)) {
+      engine::Log::Error("World: a level played from the start holds the human first, the computer players, then at "
+                         "most one idle side; side " + std::to_string(i + 1) + " is out of that order");
+      return false;
+    }
+    if (side.driver == Driver::Human) {
+      data.Player = *side.data;
+    } else if (side.driver == Driver::Computer) {
+      game::AIData& ai = data.AI.emplace_back();
+      if (const auto* given = dynamic_cast<const game::AIData*>(side.data.get())) {
+        ai = *given;
+      } else {
+        static_cast<game::CharacterData&>(ai) = *side.data;
+      }
+    } else {
+      data.Nplayer = *side.data;
+    }
+  }
+  levelSys->LoadLevelFromData(data, "the described level");
+  headless.Frames(2);  // generation, then the collection it schedules
+  const auto& listed = level->playerControllers();
+  if (listed.size() != builder.sides.size()) {
+    engine::Log::Error("World: the described level was not built");
+    return false;
+  }
+  for (size_t i = 0; i < listed.size(); ++i) Keep(listed[i].Get(), builder.sides[i].data->H.size());
+  return true;
 }
 
 engine::PhysicsWorld& World::Physics() { return *Scene().GetSystem<engine::PhysicsWorld>(); }
@@ -86,12 +127,16 @@ game::PlayerController* World::PlaceSide(Driver driver, const game::CharacterDat
                      : driver == Driver::Computer ? game::PathDefine::AI
                                                   : game::PathDefine::Neutral;
   game::PlayerController* controller = game::LevelGenerator::PlaceController(path, *levelTF, data);
+  Keep(controller, data.H.size());
+  return controller;
+}
+
+void World::Keep(game::PlayerController* controller, size_t houses) {
   Placed& side = sides.emplace_back();
   side.controller = controller;
-  side.houses = data.H.size();
+  side.houses = houses;
   if (controller)
     for (const auto& b : controller->OwnBuildings()) side.buildings.emplace_back(b);
-  return controller;
 }
 
 game::PlayerController* World::SideOf(SideId side) const {

@@ -45,14 +45,19 @@ game::CharacterData Side(int type, int colour, std::vector<game::HouseData> hous
                          std::vector<game::TowerData> towers = {});
 
 struct WorldOptions {
-  // False: no windows, so nothing of the interface follows the level.
+  // True: the game started as the player starts it (its first level loaded, the start window open),
+  // then the described level loaded through the level system as a level file is, and collected.
+  // Its sides are then the human first, the computer players, at most one idle side last.
+  bool entered = false;
+  // False: no windows, so nothing of the interface follows the level (not with entered).
   bool windows = true;
   // Scene budgets set before anything asks for them (name, capacity): the first ask sets a capacity.
   std::vector<std::pair<std::string, size_t>> budgets{};
 };
 
 // The shipped start scene booted headless with its services, an empty level under the level root and
-// the sides the caller places: the level the tests and benchmarks play on.
+// the sides the caller places (or the whole game entered, see WorldOptions): the level the tests and
+// benchmarks play on.
 class WorldBuilder;
 
 class World {
@@ -92,6 +97,9 @@ class World {
 
  private:
   game::PlayerController* PlaceSide(Driver driver, const game::CharacterData& data);
+  bool Place(const WorldBuilder& builder);
+  bool Load(const WorldBuilder& builder);
+  void Keep(game::PlayerController* controller, size_t houses);
 
   struct Placed {
     engine::Ref<game::PlayerController> controller;
@@ -101,6 +109,7 @@ class World {
 
   HeadlessGame headless;
   std::vector<Placed> sides;
+  bool entered = false;
   bool built = true;
 };
 

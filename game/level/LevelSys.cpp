@@ -75,15 +75,24 @@ void LevelSys::RecordLevelOne(int asked) {
 }
 
 void LevelSys::LoadLevelFromText(std::string_view text, const std::string& source) {
+  if (!ClearForSource(source)) return;
+  if (std::optional<LevelData> data = ReadLevelData(text, source)) Build(*data, source);
+}
+
+void LevelSys::LoadLevelFromData(const LevelData& data, const std::string& source) {
+  if (ClearForSource(source)) Build(data, source);
+}
+
+bool LevelSys::ClearForSource(const std::string& source) {
   ::game::Level* level = Level.Get();
   if (!level) {
     engine::Log::Error("LevelSys: no Level assigned; nothing is loaded");
-    return;
+    return false;
   }
   level->Clear();
   textSource = source;
   playedLevelNum = 0;
-  if (std::optional<LevelData> data = ReadLevelData(text, source)) Build(*data, source);
+  return true;
 }
 
 bool LevelSys::Validate(const LevelData& data, const std::string& source) const {

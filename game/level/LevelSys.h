@@ -46,6 +46,8 @@ class LevelSys : public SystemBase {
   // Like LoadLevel, with a description given as text (tools and tests load files from outside the
   // store); source names it in error messages.
   void LoadLevelFromText(std::string_view text, const std::string& source);
+  // Like LoadLevelFromText, with the description already read (tools and tests that make one).
+  void LoadLevelFromData(const LevelData& data, const std::string& source);
   // The source of the level last loaded by LoadLevelFromText; empty while the level is one of the list.
   const std::string& TextSource() const { return textSource; }
   // The number of the level of the list last loaded (after a number outside the list became 1); 0
@@ -58,6 +60,8 @@ class LevelSys : public SystemBase {
   void SetStore(engine::ResourceStore& value) { store = &value; }
 
  private:
+  // Clears the level for one given from outside the list; false, reported, without a level.
+  bool ClearForSource(const std::string& source);
   // Generates a read description and schedules its collection.
   void Build(const LevelData& data, const std::string& source);
   // Parts of the obstacle template, which every obstacle description must cover.

@@ -106,4 +106,16 @@ TEST(WorldBuilder, BuildsTheSidesBuildingsAndWaysGiven) {
   EXPECT_EQ(world->BuildingOf({other.index, true, 1}), nullptr);
 }
 
+// A level played from the start goes through level generation, which places the human first and the
+// neutral owner last: sides given in another order would come back under other ids, so they are refused.
+TEST(WorldBuilder, RefusesAPlayedLevelWhoseSidesAreOutOfGenerationOrder) {
+  harness::WorldBuilder builder({.entered = true});
+  builder.With(Driver::Human, harness::Side(0, 0, {harness::House({-2, 0, -4}, 10, 30)}))
+      .With(Driver::Idle, harness::Side(2, 4, {harness::House({0, 0, 0}, 5, 30)}))
+      .With(Driver::Computer, harness::Side(1, 2, {harness::House({2, 0, 4}, 10, 30)}));
+  engine::LogCapture log;
+  EXPECT_EQ(builder.Build(), nullptr);
+  EXPECT_TRUE(log.Contains("side 2 is out of that order")) << (log.Lines().empty() ? "" : log.Lines().front());
+}
+
 }  // namespace

@@ -5,17 +5,17 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/shell/AudioSvc.h"
-#include "tests/game/ways/PlayWorld.h"
+#include "tests/game/ways/PointerPlay.h"
 
 namespace {
 
-using gametest::HouseJson;
-using gametest::LevelJson;
-using gametest::PlayWorld;
+using gametest::HouseAt;
+using gametest::HumanAgainstComputer;
+using gametest::PointerPlay;
 
 // Human houses S (-2, -4, stage 3: three slots) and T (2, -4, stage 2: two slots); computer houses E, F.
-struct Board : PlayWorld {
-  Board() : PlayWorld(LevelJson({HouseJson(-2, -4, 30, 50), HouseJson(2, -4)}, {HouseJson(-2, 4), HouseJson(2, 4)})) {}
+struct Board : PointerPlay {
+  Board() : PointerPlay(HumanAgainstComputer({HouseAt(-2, -4, 30, 50), HouseAt(2, -4)}, {HouseAt(-2, 4), HouseAt(2, 4)})) {}
   game::Building& S() { return HumanBuilding(0); }
   game::Building& T() { return HumanBuilding(1); }
   game::Building& E() { return AiBuilding(0); }
@@ -34,7 +34,7 @@ TEST(HumanInput, OwnBuildingWithAFreeSlotClicksVibratesAndOpensAWay) {
   ASSERT_EQ(b.T().RemainWayNum(), 0);
   const size_t laid = b.Ways().size();
 
-  b.Press(PlayWorld::On(b.S()));
+  b.Press(PointerPlay::On(b.S()));
   EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
   EXPECT_EQ(b.Pulses(), 1u);
   EXPECT_EQ(b.Human().StartBuilding.Get(), &b.S());
@@ -46,7 +46,7 @@ TEST(HumanInput, OwnBuildingWithAFreeSlotClicksVibratesAndOpensAWay) {
   EXPECT_FALSE(b.Human().StartBuilding);
 
   b.ClearRecordings();
-  b.Press(PlayWorld::On(b.T()));
+  b.Press(PointerPlay::On(b.T()));
   EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
   EXPECT_EQ(b.Pulses(), 0u);
   EXPECT_EQ(b.Human().StartBuilding.Get(), &b.T());
@@ -57,7 +57,7 @@ TEST(HumanInput, OwnBuildingWithAFreeSlotClicksVibratesAndOpensAWay) {
   // With vibration switched off the press still opens a way, without a pulse.
   b.ClearRecordings();
   b.Game().AudioSvc->SetShake(false);
-  b.Press(PlayWorld::On(b.S()));
+  b.Press(PointerPlay::On(b.S()));
   EXPECT_EQ(b.Pulses(), 0u);
   EXPECT_EQ(b.Ways().size(), laid + 1);
   b.Release();
@@ -66,13 +66,13 @@ TEST(HumanInput, OwnBuildingWithAFreeSlotClicksVibratesAndOpensAWay) {
 TEST(HumanInput, EnemyPressClicksOnlyAndADragFromItShowsNoWave) {
   Board b;
   b.Start();
-  b.Press(PlayWorld::On(b.E()));
+  b.Press(PointerPlay::On(b.E()));
   EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
   EXPECT_EQ(b.Pulses(), 0u);
   EXPECT_EQ(b.RefusedMarks().size(), 1u) << "no way starts at a building that is not the player's";
   EXPECT_EQ(b.Human().StartBuilding.Get(), &b.E());
   EXPECT_TRUE(b.Ways().empty());
-  b.DragTo(PlayWorld::Ground(0, 0));
+  b.DragTo(PointerPlay::Ground(0, 0));
   EXPECT_FALSE(b.Wave().ActiveSelf());
   EXPECT_FALSE(b.Human().isShowWave);
   EXPECT_EQ(b.Sounds("ButtonClick"), 1u);
@@ -83,18 +83,18 @@ TEST(HumanInput, EnemyPressClicksOnlyAndADragFromItShowsNoWave) {
 TEST(HumanInput, ReleaseOverGroundDestroysTheNewWayOverATargetKeepsIt) {
   Board b;
   b.Start();
-  b.Press(PlayWorld::On(b.S()));
+  b.Press(PointerPlay::On(b.S()));
   engine::Ref<game::WayStandard> first = b.S().NewWay();
   ASSERT_TRUE(first);
-  b.DragTo(PlayWorld::Ground(-1, 0));
+  b.DragTo(PointerPlay::Ground(-1, 0));
   b.Release();
   EXPECT_FALSE(first);
   EXPECT_TRUE(b.S().GetWayMap().empty());
 
-  b.Press(PlayWorld::On(b.S()));
+  b.Press(PointerPlay::On(b.S()));
   engine::Ref<game::WayStandard> second = b.S().NewWay();
   ASSERT_TRUE(second);
-  b.DragTo(PlayWorld::On(b.F()));
+  b.DragTo(PointerPlay::On(b.F()));
   b.Release();
   ASSERT_TRUE(second);
   EXPECT_EQ(second->EndBuilding(), &b.F());
@@ -106,12 +106,12 @@ TEST(HumanInput, ReleaseOverGroundDestroysTheNewWayOverATargetKeepsIt) {
 TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
   Board b;
   b.Start();
-  b.Press(PlayWorld::Ground(0, 0));
+  b.Press(PointerPlay::Ground(0, 0));
   b.Hold(5);
   EXPECT_FALSE(b.Wave().ActiveSelf()) << "holding still shows no wave";
   EXPECT_FALSE(b.Human().StartBuilding);
 
-  b.DragTo(PlayWorld::Ground(0.5f, 0), 1);
+  b.DragTo(PointerPlay::Ground(0.5f, 0), 1);
   EXPECT_TRUE(b.Wave().ActiveSelf());
   EXPECT_TRUE(b.Human().isShowWave);
   // The eraser is drawn as a trail behind the finger, starting where the swipe began.
@@ -122,7 +122,7 @@ TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
   EXPECT_NEAR(at.y, 0.0f, 0.05f);
   EXPECT_NEAR(at.z, 0.0f, 0.05f);
 
-  b.DragTo(PlayWorld::Ground(-1, 2), 4);
+  b.DragTo(PointerPlay::Ground(-1, 2), 4);
   ASSERT_FALSE(trail->Points().empty());
   for (const auto& point : trail->Points()) EXPECT_LE(glm::length(point.position - engine::Vec3(-0.25f, 0, 1)), 1.9f);
   at = b.Human().waveTF->Position();
@@ -130,7 +130,7 @@ TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
   EXPECT_NEAR(at.z, 2.0f, 0.05f);
 
   // Over a building the swipe goes on over the ground behind it: no way, no click.
-  b.DragTo(PlayWorld::On(b.E()), 4);
+  b.DragTo(PointerPlay::On(b.E()), 4);
   EXPECT_TRUE(b.Wave().ActiveSelf());
   EXPECT_TRUE(b.Ways().empty());
   EXPECT_EQ(b.Sounds("ButtonClick"), 0u);
@@ -140,7 +140,7 @@ TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
   engine::SceneObject* ground = b.app.GetScene().FindObject("Ground");
   ASSERT_TRUE(ground);
   ground->SetActive(false);
-  b.DragTo(PlayWorld::Ground(1, -1), 3);
+  b.DragTo(PointerPlay::Ground(1, -1), 3);
   EXPECT_EQ(b.Human().waveTF->Position(), before);
   ground->SetActive(true);
 
@@ -149,8 +149,8 @@ TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
   EXPECT_FALSE(b.Human().isShowWave);
 
   // The next swipe's trail starts where that swipe starts, not where the last one ended.
-  b.Press(PlayWorld::Ground(2, -2));
-  b.DragTo(PlayWorld::Ground(2.5f, -2), 3);
+  b.Press(PointerPlay::Ground(2, -2));
+  b.DragTo(PointerPlay::Ground(2.5f, -2), 3);
   ASSERT_TRUE(b.Wave().ActiveSelf());
   for (const auto& point : trail->Points()) EXPECT_LE(glm::length(point.position - engine::Vec3(2.25f, 0, -2)), 0.5f);
   b.Release();
@@ -159,13 +159,13 @@ TEST(HumanInput, WaveShowsOnMovementOverTheGroundAndFollowsIt) {
 TEST(HumanInput, TouchesBeforeTheStartDoNothing) {
   Board b;
   b.ClearRecordings();
-  b.Press(PlayWorld::On(b.S()));
-  b.DragTo(PlayWorld::Ground(0, 0));
+  b.Press(PointerPlay::On(b.S()));
+  b.DragTo(PointerPlay::Ground(0, 0));
   EXPECT_FALSE(b.Human().StartBuilding);
   EXPECT_TRUE(b.Ways().empty());
   b.Release();
-  b.Press(PlayWorld::Ground(0, 0));
-  b.DragTo(PlayWorld::Ground(1, 1));
+  b.Press(PointerPlay::Ground(0, 0));
+  b.DragTo(PointerPlay::Ground(1, 1));
   EXPECT_FALSE(b.Wave().ActiveSelf());
   b.Release();
   EXPECT_EQ(b.Sounds("ButtonClick"), 0u);
@@ -175,7 +175,7 @@ TEST(HumanInput, TouchesBeforeTheStartDoNothing) {
 TEST(HumanInput, AfterTheEndAGestureInProgressIsLeftAlone) {
   Board b;
   b.Start();
-  b.Press(PlayWorld::On(b.S()));
+  b.Press(PointerPlay::On(b.S()));
   engine::Ref<game::WayStandard> way = b.S().NewWay();
   ASSERT_TRUE(way);
   // The human loses: the computer takes both houses.
@@ -184,7 +184,7 @@ TEST(HumanInput, AfterTheEndAGestureInProgressIsLeftAlone) {
     h->Damage(1, &b.Ai());
   }
   ASSERT_TRUE(b.Level().IsEnd());
-  b.DragTo(PlayWorld::Ground(0, 0));
+  b.DragTo(PointerPlay::Ground(0, 0));
   b.Release();
   b.app.RunFrames(2);
   EXPECT_TRUE(way) << "the unconnected way stays until the level is cleared";

@@ -10,20 +10,20 @@
 #include "game/shell/FeedbackFX.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
-#include "tests/game/ways/PlayWorld.h"
+#include "tests/game/ways/PointerPlay.h"
 
 namespace {
 
-using gametest::HouseJson;
-using gametest::LevelJson;
-using gametest::PlayWorld;
+using gametest::HouseAt;
+using gametest::HumanAgainstComputer;
+using gametest::PointerPlay;
 
 constexpr float kNear = 0.05f;
 const engine::Color kBlockTint{0, 0, 0, 0.5f};
 
 // Human houses S (-2, -4) and T (2, -4), computer houses E (-2, 4) and F (2, 4); all stage 2 (two slots).
-struct Field : PlayWorld {
-  Field() : PlayWorld(LevelJson({HouseJson(-2, -4), HouseJson(2, -4)}, {HouseJson(-2, 4), HouseJson(2, 4)})) {}
+struct Field : PointerPlay {
+  Field() : PointerPlay(HumanAgainstComputer({HouseAt(-2, -4), HouseAt(2, -4)}, {HouseAt(-2, 4), HouseAt(2, 4)})) {}
   game::Building& S() { return HumanBuilding(0); }
   game::Building& T() { return HumanBuilding(1); }
   game::Building& E() { return AiBuilding(0); }
@@ -44,7 +44,7 @@ engine::Color Tint(const game::WayStandard& w) { return w.NormalMat()->GetColor(
 TEST(WayDrawing, FollowsTheGroundLevelWithItsStartAndShrinksOnTheStartBuilding) {
   Field f;
   f.Start();
-  f.Press(PlayWorld::On(f.S()));
+  f.Press(PointerPlay::On(f.S()));
   game::WayStandard* way = f.S().NewWay();
   ASSERT_TRUE(way);
   engine::Ref<game::WayStandard> ref = way;
@@ -55,7 +55,7 @@ TEST(WayDrawing, FollowsTheGroundLevelWithItsStartAndShrinksOnTheStartBuilding) 
   EXPECT_EQ(Tint(*way), f.HumanWayColor());
   EXPECT_TRUE(f.S().GetWayMap().empty());
 
-  f.DragTo(PlayWorld::Ground(-2, 0));
+  f.DragTo(PointerPlay::Ground(-2, 0));
   const engine::LineRenderer& line = *way->NormalLine();
   ExpectNear(line.GetPosition(0), f.S().WayPos(), 1e-5f);
   ExpectNear(line.GetPosition(1), engine::Vec3(-2, f.S().WayPos().y, 0));
@@ -69,7 +69,7 @@ TEST(WayDrawing, FollowsTheGroundLevelWithItsStartAndShrinksOnTheStartBuilding) 
   ExpectNear(box.GetTransform().Forward(), engine::Vec3(0, 0, 1), 1e-3f);
   EXPECT_TRUE(box.GetBounds().Contains(engine::Vec3(-2, 0.8f, -2)));
 
-  f.DragTo(PlayWorld::On(f.S()));
+  f.DragTo(PointerPlay::On(f.S()));
   EXPECT_EQ(line.GetPosition(1), f.S().WayPos());
   EXPECT_EQ(way->LastBuilding(), &f.S());
   EXPECT_FALSE(way->IsBlock());
@@ -83,10 +83,10 @@ TEST(WayDrawing, FollowsTheGroundLevelWithItsStartAndShrinksOnTheStartBuilding) 
 TEST(WayDrawing, ReleaseOnAFreeForeignBuildingLaysTheWay) {
   Field f;
   f.Start();
-  f.Press(PlayWorld::On(f.S()));
+  f.Press(PointerPlay::On(f.S()));
   engine::Ref<game::WayStandard> way = f.S().NewWay();
   ASSERT_TRUE(way);
-  f.DragTo(PlayWorld::On(f.E()));
+  f.DragTo(PointerPlay::On(f.E()));
   EXPECT_EQ(way->LastBuilding(), &f.E());
   EXPECT_EQ(way->NormalLine()->GetPosition(1), f.E().WayPos());
   EXPECT_FALSE(way->IsBlock());
@@ -102,8 +102,8 @@ TEST(WayDrawing, ReleaseOnAFreeForeignBuildingLaysTheWay) {
 
   EXPECT_EQ(f.Pulses(), 1u);
   // Later frames leave a laid way as it is, also while the finger is down elsewhere.
-  f.Press(PlayWorld::Ground(3, 0));
-  f.DragTo(PlayWorld::Ground(4, 1));
+  f.Press(PointerPlay::Ground(3, 0));
+  f.DragTo(PointerPlay::Ground(4, 1));
   f.Release();
   EXPECT_EQ(way->NormalLine()->GetPosition(1), f.E().WayPos());
   EXPECT_EQ(f.S().GetWayMap().size(), 1u);
@@ -117,11 +117,11 @@ TEST(WayDrawing, ABuildingAlreadyHeldIsAnObstructionAndTheDrawnWayGoes) {
   ASSERT_TRUE(held);
   f.app.RunFrames(1);
 
-  f.Press(PlayWorld::On(f.S()));
+  f.Press(PointerPlay::On(f.S()));
   engine::Ref<game::WayStandard> drawn = f.S().NewWay();
   ASSERT_TRUE(drawn);
   ASSERT_NE(drawn.Get(), held.Get());
-  f.DragTo(PlayWorld::On(f.E()));
+  f.DragTo(PointerPlay::On(f.E()));
   EXPECT_EQ(drawn->NormalLine()->GetPosition(1), f.E().WayPos());
   EXPECT_EQ(drawn->LastBuilding(), nullptr);
   EXPECT_TRUE(drawn->IsBlock());
@@ -141,14 +141,14 @@ TEST(WayDrawing, ABuildingAlreadyHeldIsAnObstructionAndTheDrawnWayGoes) {
 TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay) {
   Field f;
   f.Start();
-  f.Press(PlayWorld::On(f.S()));
+  f.Press(PointerPlay::On(f.S()));
   engine::Ref<game::WayStandard> way = f.S().NewWay();
   ASSERT_TRUE(way);
   // Past T, over the ground: the line runs through T, which is neither end.
-  f.DragTo(PlayWorld::Ground(4, -4));
+  f.DragTo(PointerPlay::Ground(4, -4));
   EXPECT_TRUE(way->IsBlock());
   EXPECT_EQ(Tint(*way), kBlockTint);
-  f.DragTo(PlayWorld::Ground(-2, 0));
+  f.DragTo(PointerPlay::Ground(-2, 0));
   EXPECT_FALSE(way->IsBlock());
   EXPECT_EQ(Tint(*way), f.HumanWayColor());
   f.Release();
@@ -166,10 +166,10 @@ TEST(WayDrawing, TintFollowsObstructionsWhileHeldAndABlockedReleaseRemovesTheWay
   parts.GetChild(0)->SetPosition(engine::Vec3(-2, 0, 0));
   f.app.RunFrames(1);
 
-  f.Press(PlayWorld::On(f.S()));
+  f.Press(PointerPlay::On(f.S()));
   way = f.S().NewWay();
   ASSERT_TRUE(way);
-  f.DragTo(PlayWorld::On(f.E()));
+  f.DragTo(PointerPlay::On(f.E()));
   EXPECT_EQ(way->LastBuilding(), &f.E());
   EXPECT_TRUE(way->IsBlock());
   f.ClearRecordings();
@@ -192,22 +192,22 @@ TEST(WayDrawing, LayingAndRefusingAWaySoundThroughTheSoundSwitch) {
     f.Start();
     f.Game().AudioSvc->SetAudio(soundOn);
     const size_t expected = soundOn ? 1 : 0;
-    f.Press(PlayWorld::On(f.S()));
-    f.DragTo(PlayWorld::Ground(-2, 0));
+    f.Press(PointerPlay::On(f.S()));
+    f.DragTo(PointerPlay::Ground(-2, 0));
     f.Release();
     EXPECT_EQ(f.Sounds(game::PathDefine::WayLaidMusic), 0u) << "open ground";
     EXPECT_EQ(f.Sounds(game::PathDefine::WayRefusedMusic), 0u) << "open ground";
     for (game::Building* target : {&f.E(), &f.F()}) {
       f.ClearRecordings();
-      f.Press(PlayWorld::On(f.S()));
-      f.DragTo(PlayWorld::On(*target));
+      f.Press(PointerPlay::On(f.S()));
+      f.DragTo(PointerPlay::On(*target));
       f.Release();
       EXPECT_EQ(f.S().GetWay(*target) != nullptr, true);
       EXPECT_EQ(f.Sounds(game::PathDefine::WayLaidMusic), expected) << "laid";
     }
     f.ClearRecordings();
     ASSERT_EQ(f.S().RemainWayNum(), 0);
-    f.Press(PlayWorld::On(f.S()));
+    f.Press(PointerPlay::On(f.S()));
     f.Release();
     EXPECT_EQ(f.Sounds(game::PathDefine::WayRefusedMusic), expected) << "pressed with no free slot";
     EXPECT_EQ(f.Sounds(game::PathDefine::WayLaidMusic), 0u);
@@ -222,9 +222,9 @@ TEST(WayDrawing, OwnTargetWithAWayBackGivesWayWithoutAPulse) {
   ASSERT_TRUE(back);
   f.app.RunFrames(1);
 
-  f.Press(PlayWorld::On(f.S()));
+  f.Press(PointerPlay::On(f.S()));
   engine::Ref<game::WayStandard> drawn = f.S().NewWay();
-  f.DragTo(PlayWorld::On(f.T()));
+  f.DragTo(PointerPlay::On(f.T()));
   EXPECT_EQ(drawn->LastBuilding(), &f.T());
   f.ClearRecordings();
   f.Release();
@@ -247,11 +247,11 @@ TEST(WayDrawing, AWayIsReplacedByItsWayBackOnlyOnAReleaseOverItsStart) {
     bool replaced;
   };
   const std::vector<Case> cases = {
-      {"up the field and back", {[](Field&) { return PlayWorld::Ground(2, 6); }, [](Field& f) { return PlayWorld::On(f.T()); }}, false},
-      {"over its start, away and back", {[](Field& f) { return PlayWorld::On(f.S()); }, [](Field&) { return PlayWorld::Ground(0, 8); },
-                                          [](Field& f) { return PlayWorld::On(f.T()); }}, false},
-      {"over its start, then onto the ground", {[](Field& f) { return PlayWorld::On(f.S()); }, [](Field&) { return PlayWorld::Ground(0, 0); }}, false},
-      {"released on its start", {[](Field&) { return PlayWorld::Ground(2, 6); }, [](Field& f) { return PlayWorld::On(f.S()); }}, true},
+      {"up the field and back", {[](Field&) { return PointerPlay::Ground(2, 6); }, [](Field& f) { return PointerPlay::On(f.T()); }}, false},
+      {"over its start, away and back", {[](Field& f) { return PointerPlay::On(f.S()); }, [](Field&) { return PointerPlay::Ground(0, 8); },
+                                          [](Field& f) { return PointerPlay::On(f.T()); }}, false},
+      {"over its start, then onto the ground", {[](Field& f) { return PointerPlay::On(f.S()); }, [](Field&) { return PointerPlay::Ground(0, 0); }}, false},
+      {"released on its start", {[](Field&) { return PointerPlay::Ground(2, 6); }, [](Field& f) { return PointerPlay::On(f.S()); }}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gesture);
@@ -261,7 +261,7 @@ TEST(WayDrawing, AWayIsReplacedByItsWayBackOnlyOnAReleaseOverItsStart) {
     engine::Ref<game::WayStandard> own = f.S().NewWay();
     ASSERT_TRUE(own);
     f.app.RunFrames(1);
-    f.Press(PlayWorld::On(f.T()));
+    f.Press(PointerPlay::On(f.T()));
     for (auto* to : c.path) f.DragTo(to(f));
     f.Release();
     f.app.RunFrames(2);
@@ -279,9 +279,9 @@ TEST(WayDrawing, ForeignTargetWithAWayBackIsContestedOnceAndTheDrawnWayGoes) {
   ASSERT_TRUE(back);
   f.app.RunFrames(1);
 
-  f.Press(PlayWorld::On(f.S()));
+  f.Press(PointerPlay::On(f.S()));
   engine::Ref<game::WayStandard> drawn = f.S().NewWay();
-  f.DragTo(PlayWorld::On(f.E()));
+  f.DragTo(PointerPlay::On(f.E()));
   // The computer's line lies on the straight way between the two, which is clear.
   EXPECT_EQ(drawn->LastBuilding(), &f.E());
   EXPECT_FALSE(drawn->IsBlock());
@@ -321,7 +321,7 @@ TEST(WayDrawing, AContestIsRequestedOnceWhenTheDrawnWayOutlivesTheRelease) {
   engine::Ref<game::WayStandard> drawn = f.S().NewWay();
   ASSERT_TRUE(back);
   ASSERT_TRUE(drawn);
-  f.Press(PlayWorld::On(f.E()));
+  f.Press(PointerPlay::On(f.E()));
   f.Hold(3);
   EXPECT_EQ(drawn->LastBuilding(), &f.E());
   f.ClearRecordings();
@@ -343,9 +343,9 @@ TEST(WayDrawing, ComputerWaysOnlyScroll) {
   engine::Ref<game::WayStandard> way = f.E().NewWay();
   ASSERT_TRUE(way);
   // The finger sweeps over the ground and a building: the computer's way neither follows nor tints.
-  f.Press(PlayWorld::Ground(0, 0));
-  f.DragTo(PlayWorld::On(f.S()));
-  f.DragTo(PlayWorld::Ground(4, 0));
+  f.Press(PointerPlay::Ground(0, 0));
+  f.DragTo(PointerPlay::On(f.S()));
+  f.DragTo(PointerPlay::Ground(4, 0));
   f.Release();
   EXPECT_EQ(way->NormalLine()->GetPosition(1), f.T().WayPos());
   EXPECT_EQ(Tint(*way), f.AiWayColor());
@@ -376,8 +376,8 @@ TEST(WayEraser, CutsOnlyTheHumansLines) {
   f.app.RunFrames(1);
 
   // A swipe across the human half of the contested way.
-  f.Press(PlayWorld::Ground(-4, -2));
-  f.DragTo(PlayWorld::Ground(0, -2));
+  f.Press(PointerPlay::Ground(-4, -2));
+  f.DragTo(PointerPlay::Ground(0, -2));
   f.Release();
   f.app.RunFrames(1);
   ASSERT_TRUE(contested);
@@ -393,8 +393,8 @@ TEST(WayEraser, CutsOnlyTheHumansLines) {
   EXPECT_NEAR(box.max.z, 4.0f, kNear);
 
   // Across both computer lines: nothing happens.
-  f.Press(PlayWorld::Ground(-4, 1));
-  f.DragTo(PlayWorld::Ground(4, 1), 12);
+  f.Press(PointerPlay::Ground(-4, 1));
+  f.DragTo(PointerPlay::Ground(4, 1), 12);
   f.Release();
   f.app.RunFrames(1);
   ASSERT_TRUE(contested);
@@ -411,8 +411,8 @@ TEST(WayEraser, RemovesALaidHumanWay) {
   engine::Ref<game::WayStandard> way = f.S().NewWay();
   ASSERT_TRUE(way);
   f.app.RunFrames(1);
-  f.Press(PlayWorld::Ground(0, -6));
-  f.DragTo(PlayWorld::Ground(0, -2));
+  f.Press(PointerPlay::Ground(0, -6));
+  f.DragTo(PointerPlay::Ground(0, -2));
   EXPECT_FALSE(way);
   EXPECT_TRUE(f.S().GetWayMap().empty());
   f.Release();
@@ -437,8 +437,8 @@ TEST(WayEraser, CutsAContestingHumanLineAndIgnoresOtherColliders) {
   EXPECT_EQ(way->OppositeLineOwner(), &f.Human());
   f.app.GetScene().Destroy(body);
 
-  f.Press(PlayWorld::Ground(-4, -2));
-  f.DragTo(PlayWorld::Ground(0, -2));
+  f.Press(PointerPlay::Ground(-4, -2));
+  f.DragTo(PointerPlay::Ground(0, -2));
   f.Release();
   ASSERT_TRUE(way);
   EXPECT_EQ(way->OppositeLineOwner(), nullptr);

@@ -2,18 +2,18 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/LineRenderer.h"
-#include "tests/game/ways/PlayWorld.h"
+#include "tests/game/ways/PointerPlay.h"
 
 namespace {
 
-using gametest::HouseJson;
-using gametest::LevelJson;
-using gametest::PlayWorld;
+using gametest::HouseAt;
+using gametest::HumanAgainstComputer;
+using gametest::PointerPlay;
 
 // Human houses S (-2, -4) and T (2, -4), computer houses E (-2, 4) and F (2, 4).
-struct Pairs : PlayWorld {
+struct Pairs : PointerPlay {
   explicit Pairs(int sLevel = 10)
-      : PlayWorld(LevelJson({HouseJson(-2, -4, sLevel), HouseJson(2, -4)}, {HouseJson(-2, 4), HouseJson(2, 4)})) {}
+      : PointerPlay(HumanAgainstComputer({HouseAt(-2, -4, sLevel), HouseAt(2, -4)}, {HouseAt(-2, 4), HouseAt(2, 4)})) {}
   game::Building& S() { return HumanBuilding(0); }
   game::Building& T() { return HumanBuilding(1); }
   game::Building& E() { return AiBuilding(0); }
@@ -21,7 +21,7 @@ struct Pairs : PlayWorld {
 };
 
 // Every way a building holds has one of its lines on that building's side, and nothing else holds it.
-void ExpectMapsAgreeWithLines(PlayWorld& w) {
+void ExpectMapsAgreeWithLines(PointerPlay& w) {
   for (game::WayStandard* way : w.Ways()) {
     game::Building* start = way->StartBuilding();
     game::Building* end = way->EndBuilding();
@@ -160,7 +160,7 @@ TEST(WayMap, AStageDropKeepsThreeWaysAndOpensNoMore) {
 
   // Pressing it clicks but opens nothing, until all three are gone.
   const size_t ways = p.Ways().size();
-  p.Press(PlayWorld::On(p.S()));
+  p.Press(PointerPlay::On(p.S()));
   p.Release();
   EXPECT_EQ(p.Ways().size(), ways);
   EXPECT_EQ(p.Pulses(), 0u);
@@ -169,12 +169,12 @@ TEST(WayMap, AStageDropKeepsThreeWaysAndOpensNoMore) {
   p.S().GetWay(p.E())->Destroy(p.S());
   EXPECT_EQ(p.S().RemainWayNum(), 0);
   p.app.RunFrames(1);
-  p.Press(PlayWorld::On(p.S()));
+  p.Press(PointerPlay::On(p.S()));
   EXPECT_EQ(p.S().NewWay(), p.S().GetWay(p.F())) << "still no free slot";
   p.Release();
   p.S().GetWay(p.F())->Destroy(p.S());
   p.app.RunFrames(1);
-  p.Press(PlayWorld::On(p.S()));
+  p.Press(PointerPlay::On(p.S()));
   ASSERT_TRUE(p.S().NewWay());
   EXPECT_EQ(p.S().NewWay()->EndBuilding(), nullptr);
   EXPECT_EQ(p.Pulses(), 1u);

@@ -1,12 +1,13 @@
 #pragma once
-// The whole game booted headless from the start scene (services, windows, the main camera), playing a
-// level given as description text. Input goes through the platform's scripted pointer, aimed at world
-// points through the main camera, so presses and drags take the real ray path.
+// Play through the player's finger on a world the builder made and entered: input goes through the
+// platform's scripted pointer, aimed at world points through the main camera, so presses and drags
+// take the real ray path; the haptic and audio feedback is recorded.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "apps/harness/WorldBuilder.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/HapticBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -23,43 +24,30 @@
 #include "game/ui/StartWind.h"
 #include "game/ui/WindMgr.h"
 #include "game/ways/WayStandard.h"
-#include "tests/game/TempFolder.h"
 
 namespace gametest {
 
-// One house entry of a description at (x, 0, z); level 10 of 30 is stage 2 with two way slots.
-inline std::string HouseJson(float x, float z, int level = 10, int maxLevel = 30) {
-  return R"({"P":{"x":)" + std::to_string(x) + R"(,"y":0,"z":)" + std::to_string(z) + R"(},"L":)" +
-         std::to_string(level) + R"(,"ML":)" + std::to_string(maxLevel) +
-         R"(,"WT":1,"WS":0.5,"CWC":0.2,"SC":1,"GL":2})";
+// The human's houses against one computer player's (blue against red) that waits far longer than any
+// test runs before it attacks, played from the start of the game.
+inline harness::WorldBuilder HumanAgainstComputer(std::vector<game::HouseData> human, std::vector<game::HouseData> ai) {
+  game::AIData computer;
+  computer.PT = 1;
+  computer.PC = 2;
+  computer.H = std::move(ai);
+  computer.AD = computer.MinRD = computer.MaxRD = 10000;
+  harness::WorldBuilder builder({.entered = true});
+  builder.With(harness::Driver::Human, harness::Side(0, 0, std::move(human))).With(harness::Driver::Computer, computer);
+  return builder;
 }
 
-inline std::string Houses(const std::vector<std::string>& houses) {
-  std::string out = "[";
-  for (size_t i = 0; i < houses.size(); ++i) {
-    if (i > 0) out += ',';
-    out += houses[i];
-  }
-  return out + "]";
+// A house at (x, 0, z); level 10 of 30 is stage 2 with two way slots.
+inline game::HouseData HouseAt(float x, float z, int level = 10, int maxLevel = 30) {
+  return harness::House({x, 0, z}, level, maxLevel);
 }
 
-// A description with the human's houses, one computer player's houses (blue against red) that waits
-// far longer than any test runs before it attacks, and optional obstacles (raw JSON entries).
-inline std::string LevelJson(const std::vector<std::string>& human, const std::vector<std::string>& ai,
-                             const std::string& obstacles = "[]") {
-  return R"({"Player":{"PT":0,"PC":0,"H":)" + Houses(human) + R"(,"T":[]},"AI":[{"PT":1,"PC":2,"H":)" + Houses(ai) +
-         R"(,"T":[],"AD":10000,"MinRD":10000,"MaxRD":10000}],"Obst":)" + obstacles + "}";
-}
-
-class PlayWorld {
+class PointerPlay {
  public:
-  explicit PlayWorld(const std::string& level) {
-    EXPECT_TRUE(app.Boot());
-    app.RunFrames(1);
-    Game().LevelSys->LoadLevelFromText(level, "test level");
-    app.RunFrames(2);
-    EXPECT_FALSE(Level().playerControllers().empty());
-  }
+  explicit PointerPlay(const harness::WorldBuilder& builder) : world(builder) { EXPECT_TRUE(world.Ready()); }
 
   // Presses the start window's start button, as the player does.
   void Start() {
@@ -156,9 +144,9 @@ class PlayWorld {
     return out;
   }
 
-  testutil::TempFolder dir;
-  engine::HeadlessPlatform platform{dir.Path(), 1080, 1920};
-  game::GameApp app{platform};
+  harness::World world;
+  game::GameApp& app = world.App();
+  engine::HeadlessPlatform& platform = world.Headless().Platform();
 
  private:
   engine::Vec2 at{0, 0};
