@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Sprite.h"
 #include "game/buildings/Bullet.h"
@@ -21,11 +22,13 @@
 #include "game/config/PlayerMaterialSettings.h"
 #include "game/config/WarriorSkinSettings.h"
 #include "game/level/Level.h"
+#include "game/level/LevelData.h"
 #include "game/level/LevelLimits.h"
 #include "game/level/LevelSys.h"
 #include "game/level/Obstacle.h"
 #include "game/players/AIPlayerController.h"
 #include "game/players/HumanPlayerController.h"
+#include "game/shell/FeedbackFX.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/TriggerEvent.h"
 #include "game/ui/HouseUI.h"
@@ -131,7 +134,118 @@ void CheckWarriorTotal(const std::string& where, const engine::Template& t) {
                      std::to_string(SceneBudgets::kMaxWarriorObjectsAlive / t.ObjectCount()) + " warriors of it)");
 }
 
+// Particles the template's systems hold at once, each as one play of it; the fields as authored.
+size_t ParticlesOf(const Node& node) {
+  size_t n = 0;
+  for (const auto& entry : node.components) {
+    auto made = entry.type->Create();
+    auto* fx = dynamic_cast<engine::ParticleSystem*>(made.get());
+    if (!fx) continue;
+    for (const auto& set : entry.setters) set(*fx, engine::ResolveContext{});
+    n += fx->MostAliveOfOnePlay();
+  }
+  for (const auto& child : node.children) n += ParticlesOf(child);
+  return n;
+}
+
+// One kind of thing in a scene that holds particles: its template and how many a scene holds.
+struct ParticleShare {
+  std::string key;
+  std::string tpl;
+  size_t each = 0;
+  size_t instances = 0;
+  size_t Total() const { return each * instances; }
+};
+
+std::string ShareText(const ParticleShare& share) {
+  return share.key + " \"" + share.tpl + "\", " + std::to_string(share.each) + " particles x " +
+         std::to_string(share.instances) + " = " + std::to_string(share.Total());
+}
+
+// The shares whose count is a scene budget: warriors (their skin and the sparks of their hit) and bullets.
+std::vector<ParticleShare> MovingShares(engine::ResourceStore& store) {
+  using game::SceneBudgets;
+  std::vector<ParticleShare> shares;
+  auto add = [&](const std::string& key, const engine::Template* t, size_t instances) {
+    if (t) shares.push_back({key, t->Path(), ParticlesOf(t->Root()), instances});
+  };
+  const std::string skinsPath = "ResCfgs/WarriorSkinSettings";
+  if (auto skins = engine::LoadRecord<game::WarriorSkinSettings>(store, skinsPath)) {
+    // One skin per warrior: the richest counts for all of them.
+    ParticleShare richest;
+    ForEachSkin(*skins, skinsPath, [&](const std::string& where, const game::WarriorSkinData& skin) {
+      const auto* t = skin.warriorSkinTemplate.get();
+      if (!t) return;
+      const size_t each = ParticlesOf(t->Root());
+      if (richest.key.empty() || each > richest.each)
+        richest = {where + ".warriorSkinTemplate", t->Path(), each, SceneBudgets::kMaxWarriorsAlive};
+    });
+    if (!richest.key.empty()) shares.push_back(richest);
+  }
+  add("the game's effect path", store.LoadTemplate(game::FeedbackFX::kHitSparks).get(), SceneBudgets::kMaxWarriorsAlive);
+  add("the game's template path", store.LoadTemplate(game::PathDefine::Bullet).get(), SceneBudgets::kMaxBulletsAlive);
+  return shares;
+}
+
+ParticleShare CaptureShare(engine::ResourceStore& store, size_t buildings) {
+  auto t = store.LoadTemplate(game::FeedbackFX::kCaptureBurst);
+  if (!t) return {};
+  return {"the game's effect path", t->Path(), ParticlesOf(t->Root()), buildings};
+}
+
+std::string BudgetText() {
+  return "the scene's budget of " + std::to_string(engine::ParticleSystem::kMaxParticlesAlive) + " particles";
+}
+
 }  // namespace
+
+void CheckParticleShares(engine::ResourceStore& store, const game::LevelSys& levels) {
+  std::vector<ParticleShare> shares = MovingShares(store);
+  shares.push_back(CaptureShare(store, game::LevelLimits::kMaxBuildings));
+  if (const auto* buildings = levels.BuildingSetting.get()) {
+    for (size_t i = 0; i < buildings->buildingConfigs.size(); ++i)
+      if (const auto* t = buildings->buildingConfigs[i].buildTemplate.get())
+        shares.push_back({"ResCfgs/BuildingSettings: buildingConfigs[" + std::to_string(i) + "].buildTemplate", t->Path(),
+                          ParticlesOf(t->Root()), game::LevelLimits::kMaxBuildings});
+  }
+  for (const ParticleShare& share : shares)
+    if (share.Total() > engine::ParticleSystem::kMaxParticlesAlive)
+      engine::Log::Error(share.key + ": \"" + share.tpl + "\" holds " + std::to_string(share.each) +
+                         " particles at once; " + std::to_string(share.instances) + " of it (the most a scene holds) would hold " +
+                         std::to_string(share.Total()) + ", above " + BudgetText());
+}
+
+void CheckLevelParticles(engine::ResourceStore& store, const game::LevelSys& levels, const game::LevelData& level,
+                         const std::string& path) {
+  std::vector<ParticleShare> shares = MovingShares(store);
+  size_t buildings = 0;
+  if (const auto* settings = levels.BuildingSetting.get()) {
+    auto side = [&](const std::string& key, const game::CharacterData& c) {
+      auto add = [&](const std::string& member, size_t i, const game::BuildingConfig* config) {
+        if (!config || !config->buildTemplate) return;  // refused where the level is checked
+        shares.push_back({path + ": " + key + "." + member + "[" + std::to_string(i) + "]", config->buildTemplate->Path(),
+                          ParticlesOf(config->buildTemplate->Root()), 1});
+      };
+      for (size_t i = 0; i < c.H.size(); ++i) add("H", i, settings->GetHouseConfig(c.H[i].WT));
+      for (size_t i = 0; i < c.T.size(); ++i) add("T", i, settings->GetBuildingConfig(game::BuildingsType::Tower));
+      buildings += c.H.size() + c.T.size();
+    };
+    side("Player", level.Player);
+    for (size_t i = 0; i < level.AI.size(); ++i) side("AI[" + std::to_string(i) + "]", level.AI[i]);
+    if (level.Nplayer) side("Nplayer", *level.Nplayer);
+  }
+  shares.push_back(CaptureShare(store, buildings));
+  size_t total = 0;
+  const ParticleShare* largest = nullptr;
+  for (const ParticleShare& share : shares) {
+    total += share.Total();
+    if (!largest || share.Total() > largest->Total()) largest = &share;
+  }
+  if (total <= engine::ParticleSystem::kMaxParticlesAlive) return;
+  engine::Log::Info("warning: " + path + ": its buildings, warriors, bullets and effects can hold " + std::to_string(total) +
+                    " particles at once, above " + BudgetText() + " (emission waits while it is full); the largest share: " +
+                    ShareText(*largest));
+}
 
 void CheckTemplateKinds(engine::ResourceStore& store) {
   const std::string buildingsPath = "ResCfgs/BuildingSettings";

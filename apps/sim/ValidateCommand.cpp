@@ -37,6 +37,7 @@ void CheckLevel(engine::ResourceStore& store, game::LevelSys& levels, const std:
   auto data = game::LoadLevelData(store, path);
   if (!data) return;
   levels.Validate(*data, path);
+  CheckLevelParticles(store, levels, *data, path);
   for (const auto& warning : game::AuditLevel(*data, path).warnings) engine::Log::Info("warning: " + warning);
 }
 
@@ -126,6 +127,7 @@ int Validate(const Args& args) {
     }
   }
   CheckTemplateKinds(store);
+  CheckParticleShares(store, *levels);
   CheckMaterialPaths(store);
   CheckNeutralsReachable(*session);
   const long faults = engine::Log::ErrorCount() - before;

@@ -67,6 +67,17 @@ void ParticleSystem::Emit(int count) {
   }
 }
 
+size_t ParticleSystem::MostAliveOfOnePlay() const {
+  const double cap = std::clamp(maxParticles, 0, kMaxParticles);
+  const double lifetime = std::max(startLifetime, 1e-3f);
+  const double burst = std::max(burstCount, 0);
+  const double rate = std::clamp(rateOverTime, 0.0f, kMaxRateOverTime);
+  const bool loops = looping && duration > 0;
+  const double emitting = loops ? lifetime : std::min<double>(std::max(duration, 0.0f), lifetime);
+  const double bursts = loops ? std::floor(lifetime / duration) + 1 : 1;
+  return static_cast<size_t>(std::min(cap, burst * bursts + std::ceil(rate * emitting)));
+}
+
 void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0)) return;
   if (emitting) {

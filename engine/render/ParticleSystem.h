@@ -62,6 +62,9 @@ class ParticleSystem final : public Component {
   void Emit(int count);
   // Advances the simulation; the frame tick calls it with the frame time.
   void Simulate(float deltaTime);
+  // The most particles one play of it holds at once, within its cap: the burst and what its rate
+  // emits within a particle's lifetime; looping, every burst whose particles still live.
+  size_t MostAliveOfOnePlay() const;
 
   const std::vector<Particle>& Particles() const { return particles; }
 

@@ -79,6 +79,16 @@ TEST(SimTool, ValidateNamesTheFileAndKeyOfABrokenCopy) {
 TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
   std::string emptyChildren;
   for (int i = 0; i < 4092; ++i) emptyChildren += "{\"name\":\"x\"},";
+  // 200 houses, all within the level limits: their effects together pass the particle budget.
+  std::string crowded = R"({"Player": {"PT": 0, "PC": 0, "T": [], "H": [)";
+  for (int i = 0; i < 200; ++i) {
+    if (i == 100) crowded += R"(]}, "AI": [{"PT": 1, "PC": 2, "T": [], "H": [)";
+    else if (i > 0) crowded += ",";
+    crowded += R"({"P": {"x": )" + std::to_string(-18 + 2 * (i % 20)) + R"(, "z": )" +
+               std::to_string(i < 100 ? -4 - 2 * (i / 20) : 4 + 2 * ((i - 100) / 20)) +
+               R"(}, "L": 9999, "ML": 9999, "WT": 1, "WS": 10, "CWC": 0.2, "SC": 1, "GL": 2})";
+  }
+  crowded += R"(]}], "Obst": []})";
   testutil::TempFolder folder;
   const std::filesystem::path copy = folder.File("assets");
   std::filesystem::copy(WB_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
@@ -110,6 +120,14 @@ TEST(SimTool, ValidateCatchesWhatPlayWouldHit) {
       {"ResTemplates/level/Warriors/Warrior1.json", "\"children\": [", "\"children\": [" + emptyChildren,
        {"ResCfgs/WarriorSkinSettings: defaultSkinsByGameType[0].defaultSkins[0].warriorSkinTemplate",
         "holds 4095 objects; 1000 warriors alive would hold 4095000, above the scene's budget of 16000"}},
+      // Particles: sparks at every cap, one per warrior alive, pass the budget by themselves (a fault);
+      // a level's buildings, warriors and effects together pass it (a warning: emission waits).
+      {"ResTemplates/level/Game/HitSparks.json", "\"burstCount\": 10,", "\"burstCount\": 2000, \"maxParticles\": 2000,",
+       {"the game's effect path: \"ResTemplates/level/Game/HitSparks\" holds 2000 particles at once; 1000 of it (the "
+        "most a scene holds) would hold 2000000, above the scene's budget of 20000 particles"}},
+      {"ResCfgs/level/Levels/Level1.json", "", crowded,
+       {"warning: ResCfgs/level/Levels/Level1: its buildings, warriors, bullets and effects can hold ",
+        "particles at once, above the scene's budget of 20000 particles", "the largest share: "}, false},
       {"ResCfgs/level/Levels/Level1.json", "\"T\": []\n  },\n  \"AI\"", "\"T\": []\n  },\n  \"AI\": [], \"unused\"",
        {"warning: ResCfgs/level/Levels/Level1", "can never end"}, false},
       // A neutral tower right behind the computer player's house, on the line from either human house

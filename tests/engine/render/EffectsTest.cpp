@@ -134,6 +134,50 @@ TEST(RenderParticles, TemplateCountsAndRatesPastTheCapsAreRefused) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
+// What sim validate counts for a system (one play) against what one play holds: never less, and
+// without looping reached within a frame's emission (a looping one's bursts meet their end a frame
+// apart or not at all).
+TEST(RenderParticles, MostAliveOfOnePlayBoundsAPlay) {
+  struct Case {
+    const char* name;
+    int burst, cap;
+    float rate, duration, lifetime;
+    bool looping;
+    size_t most;
+  };
+  const Case cases[] = {
+      {"a burst", 16, 1000, 0, 0.5f, 0.6f, false, 16},
+      {"a burst over its cap", 50, 20, 0, 0.5f, 0.6f, false, 20},
+      {"rate for longer than a lifetime", 0, 1000, 100, 3, 0.5f, false, 50},
+      {"rate for less than a lifetime", 5, 1000, 100, 0.25f, 1, false, 30},
+      {"looping bursts overlapping", 10, 1000, 8, 1, 1, true, 28},
+      {"looping at every cap", ParticleSystem::kMaxParticles, ParticleSystem::kMaxParticles,
+       ParticleSystem::kMaxRateOverTime, 1, 1, true, static_cast<size_t>(ParticleSystem::kMaxParticles)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    auto* p = scene.CreateObject("Fx")->AddComponent<ParticleSystem>();
+    p->burstCount = c.burst;
+    p->maxParticles = c.cap;
+    p->rateOverTime = c.rate;
+    p->duration = c.duration;
+    p->startLifetime = c.lifetime;
+    p->looping = c.looping;
+    EXPECT_EQ(p->MostAliveOfOnePlay(), c.most);
+    p->Play();
+    size_t most = p->Particles().size();
+    for (int frame = 0; frame < 300; ++frame) {
+      scene.RunFrame(kFrame);
+      most = std::max(most, p->Particles().size());
+    }
+    EXPECT_LE(most, c.most);
+    if (!c.looping) {
+      EXPECT_GE(most + static_cast<size_t>(c.rate * kFrame) + 1, c.most);
+    }
+  }
+}
+
 // Every system at its own cap (the sparks of a hostile asset tree): together they hold the scene's
 // budget and no more, and emission resumes as particles die or a system goes.
 TEST(RenderParticles, SystemsShareTheScenesParticleBudget) {
