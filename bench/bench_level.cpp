@@ -2,10 +2,16 @@
 // scene to its first frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessPlatform.h"
@@ -86,5 +92,36 @@ void BM_BootToFirstFrame(benchmark::State& state) {
   engine::Log::SetSink(nullptr);
 }
 BENCHMARK(BM_BootToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The music decoded by the slices the game takes per frame after start-up: what a frame pays is its
+// step (the first step opens the stream). Medians over the runs, so a preempted step does not count.
+void BM_MusicSlice(benchmark::State& state) {
+  engine::ComponentRegistry registry;
+  engine::ResourceStore store(engine::ResourceStore::DefaultRoots(), registry);
+  const size_t frames = static_cast<size_t>(state.range(0));
+  std::vector<double> opening, slice;
+  size_t slices = 0;
+  for (auto _ : state) {
+    auto decoding = engine::StartClipDecoding(store, "ResAudios/GameplayMusic");
+    if (!decoding) {
+      state.SkipWithError("no music");
+      return;
+    }
+    for (bool done = false, first = true; !done; ++slices, first = false) {
+      const auto start = std::chrono::steady_clock::now();
+      done = decoding->Step(frames);
+      (first ? opening : slice).push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    benchmark::DoNotOptimize(decoding->Result());
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  };
+  state.counters["opening_ms"] = median(opening);
+  state.counters["slice_ms"] = median(slice);
+  state.counters["slices"] = static_cast<double>(slices) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MusicSlice)->Arg(8192)->Arg(32768)->Unit(benchmark::kMillisecond);
 
 }  // namespace

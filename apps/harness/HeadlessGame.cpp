@@ -1,5 +1,7 @@
 #include "apps/harness/HeadlessGame.h"
 
+#include "game/shell/AudioSvc.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,12 @@ bool HeadlessGame::WaitForCollection() {
     if (level && !level->playerControllers().empty()) return true;
   }
   return false;
+}
+
+bool HeadlessGame::WaitForMusic() {
+  game::AudioSvc* audio = Game().AudioSvc.Get();
+  for (int i = 0; audio && audio->IsMusicComing() && i < kMusicFrames; ++i) Frames(1);
+  return audio && !audio->IsMusicComing();
 }
 
 game::Level& HeadlessGame::Level() { return *Game().LevelSys->Level.Get(); }

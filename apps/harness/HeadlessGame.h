@@ -45,6 +45,11 @@ class HeadlessGame {
   // Runs frames until the level's deferred collection has happened (at most a few frames).
   bool WaitForCollection();
 
+  // Runs frames until the music asked for at start-up, decoded a slice per frame, has started (ten
+  // minutes of music, the longest clip decoded, take fewer frames); false when it is still coming.
+  static constexpr int kMusicFrames = 1000;
+  bool WaitForMusic();
+
   void Frames(int count) { app->RunFrames(count, kFrame); }
   void RunFrame(float frameTime) { app->RunFrame(frameTime); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
@@ -168,70 +169,146 @@ std::shared_ptr<const AudioClip> DecodeWav(std::string_view bytes, std::string n
   return std::make_shared<const AudioClip>(std::move(name), wav.freq, wav.channels, std::move(samples));
 }
 
-std::shared_ptr<const AudioClip> DecodeOgg(std::string_view bytes, std::string name, std::string& error) {
-  if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS") {
-    error = "not an Ogg file";
-    return nullptr;
+namespace {
+
+// Reads an Ogg Vorbis stream held by the caller a slice of frames at a time.
+class OggReader {
+ public:
+  // False, with error said, when the stream cannot be opened.
+  bool Open(std::string_view bytes, std::string& error) {
+    if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS") {
+      error = "not an Ogg file";
+      return false;
+    }
+    if (bytes.size() > kMaxWavBytes) {
+      error = "Ogg file larger than " + std::to_string(kMaxWavBytes) + " bytes";
+      return false;
+    }
+    if (!CommentsFit(bytes, error)) return false;
+    // Every allocation of the decoder comes from this buffer: a stream's codebooks cannot ask for more,
+    // and a stream refused half way leaves nothing behind (the decoder's own allocations do on some
+    // refusals). Not cleared: the decoder clears what it needs, as it would with malloc.
+    memory.reset(new char[kMaxOggDecoderBytes]);
+    const stb_vorbis_alloc arena{memory.get(), static_cast<int>(kMaxOggDecoderBytes)};
+    int code = 0;
+    ogg.reset(stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                     &code, &arena));
+    if (!ogg) {
+      error = "damaged or unsupported Ogg Vorbis data (decoder error " + std::to_string(code) + ")";
+      return false;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(ogg.get());
+    rate = static_cast<int>(info.sample_rate);
+    channels = info.channels;
+    if (!FormatFits(channels, rate, error)) return false;
+    block.resize(static_cast<size_t>(4096 * channels));
+    return true;
   }
-  if (bytes.size() > kMaxWavBytes) {
-    error = "Ogg file larger than " + std::to_string(kMaxWavBytes) + " bytes";
-    return nullptr;
+
+  // Decodes about maxFrames more frames (whole blocks of the decoder); true once the stream has ended or
+  // failed, when Finish gives the clip.
+  bool Read(size_t maxFrames, std::string& error) {
+    // Frame by frame, never trusting the length the last page claims.
+    for (size_t read = 0; read < maxFrames;) {
+      const int frames = stb_vorbis_get_samples_short_interleaved(ogg.get(), channels, block.data(),
+                                                                  static_cast<int>(block.size()));
+      if (frames <= 0) return true;
+      const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels);
+      if (samples.size() + count > kMaxDecodedSamples) {
+        error = "decodes to more than " + std::to_string(kMaxDecodedSamples) + " samples";
+        failed = true;
+        return true;
+      }
+      samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+      read += static_cast<size_t>(frames);
+    }
+    return false;
   }
-  if (!CommentsFit(bytes, error)) return nullptr;
-  // Every allocation of the decoder comes from this buffer: a stream's codebooks cannot ask for more,
-  // and a stream refused half way leaves nothing behind (the decoder's own allocations do on some
-  // refusals).
-  std::vector<char> memory(kMaxOggDecoderBytes);
-  const stb_vorbis_alloc arena{memory.data(), static_cast<int>(memory.size())};
-  int code = 0;
-  std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> ogg(
-      stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), &code,
-                             &arena),
-      stb_vorbis_close);
-  if (!ogg) {
-    error = "damaged or unsupported Ogg Vorbis data (decoder error " + std::to_string(code) + ")";
-    return nullptr;
-  }
-  const stb_vorbis_info info = stb_vorbis_get_info(ogg.get());
-  const int rate = static_cast<int>(info.sample_rate);
-  if (!FormatFits(info.channels, rate, error)) return nullptr;
-  // Frame by frame, never trusting the length the last page claims.
-  std::vector<int16_t> samples;
-  std::vector<short> block(static_cast<size_t>(4096 * info.channels));
-  for (;;) {
-    const int frames = stb_vorbis_get_samples_short_interleaved(ogg.get(), info.channels, block.data(),
-                                                                static_cast<int>(block.size()));
-    if (frames <= 0) break;
-    const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
-    if (samples.size() + count > kMaxDecodedSamples) {
-      error = "decodes to more than " + std::to_string(kMaxDecodedSamples) + " samples";
+
+  std::shared_ptr<const AudioClip> Finish(std::string name, std::string& error) {
+    if (failed) return nullptr;
+    if (stb_vorbis_get_error(ogg.get()) != VORBIS__no_error && samples.empty()) {
+      error = "damaged Ogg Vorbis data (decoder error " + std::to_string(stb_vorbis_get_error(ogg.get())) + ")";
       return nullptr;
     }
-    samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+    if (samples.empty()) {
+      error = "no samples";
+      return nullptr;
+    }
+    return std::make_shared<const AudioClip>(std::move(name), rate, channels, std::move(samples));
   }
-  if (stb_vorbis_get_error(ogg.get()) != VORBIS__no_error && samples.empty()) {
-    error = "damaged Ogg Vorbis data (decoder error " + std::to_string(stb_vorbis_get_error(ogg.get())) + ")";
-    return nullptr;
+
+ private:
+  std::unique_ptr<char[]> memory;
+  std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> ogg{nullptr, stb_vorbis_close};
+  int rate = 0, channels = 0;
+  bool failed = false;
+  std::vector<short> block;
+  std::vector<int16_t> samples;
+};
+
+// A clip file decoded a slice at a time: an Ogg stream is opened (its codebooks set up) at the first
+// step and decoded in slices of frames from the second; WAV (no compression) whole at the first step.
+class FileDecoding final : public ClipDecoding {
+ public:
+  FileDecoding(std::string fileIn, std::string bytesIn, std::string nameIn, bool isOggIn)
+      : file(std::move(fileIn)), bytes(std::move(bytesIn)), name(std::move(nameIn)), isOgg(isOggIn) {}
+
+  bool Step(size_t maxFrames) override {
+    if (done) return true;
+    if (!isOgg) {
+      result = DecodeWav(bytes, name, error);
+      return Finish();
+    }
+    if (!ogg) {
+      ogg = std::make_unique<OggReader>();
+      if (!ogg->Open(bytes, error)) return Finish();
+      return false;
+    }
+    if (!ogg->Read(maxFrames, error)) return false;
+    result = ogg->Finish(name, error);
+    return Finish();
   }
-  if (samples.empty()) {
-    error = "no samples";
-    return nullptr;
+
+ private:
+  bool Finish() {
+    if (!result) Log::Error(file + ": " + error);
+    ogg.reset();
+    bytes = {};
+    return done = true;
   }
-  return std::make_shared<const AudioClip>(std::move(name), rate, info.channels, std::move(samples));
+
+  std::string file, bytes, name, error;
+  bool isOgg;
+  std::unique_ptr<OggReader> ogg;
+};
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> DecodeOgg(std::string_view bytes, std::string name, std::string& error) {
+  OggReader reader;
+  if (!reader.Open(bytes, error)) return nullptr;
+  reader.Read(std::numeric_limits<size_t>::max(), error);
+  return reader.Finish(std::move(name), error);
+}
+
+std::unique_ptr<ClipDecoding> StartClipDecoding(ResourceStore& store, const std::string& path) {
+  // Compressed first: the shipped clips are Ogg Vorbis; WAV stays for clips made by hand.
+  const auto ogg = store.FileFor(path, ".ogg");
+  const auto file = ogg ? ogg : store.FileFor(path, ".wav");
+  if (!file) return nullptr;
+  auto bytes = store.ReadFile(*file);  // reports why it could not
+  if (!bytes) return nullptr;
+  return std::make_unique<FileDecoding>(*file, std::move(*bytes), ClipNameOf(path), ogg.has_value());
 }
 
 void RegisterAudioKinds(ResourceStore& store) {
   store.RegisterKind<AudioClip>([](ResourceStore& s, const std::string& path) -> std::shared_ptr<const AudioClip> {
-    // Compressed first: the shipped clips are Ogg Vorbis; WAV stays for clips made by hand.
-    const auto ogg = s.FileFor(path, ".ogg");
-    const auto file = ogg ? ogg : s.FileFor(path, ".wav");
-    if (!file) return nullptr;
-    const auto bytes = s.ReadFile(*file);  // reports why it could not
-    if (!bytes) return nullptr;
-    std::string error;
-    auto clip = ogg ? DecodeOgg(*bytes, ClipNameOf(path), error) : DecodeWav(*bytes, ClipNameOf(path), error);
-    if (!clip) Log::Error(*file + ": " + error);
-    return clip;
+    const auto decoding = StartClipDecoding(s, path);
+    if (!decoding) return nullptr;
+    while (!decoding->Step(std::numeric_limits<size_t>::max())) {
+    }
+    return decoding->Result();
   });
 }
 

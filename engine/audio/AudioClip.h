@@ -44,6 +44,26 @@ std::shared_ptr<const AudioClip> DecodeOgg(std::string_view bytes, std::string n
 // decodes to silence for hours may cost.
 inline constexpr size_t kMaxDecodedSamples = size_t{48000} * 60 * 10 * 2;
 
+// A clip file decoded a slice at a time, so that a long clip (the music) is decoded across frames
+// instead of holding one of them.
+class ClipDecoding {
+ public:
+  virtual ~ClipDecoding() = default;
+  // Decodes about maxFrames more frames; true once finished, when Result() holds the clip, or none
+  // after a fault (logged once, naming the file).
+  virtual bool Step(size_t maxFrames) = 0;
+  const std::shared_ptr<const AudioClip>& Result() const { return result; }
+
+ protected:
+  std::shared_ptr<const AudioClip> result;
+  bool done = false;
+};
+
+// The clip under a resource path as RegisterAudioKinds finds it ("<path>.ogg", else "<path>.wav"),
+// to be decoded by steps, the first of which opens an Ogg stream; none when there is no such file (or
+// it cannot be read, logged). A file that cannot be decoded finishes with no clip, logged.
+std::unique_ptr<ClipDecoding> StartClipDecoding(ResourceStore& store, const std::string& path);
+
 // The last segment of a resource path: the name a clip loaded from it carries.
 std::string ClipNameOf(std::string_view path);
 

@@ -16,8 +16,10 @@ void AudioSvc::Reflect(engine::FieldList<AudioSvc>& f) {
   f.Add("BgAudio", &AudioSvc::BgAudio).Add("UiAudio", &AudioSvc::UiAudio);
 }
 
+std::string AudioSvc::ClipPath(const std::string& name) { return "ResAudios/" + name; }
+
 std::shared_ptr<const engine::AudioClip> AudioSvc::ClipFor(const std::string& name) {
-  const std::string path = "ResAudios/" + name;
+  const std::string path = ClipPath(name);
   auto clip = GameContext::Of(*this)->ResSvc->LoadAudioClip(path, true);
   // The empty name is the game's own way of asking for silence; every other miss is a fault in the
   // assets, worth one line.
@@ -32,8 +34,26 @@ void AudioSvc::PlayBgAudio(const std::string& name) {
   engine::AudioSource* player = BgAudio.Get();
   if (!player) return;
   if (player->Clip() && player->Clip()->Name() == name) return;
+  if (music && musicName == name) return;  // on its way
+  // Music is long: decoded a slice per frame, off the frame that asks for it (the start-up's), and
+  // started once whole. Cached (or from a source that decodes only whole), it starts at once.
+  music = GameContext::Of(*this)->ResSvc->StartAudioClipDecoding(ClipPath(name));
+  musicName = name;
+  if (music) return;
   player->SetClip(ClipFor(name));
   player->Play();
+}
+
+void AudioSvc::DecodeMusic() {
+  if (!music || !music->Step(kMusicFramesPerFrame)) return;
+  std::shared_ptr<const engine::AudioClip> clip = music->Result();  // a fault was logged, naming the file
+  music.reset();
+  GameContext::Of(*this)->ResSvc->KeepAudioClip(ClipPath(musicName), clip);
+  // As if it had started when asked: with the music switched off meanwhile it plays muted.
+  if (engine::AudioSource* player = BgAudio.Get()) {
+    player->SetClip(std::move(clip));
+    player->Play();
+  }
 }
 
 void AudioSvc::PlayUiAudio(const std::string& name) {
@@ -78,6 +98,7 @@ void AudioSvc::PlayAudioByAuSource(engine::Transform& at, std::shared_ptr<const 
 }
 
 void AudioSvc::Update() {
+  DecodeMusic();
   if (intervalDict.empty()) return;
   const float dt = GetScene().GetTime().deltaTime;
   std::vector<std::map<std::string, float>::iterator> quiet;

@@ -37,8 +37,14 @@ class AudioSvc : public engine::Component {
   void ShakeHigh();
   void Vrbrate();
 
-  // Plays the named music unless it is already the current music.
+  // Plays the named music unless it is already the current music. Music not loaded yet starts a few
+  // frames later, once decoded (a slice per frame).
   void PlayBgAudio(const std::string& name);
+  // Sample frames of music decoded per frame: about a third of a millisecond natively (bench
+  // BM_MusicSlice), so the game's music starts some 25 frames after start-up.
+  static constexpr size_t kMusicFramesPerFrame = 32768;
+  // True while music asked for is being decoded.
+  bool IsMusicComing() const { return music != nullptr; }
   // A new interface sound cuts off the one before it.
   void PlayUiAudio(const std::string& name);
   void PlayUiAudio(std::shared_ptr<const engine::AudioClip> clip);
@@ -54,7 +60,9 @@ class AudioSvc : public engine::Component {
   void Update() override;
 
  private:
+  static std::string ClipPath(const std::string& name);
   std::shared_ptr<const engine::AudioClip> ClipFor(const std::string& name);
+  void DecodeMusic();
   void Pulse(engine::HapticKind kind);
 
   bool isOpenAudio = true;
@@ -62,6 +70,8 @@ class AudioSvc : public engine::Component {
   bool isOpenShake = true;
   std::map<std::string, float> intervalDict;
   engine::MissingClipReporter missingClips;
+  std::unique_ptr<engine::ClipDecoding> music;
+  std::string musicName;
 };
 
 }  // namespace game

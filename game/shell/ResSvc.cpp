@@ -2,6 +2,7 @@
 
 #include "engine/assets/ResourceStore.h"
 #include "engine/assets/Template.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 
 namespace game {
@@ -12,6 +13,15 @@ std::shared_ptr<const engine::Template> StoreAssetSource::LoadTemplate(const std
 
 std::shared_ptr<const void> StoreAssetSource::Load(std::type_index kind, const std::string& path) {
   return store.LoadErased(kind, path);
+}
+
+std::unique_ptr<engine::ClipDecoding> StoreAssetSource::StartClipDecoding(const std::string& path) {
+  return engine::StartClipDecoding(store, path);
+}
+
+std::unique_ptr<engine::ClipDecoding> ResSvc::StartAudioClipDecoding(const std::string& path) {
+  if (audioCache.Contains(path) || !HasSource()) return nullptr;
+  return source->StartClipDecoding(path);
 }
 
 void ResSvc::SetStore(engine::ResourceStore& store) { source = std::make_shared<StoreAssetSource>(store); }

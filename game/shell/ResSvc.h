@@ -6,6 +6,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -28,6 +29,8 @@ class AssetSource {
   virtual std::shared_ptr<const engine::Template> LoadTemplate(const std::string& path) = 0;
   // An asset of a kind registered with the store; none when there is none under the path.
   virtual std::shared_ptr<const void> Load(std::type_index kind, const std::string& path) = 0;
+  // The clip under the path to decode by steps; none when the source decodes only whole (Load then).
+  virtual std::unique_ptr<engine::ClipDecoding> StartClipDecoding(const std::string&) { return nullptr; }
 };
 
 // Fetches from an engine resource store, which must outlive the service (it lives for the run).
@@ -36,6 +39,7 @@ class StoreAssetSource final : public AssetSource {
   explicit StoreAssetSource(engine::ResourceStore& store) : store(store) {}
   std::shared_ptr<const engine::Template> LoadTemplate(const std::string& path) override;
   std::shared_ptr<const void> Load(std::type_index kind, const std::string& path) override;
+  std::unique_ptr<engine::ClipDecoding> StartClipDecoding(const std::string& path) override;
 
  private:
   engine::ResourceStore& store;
@@ -57,6 +61,8 @@ class AssetCache {
     return result;
   }
   bool Contains(const std::string& path) const { return entries.count(path) != 0; }
+  // Keeps an asset fetched another way (a clip decoded by steps) as a load's answer would be kept.
+  void Keep(const std::string& path, std::shared_ptr<const T> asset) { entries.emplace(path, std::move(asset)); }
   const Map& Entries() const { return entries; }
 
  private:
@@ -88,6 +94,12 @@ class ResSvc : public engine::Component {
   std::shared_ptr<const T> LoadAudioClip(const std::string& path, bool cache) {
     static_assert(std::is_same_v<T, engine::AudioClip>);
     return LoadKind<T>(audioCache, path, cache);
+  }
+  // The clip under the path to decode by steps, kept with KeepAudioClip when done; none when it is
+  // cached already or the source decodes only whole (LoadAudioClip then).
+  std::unique_ptr<engine::ClipDecoding> StartAudioClipDecoding(const std::string& path);
+  void KeepAudioClip(const std::string& path, std::shared_ptr<const engine::AudioClip> clip) {
+    audioCache.Keep(path, std::move(clip));
   }
   template <class T = engine::Mesh>
   std::shared_ptr<const T> LoadMesh(const std::string& path, bool cache) {

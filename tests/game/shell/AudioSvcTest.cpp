@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HapticBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -21,7 +23,7 @@ class AudioSvcTest : public ::testing::Test {
     ASSERT_NE(audio, nullptr);
     place = game.Scene().CreateObject("Place");
     other = game.Scene().CreateObject("Other");
-    game.Frames(1);
+    ASSERT_TRUE(game.WaitForMusic());
     Recording().Clear(Now());
     Haptics().Clear();
   }
@@ -147,8 +149,48 @@ TEST_F(AudioSvcTest, MusicIsNotRestartedForItsOwnNameSwitchesForAnotherAndRestar
   EXPECT_FALSE(restarted->muted);
 
   audio->PlayBgAudio("HouseMaxLevel");
+  ASSERT_TRUE(game.WaitForMusic());
   EXPECT_EQ(bg.Clip()->Name(), "HouseMaxLevel");
   EXPECT_EQ(Plays("HouseMaxLevel", bgName), 1);
+}
+
+// Music decoded over frames behaves as if it had started when asked: switched off meanwhile it plays
+// muted, asked for again meanwhile it is not restarted, and another music asked for meanwhile wins.
+TEST(AudioSvcMusic, MusicOnItsWayFollowsTheSwitchAndTheLastAsked) {
+  struct Case {
+    const char* name;
+    std::function<void(game::AudioSvc&)> meanwhile;
+    const char* plays;
+    bool muted;
+  };
+  const Case cases[] = {
+      {"left alone", [](game::AudioSvc&) {}, "GameplayMusic", false},
+      {"switched off", [](game::AudioSvc& a) { a.SetMusic(false); }, "GameplayMusic", true},
+      {"switched off and on", [](game::AudioSvc& a) { a.SetMusic(false); a.SetMusic(true); }, "GameplayMusic", false},
+      {"asked again", [](game::AudioSvc& a) { a.PlayBgAudio("GameplayMusic"); }, "GameplayMusic", false},
+      {"another asked", [](game::AudioSvc& a) { a.PlayBgAudio("OpenVictoryWindow"); }, "OpenVictoryWindow", false},
+  };
+  for (const Case& c : cases) {
+    HeadlessGame game;
+    ASSERT_TRUE(game.Boot());
+    game::AudioSvc& audio = *game.Game().AudioSvc;
+    ASSERT_TRUE(audio.IsMusicComing()) << c.name;
+    game.Frames(2);
+    c.meanwhile(audio);
+    ASSERT_TRUE(game.WaitForMusic()) << c.name;
+    engine::AudioSource& bg = *audio.BgAudio;
+    ASSERT_TRUE(bg.Clip()) << c.name;
+    EXPECT_EQ(bg.Clip()->Name(), c.plays) << c.name;
+    EXPECT_TRUE(bg.IsPlaying()) << c.name;
+    EXPECT_EQ(bg.Mute(), c.muted) << c.name;
+    auto& recording = *game.Scene().GetSystem<engine::AudioSystem>()->BackendAs<engine::RecordingAudioBackend>();
+    int plays = 0;
+    for (const auto& e : recording.Plays()) plays += e.objectName == bg.GetSceneObject().Name();
+    EXPECT_EQ(plays, 1) << c.name << ": one start, once decoded";
+    const auto* voice = recording.Voice(bg.Voice());
+    ASSERT_NE(voice, nullptr) << c.name;
+    EXPECT_EQ(voice->muted, c.muted) << c.name;
+  }
 }
 
 TEST_F(AudioSvcTest, FourPulsesMapToTheirStrengthsAndNoneReachesTheDeviceWithTheSwitchOff) {

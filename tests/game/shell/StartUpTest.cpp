@@ -92,12 +92,21 @@ TEST(StartUp, EachEntryIsPublishedBeforeItsInitialisationAndNoLaterOne) {
   EXPECT_TRUE(game.Game().WindMgr->GetWind<game::StartWind>()->IsOpen());
 }
 
-TEST(StartUp, MusicStartsThroughTheResourceServicePublishedBeforeIt) {
+// The music is decoded a slice per frame after the start-up's frame, which decodes none of it.
+TEST(StartUp, MusicStartsThroughTheResourceServicePublishedBeforeItOnceDecodedAfterTheStartUpFrame) {
   HeadlessGame game;
   ASSERT_TRUE(game.Boot());
   engine::AudioSource* music = game.Game().AudioSvc->BgAudio.Get();
   ASSERT_TRUE(music);
+  EXPECT_FALSE(music->Clip()) << "no music decoded on the start-up frame";
+  EXPECT_TRUE(game.Game().AudioSvc->IsMusicComing());
+  EXPECT_FALSE(game.Game().ResSvc->AudioCache().Contains("ResAudios/GameplayMusic"));
+  game.Frames(1);
+  EXPECT_TRUE(game.Game().AudioSvc->IsMusicComing()) << "a minute of music takes more than a frame";
+  ASSERT_TRUE(game.WaitForMusic());
+  EXPECT_TRUE(game.Game().ResSvc->AudioCache().Contains("ResAudios/GameplayMusic"));
   ASSERT_TRUE(music->Clip());
+  EXPECT_GT(music->Clip()->Length(), 30) << "all of it";
   EXPECT_EQ(music->Clip()->Name(), "GameplayMusic");
   EXPECT_TRUE(music->IsPlaying());
 }

@@ -175,6 +175,7 @@ TEST(GameWindows, ASavedLevelOutsideTheListPlaysAndShowsLevelOne) {
 TEST(GameWindows, SettingsSwitchesShowTheirFacesClickUnderTheOldSoundAndChangeTheService) {
   HeadlessGame game;
   ASSERT_TRUE(game.Boot());
+  ASSERT_TRUE(game.WaitForMusic());
   game::AudioSvc& audio = *game.Game().AudioSvc;
   auto& setup = Wind<game::SetupWind>(game);
   Wind<game::StartWind>(game).ClickBtnSetup();
