@@ -325,6 +325,13 @@ async function playthrough(browser, url, figures) {
   check('the match pauses while the tab is hidden', whileHidden && whileHidden.paused === true);
   await waitState(page, 'the match goes on when the tab is shown again', (s) => !s.paused, 10000);
 
+  // Storage full from here to the win's first pause: IndexedDB refuses every write as a full disk does.
+  const beforeFull = await readSave(page);
+  check('a whole save is in IndexedDB before the storage fills', !!beforeFull && beforeFull !== 'unreadable', record(beforeFull));
+  await page.evaluate(() => {
+    window.wbPut = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  });
   const won = await waitState(page, 'level 1 is won', (s) => !!s.buttons.BtnNext, kWinTimeout);
   await shot(page, 'web-won');
   const vibrations = await page.evaluate(() => window.wbVibrations.length);
@@ -332,6 +339,20 @@ async function playthrough(browser, url, figures) {
   await tap(page, won.buttons.BtnNext);
   const next = await waitState(page, 'the win window grants its coins', (s) => s.coins >= 50 && s.buttons.BtnStart, 30000);
   check('the next level is 2 with 50 coins', next.level === 2 && next.coins === 50, 'level ' + next.level + ', coins ' + next.coins);
+  const full = await hideAndShow(page);
+  check('hidden with the storage full: paused', full.whileHidden && full.whileHidden.paused === true);
+  await new Promise((r) => setTimeout(r, 1000));
+  const refused = () => lines.filter((l) => l.includes('could not be saved')).length;
+  check('a refused write is said once', refused() === 1, refused() + ' times');
+  const fullNotice = await noticeText(page);
+  check('the page says the progress could not be saved and the last save is kept', /could not be saved.*last save is kept/.test(fullNotice), fullNotice);
+  check('the storage full keeps the last whole save', record(await readSave(page)) === record(beforeFull), record(await readSave(page)));
+  await hideAndShow(page);  // a second refused write says nothing more
+  const goesOn = await waitState(page, 'the game goes on with the storage full', (s) => !s.paused && s.buttons.BtnStart, 10000);
+  check('the game goes on with its progress in memory', goesOn.level === 2 && goesOn.coins === 50 && refused() === 1,
+        'level ' + goesOn.level + ', coins ' + goesOn.coins + ', said ' + refused() + ' times');
+  await page.evaluate(() => { IDBObjectStore.prototype.put = window.wbPut; });
+  // Room again: the next pause carries the progress over.
   const again = await hideAndShow(page);
   check('hidden again: paused and saved', again.whileHidden && again.whileHidden.paused === true);
   // The IndexedDB write runs after the hide; give it a moment before the page goes.
