@@ -29,6 +29,7 @@ void Level::Clear() {
   isEnd = false;
   buildingList.clear();
   controllerList.clear();
+  if (GameContext* game = GameContext::Of(*this)) game->matchSignals.levelCleared.Invoke();
   engine::Transform* root = LevelTF.Get();
   if (!root) return;
   // Destruction waits for the end of the frame; hidden now, the old level is not drawn beside the new one.

@@ -20,6 +20,9 @@ struct MatchSignals {
   engine::Multicast<> won;
   // The player holds no building any more.
   engine::Multicast<> lost;
+  // The level was cleared for another (a restart, the next level, a level chosen): a match under way is
+  // left without an end.
+  engine::Multicast<> levelCleared;
   // The saved level's number changed while no match ended (a level chosen, a bad level's number mended).
   engine::Multicast<> savedLevelChanged;
   // A building takes part in the match from now on: it gets its label.

@@ -1,5 +1,6 @@
 #include "game/ui/Coach.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/JsonFields.h"
@@ -11,6 +12,9 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Storage.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/Tower.h"
@@ -20,12 +24,16 @@
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameContext.h"
 #include "game/shell/ResSvc.h"
-#include "game/shell/SaveSvc.h"
-#include "game/ui/LevelWind.h"
-#include "game/ui/WindMgr.h"
+#include "game/ui/WindowBase.h"
 
 namespace game {
 namespace {
+
+bool IsTowerRing(const engine::Transform& t) {
+  for (const engine::Transform* p = &t; p; p = p->Parent())
+    if (p->GetSceneObject().Name() == "TowerRadius") return true;
+  return false;
+}
 
 bool IsPlayers(const Building* b) {
   const PlayerController* owner = b ? b->Owner() : nullptr;
@@ -61,6 +69,23 @@ void Coach::Start() {
       if (prefs.GetInt(std::string(kKeyPrefix) + lesson.id) != 0) seen.insert(lesson.id);
   }
   GameEvents::Installed(scene).reported.Subscribe(this, &Coach::OnGameEvent);
+  ListenToMatch(true);
+}
+
+void Coach::ListenToMatch(bool listen) {
+  if (listen == listening) return;
+  GameContext* game = GameContext::Of(*this);  // none: reported there; the coach stays idle
+  if (!game) return;
+  listening = listen;
+  MatchSignals& match = game->matchSignals;
+  const auto each = [&](engine::Multicast<>& signal, void (Coach::*handler)()) {
+    if (listen) signal.Subscribe(this, handler);
+    else signal.Unsubscribe(this, handler);
+  };
+  each(match.playStarted, &Coach::OnPlayStarted);
+  each(match.won, &Coach::OnMatchOver);
+  each(match.lost, &Coach::OnMatchOver);
+  each(match.levelCleared, &Coach::OnMatchOver);
 }
 
 bool Coach::HasView() {
@@ -68,14 +93,20 @@ bool Coach::HasView() {
   if (viewTried) return false;
   viewTried = true;
   engine::Scene& scene = GetScene();
-  auto view = GameContext::Of(*this)->ResSvc->LoadTemplate(kView, true);
+  GameContext* game = GameContext::Of(*this);
+  auto view = game && game->ResSvc ? game->ResSvc->LoadTemplate(kView, true) : nullptr;
   if (!view) {
     engine::Log::Error(std::string("Coach: no view template \"") + kView + "\"; the game plays without the coach");
     return false;
   }
   engine::InstantiateParams params;
-  params.parent = &GetTransform();
+  // Under the interface's root, after every window, so a card that must go over the title or the bar
+  // is drawn over them rather than beneath.
+  engine::Transform* windows = &GetTransform();
+  while (windows->Parent() && !windows->GetSceneObject().GetComponent<WindowBase>()) windows = windows->Parent();
+  params.parent = windows->Parent() ? windows->Parent() : &GetTransform();
   engine::SceneObject* root = view->Instantiate(scene, params);
+  viewRoot = root;
   hand = root ? root->GetTransform().Find("Hand") : nullptr;
   card = root ? root->GetTransform().Find("Card") : nullptr;
   engine::Transform* text = card ? card->Find("Text") : nullptr;
@@ -85,6 +116,7 @@ bool Coach::HasView() {
     engine::Log::Error(std::string(kView) +
                        ": needs \"Hand\", \"Card\" with a Button and \"Card/Text\" with a Text; the game plays without the coach");
     if (root) scene.Destroy(root);
+    viewRoot = nullptr;
     return false;
   }
   button->AddListener(engine::Action::Bind(this, &Coach::ClickBtnSkip));
@@ -95,40 +127,23 @@ bool Coach::HasView() {
 
 void Coach::OnDestroy() {
   if (auto* events = GetScene().GetSystem<GameEvents>()) events->reported.Unsubscribe(this, &Coach::OnGameEvent);
+  ListenToMatch(false);
+  if (engine::SceneObject* view = viewRoot.Get()) GetScene().Destroy(view);
 }
 
-void Coach::Update() {
-  GameContext& game = *GameContext::Of(*this);
-  const LevelWind* playing = game.WindMgr ? game.WindMgr->GetWind<LevelWind>() : nullptr;
-  const Level* level = game.LevelSys ? game.LevelSys->Level.Get() : nullptr;
-  const bool now = playing && playing->IsOpen() && level && !level->IsEnd() && game.LevelSys->TextSource().empty();
-  if (now && !inMatch) {
-    if (!HasView()) return;
-    inMatch = true;
-    OnMatchStart();
-  } else if (!now && inMatch) {
-    inMatch = false;
-    pending.clear();
-    Hide();
-  }
-  if (!inMatch) return;
-  const float dt = GetScene().GetTime().deltaTime;
-  if (!shown.empty()) {
-    shownFor += dt;
-    // The fingertip stays until the first way is laid; a card for a while.
-    if (shown == kDragLesson ? playerWaysLaid > 0 : shownFor >= kCardSeconds) Hide();
-  } else if ((restFor -= dt) <= 0) {
-    ShowNext();
-  }
-  if (shown == kDragLesson) MoveHand();
-}
-
-void Coach::OnMatchStart() {
+void Coach::OnPlayStarted() {
+  GameContext* game = GameContext::Of(*this);
+  const Level* level = game && game->LevelSys ? game->LevelSys->Level.Get() : nullptr;
+  // A level from a file (a tool's, a test's) is not one of the lessons' levels.
+  if (!level || !game->LevelSys->TextSource().empty() || !HasView()) return;
+  inMatch = true;
+  levelNum = game->LevelSys->PlayedLevelNum();
   playerWaysLaid = 0;
-  const Level* level = GameContext::Of(*this)->LevelSys->Level.Get();
-  const int number = GameContext::Of(*this)->SaveSvc->CurrentLevelNum();
-  if (number == 1) Queue(kDragLesson);
-  if (number >= 2) Queue("growth");
+  shownFor = restFor = 0;
+  pending.clear();
+  Hide();
+  if (levelNum == 1) Queue(kDragLesson);
+  if (levelNum >= 2) Queue("growth");
   bool tower = false, ignored = false;
   for (const auto& ref : level->buildings()) {
     const Building* b = ref.Get();
@@ -139,13 +154,32 @@ void Coach::OnMatchStart() {
   if (ignored) Queue("ignored");
 }
 
+void Coach::OnMatchOver() {
+  inMatch = false;
+  pending.clear();
+  Hide();
+}
+
+void Coach::Update() {
+  if (!inMatch) return;
+  const float dt = GetScene().GetTime().deltaTime;
+  if (!shown.empty()) {
+    shownFor += dt;
+    // The hand stays until the first way is laid; a card for a while.
+    if (shown == kDragLesson ? playerWaysLaid > 0 : shownFor >= kCardSeconds) Hide();
+  } else if ((restFor -= dt) <= 0) {
+    ShowNext();
+  }
+  if (shown == kDragLesson) MoveHand();
+}
+
 void Coach::OnGameEvent(const GameEvent& event) {
   if (!inMatch) return;
   if (event.name == "way_laid" && IsPlayers(event.from)) {
     ++playerWaysLaid;
     Queue("strength");
     Queue("dots");
-    if (GameContext::Of(*this)->SaveSvc->CurrentLevelNum() >= 2) Queue("eraser");
+    if (levelNum >= 2) Queue("eraser");
   } else if (event.name == "way_contested" && (IsPlayers(event.from) || IsPlayers(event.to))) {
     Queue("contest");
   }
@@ -168,7 +202,10 @@ void Coach::ShowNext() {
   for (const Lesson& lesson : Lessons())
     if (shown == lesson.id) text = lesson.text;
   const bool isCard = *text != 0;
-  if (isCard) cardText->SetText(text);
+  if (isCard) {
+    cardText->SetText(text);
+    FitCard(text);
+  }
   card->GetSceneObject().SetActive(isCard);
   hand->GetSceneObject().SetActive(shown == kDragLesson);
 }
@@ -186,6 +223,8 @@ void Coach::ClickBtnSkip() {
 }
 
 bool Coach::IsHandShown() const { return hand && hand->GetSceneObject().ActiveInHierarchy(); }
+const engine::Transform* Coach::HandView() const { return hand.Get(); }
+const engine::Transform* Coach::CardView() const { return card.Get(); }
 bool Coach::IsCardShown() const { return card && card->GetSceneObject().ActiveInHierarchy(); }
 
 void Coach::MarkSeen(const std::string& id) {
@@ -200,10 +239,15 @@ void Coach::MarkSeen(const std::string& id) {
   }
 }
 
+const Level* Coach::PlayedLevel() const {
+  const GameContext* game = GameContext::Of(*this);
+  return game && game->LevelSys ? game->LevelSys->Level.Get() : nullptr;
+}
+
 void Coach::MoveHand() {
   engine::Transform* h = hand.Get();
   const engine::Camera* camera = engine::Camera::Main(GetScene());
-  const Level* level = GameContext::Of(*this)->LevelSys->Level.Get();
+  const Level* level = PlayedLevel();
   if (!h || !camera || !level) return;
   // From the player's first building with a free way to the nearest building that is not theirs.
   const Building* from = nullptr;
@@ -218,11 +262,167 @@ void Coach::MoveHand() {
     if (!to || d < best) to = b, best = d;
   }
   if (!from || !to) return;
-  const float phase = std::fmod(shownFor, kHandCycleSeconds) / kHandCycleSeconds;
-  // Out along the way for most of the cycle, then a short rest at the target.
-  const float t = std::min(phase / 0.75f, 1.0f);
   const engine::Vec3 a = camera->WorldToScreenPoint(from->WayPos()), b = camera->WorldToScreenPoint(to->WayPos());
-  h->SetPosition(engine::Vec3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, 0));
+  const HandPose pose = HandPoseAt(std::fmod(shownFor, kHandCycleSeconds) / kHandCycleSeconds);
+  h->SetPosition(engine::Vec3(a.x + (b.x - a.x) * pose.along, a.y + (b.y - a.y) * pose.along, 0));
+  const auto pose2d = [](engine::Transform* part, float scale, float alpha) {
+    if (!part) return;
+    part->SetLocalScale(engine::Vec3(scale, scale, 1));
+    if (auto* image = part->GetSceneObject().GetComponent<engine::Image>()) {
+      engine::Vec4 c = image->GetColor();
+      c.w = alpha;
+      image->SetColor(c);
+    }
+  };
+  pose2d(h->Find("Finger"), pose.scale, pose.alpha);
+  // The press ripple: where the finger comes down, growing and fading as it moves off.
+  pose2d(h->Find("Ring"), pose.ripple, pose.rippleAlpha);
+}
+
+Coach::HandPose Coach::HandPoseAt(float phase) {
+  // Comes down (0-0.15), drags to the target (0.15-0.75), lifts and fades (0.75-1).
+  HandPose pose;
+  const auto smooth = [](float t) { return t * t * (3 - 2 * t); };
+  if (phase < 0.15f) {
+    const float t = phase / 0.15f;
+    pose.scale = 1.25f - 0.25f * smooth(t);
+    pose.alpha = t;
+  } else if (phase < 0.75f) {
+    pose.along = smooth((phase - 0.15f) / 0.6f);
+  } else {
+    const float t = (phase - 0.75f) / 0.25f;
+    pose.along = 1;
+    pose.scale = 1 + 0.2f * t;
+    pose.alpha = 1 - t;
+  }
+  const float down = std::clamp((phase - 0.1f) / 0.3f, 0.0f, 1.0f);
+  pose.ripple = 0.4f + 0.8f * down;
+  pose.rippleAlpha = phase < 0.1f ? 0 : 0.8f * (1 - down);
+  return pose;
+}
+
+void Coach::FitCard(const std::string& text) {
+  auto* cardRect = engine::RectOf(card->GetSceneObject());
+  auto* textRect = cardText ? engine::RectOf(cardText->GetSceneObject()) : nullptr;
+  if (!cardRect || !textRect) return;
+  // As tall as its lines need, so a short lesson hides less of the field.
+  const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  const float textHeight = kCardLineHeight * static_cast<float>(lines);
+  const float height = textHeight + kCardFooter + kCardPadding;
+  cardRect->SetSizeDelta(engine::Vec2(kCardWidth, height));
+  textRect->SetSizeDelta(engine::Vec2(textRect->SizeDelta().x, textHeight));
+  textRect->SetAnchoredPosition(engine::Vec2(0, height / 2 - kCardPadding - textHeight / 2));
+  if (engine::Transform* close = card->Find("Close"))
+    if (auto* closeRect = engine::RectOf(close->GetSceneObject()))
+      closeRect->SetAnchoredPosition(engine::Vec2(0, -height / 2 + kCardFooter / 2));
+  cardRect->ApplyLayout();
+  PlaceCard(*cardRect);
+}
+
+void Coach::PlaceCard(engine::RectTransform& cardRect) {
+  const engine::Platform* platform = GetScene().GetPlatform();
+  const engine::Camera* camera = engine::Camera::Main(GetScene());
+  if (!platform || !camera) return;
+  Obstacles around;
+  if (const Level* level = PlayedLevel())
+    for (const auto& ref : level->buildings())
+      if (const Building* b = ref.Get()) around.buildings.push_back(DrawnBox(*b, *camera));
+  // What the other windows show; the labels beside the coach belong to their buildings, judged whole.
+  const engine::Transform* own = &GetTransform();
+  while (own && !own->GetSceneObject().GetComponent<WindowBase>()) own = own->Parent();
+  for (const engine::Graphic* graphic : GetScene().FindComponents<engine::Graphic>()) {
+    if (graphic->GetColor().w <= 0 || (own && graphic->GetTransform().IsChildOf(own)) ||
+        (viewRoot && graphic->GetTransform().IsChildOf(&viewRoot->GetTransform())))
+      continue;
+    const auto* rect = engine::RectOf(graphic->GetSceneObject());
+    if (!rect) continue;
+    const bool button = graphic->GetSceneObject().GetComponent<engine::Button>() != nullptr;
+    (button ? around.buttons : around.panels).push_back(BoxOf(*rect));
+  }
+  const engine::Vec2 screen(static_cast<float>(platform->ScreenWidth()), static_cast<float>(platform->ScreenHeight()));
+  // The full width where it fits; a narrower card (its text shrinks) where only a corner is free.
+  const float fullWidth = cardRect.SizeDelta().x;
+  Spot best;
+  float bestWidth = fullWidth;
+  for (const float width : {fullWidth, fullWidth * kNarrowCard}) {
+    cardRect.SetSizeDelta(engine::Vec2(width, cardRect.SizeDelta().y));
+    const ScreenBox box = BoxOf(cardRect);
+    const Spot spot = ClearSpot(box.max - box.min, screen, around);
+    if (width == fullWidth || spot.HidesLess(best)) best = spot, bestWidth = width;
+  }
+  cardRect.SetSizeDelta(engine::Vec2(bestWidth, cardRect.SizeDelta().y));
+  if (auto* textRect = cardText ? engine::RectOf(cardText->GetSceneObject()) : nullptr)
+    textRect->SetSizeDelta(engine::Vec2(bestWidth - kCardPadding * 3, textRect->SizeDelta().y));
+  const ScreenBox now = BoxOf(cardRect);
+  if (!(now.max.x > now.min.x) || bestWidth <= 0) return;
+  const float unitsPerPixel = bestWidth / (now.max.x - now.min.x);
+  cardRect.SetAnchoredPosition(cardRect.AnchoredPosition() + (best.centre - (now.min + now.max) * 0.5f) * unitsPerPixel);
+}
+
+Coach::ScreenBox Coach::BoxOf(const engine::RectTransform& rect) {
+  engine::Vec3 c[4];
+  rect.GetWorldCorners(c);
+  ScreenBox box{engine::Vec2(c[0]), engine::Vec2(c[0])};
+  for (const auto& v : c) box.min = glm::min(box.min, engine::Vec2(v)), box.max = glm::max(box.max, engine::Vec2(v));
+  return box;
+}
+
+Coach::ScreenBox Coach::DrawnBox(const Building& building, const engine::Camera& camera) {
+  ScreenBox box{engine::Vec2(1e9f), engine::Vec2(-1e9f)};
+  for (const auto* r : building.GetSceneObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+    const engine::Mesh* mesh = r->GetMesh().get();
+    if (!mesh || IsTowerRing(r->GetTransform())) continue;
+    // Its points, not its bounds: a tall tower's bounding box seen from above reaches far past it.
+    const engine::Mat4& m = r->GetTransform().LocalToWorld();
+    for (const engine::MeshVertex& v : mesh->Vertices()) {
+      const engine::Vec2 p(camera.WorldToScreenPoint(engine::Vec3(m * engine::Vec4(v.position, 1))));
+      box.min = glm::min(box.min, p), box.max = glm::max(box.max, p);
+    }
+  }
+  return box;
+}
+
+bool Coach::Spot::HidesLess(const Spot& o) const {
+  constexpr float kSame = 0.5f;  // square pixels
+  if (std::abs(buttons - o.buttons) > kSame) return buttons < o.buttons;
+  if (std::abs(buildings - o.buildings) > kSame) return buildings < o.buildings;
+  return panels < o.panels - kSame;
+}
+
+bool Coach::Spot::Better(const Spot& o) const {
+  if (HidesLess(o)) return true;
+  return !o.HidesLess(*this) && distance < o.distance;
+}
+
+Coach::Spot Coach::ClearSpot(engine::Vec2 size, engine::Vec2 screen, const Obstacles& around) {
+  const auto overlap = [](const ScreenBox& a, const ScreenBox& b) {
+    const engine::Vec2 d = glm::min(a.max, b.max) - glm::max(a.min, b.min);
+    return d.x > 0 && d.y > 0 ? d.x * d.y : 0.0f;
+  };
+  const engine::Vec2 margin(std::min(screen.x, screen.y) * 0.01f);
+  const engine::Vec2 lo = size * 0.5f + margin, hi = screen - size * 0.5f - margin;
+  const engine::Vec2 middle = screen * 0.5f;
+  Spot best;
+  best.centre = middle;
+  if (hi.x < lo.x || hi.y < lo.y) return best;  // larger than the screen: centred
+  // A grid of places over the screen: the one hiding least, first of the buttons, then of the
+  // buildings, then of the other windows' panels (a title or bar is missed least for a few seconds);
+  // among equals the one nearest the middle, where the eye is.
+  bool any = false;
+  for (int iy = 0; iy <= kPlaceSteps; ++iy) {
+    for (int ix = 0; ix <= kPlaceSteps; ++ix) {
+      Spot spot;
+      spot.centre = engine::Vec2(lo.x + (hi.x - lo.x) * static_cast<float>(ix) / kPlaceSteps,
+                                 lo.y + (hi.y - lo.y) * static_cast<float>(iy) / kPlaceSteps);
+      const ScreenBox place{spot.centre - size * 0.5f, spot.centre + size * 0.5f};
+      for (const ScreenBox& b : around.buttons) spot.buttons += overlap(place, b);
+      for (const ScreenBox& b : around.buildings) spot.buildings += overlap(place, b);
+      for (const ScreenBox& b : around.panels) spot.panels += overlap(place, b);
+      spot.distance = glm::length(spot.centre - middle);
+      if (!any || spot.Better(best)) best = spot, any = true;
+    }
+  }
+  return best;
 }
 
 void Coach::Reflect(engine::FieldList<Coach>&) {}

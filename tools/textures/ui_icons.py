@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the user-interface textures under assets/ResTextures/ui: the label atlas (shield, sword, way dot,
-label backing), the coin, the six settings switch faces, and the nine-sliced button and panel pictures.
+label backing), the coin, the six settings switch faces, the nine-sliced button and panel pictures, and
+the coach's pointing hand.
 Shapes are signed distance fields (pixels), so edges are anti-aliased without supersampling.
 Run from the repository root: python3 tools/textures/ui_icons.py"""
 import math
@@ -394,6 +395,29 @@ def panel(size):
     return c
 
 
+def hand(size):
+    """A gloved hand pointing up, as a tutorial shows a touch: the fingertip at (0.375, 0.07) of the
+    picture from its top left, where the sprite's pivot puts it on the point touched."""
+    c = Canvas(size, size)
+    s = size / 128.0
+    index = segment(48 * s, 18 * s, 48 * s, 66 * s, 20 * s)
+    palm = rounded_rect(34 * s, 56 * s, 98 * s, 108 * s, 18 * s)
+    knuckles = union(rounded_rect(57 * s, 48 * s, 74 * s, 76 * s, 8 * s),
+                     rounded_rect(72 * s, 52 * s, 88 * s, 78 * s, 8 * s),
+                     rounded_rect(86 * s, 58 * s, 100 * s, 82 * s, 7 * s))
+    thumb = segment(40 * s, 84 * s, 22 * s, 64 * s, 18 * s)
+    cuff = rounded_rect(42 * s, 102 * s, 96 * s, 124 * s, 6 * s)
+    glove = union(index, palm, knuckles, thumb)
+    c.paint(shift(grow(union(glove, cuff), 4 * s), 0, 4 * s), SHADOW)
+    c.paint(grow(union(glove, cuff), 4 * s), INK)
+    c.paint(cuff, (0.72, 0.76, 0.84, 1))
+    c.paint(glove, (1, 1, 1, 1), shade=vertical(1.0, 0.86, 10 * s, 110 * s))
+    # The folds between the curled fingers and the thumb's edge.
+    for x0, y0, x1, y1 in ((72, 56, 72, 74), (86, 61, 86, 77), (58, 70, 58, 80)):
+        c.paint(segment(x0 * s, y0 * s, x1 * s, y1 * s, 2.5 * s), INK)
+    return c
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     # Label atlas, 256 x 256: no larger, so that it shares the interface's glyph atlas and labels cost
@@ -416,6 +440,7 @@ def main():
         switch_face(kind, False).save(kind + "Off")
     button(96).save("Button")
     panel(96).save("Panel")
+    hand(128).save("Hand")
 
 
 if __name__ == "__main__":

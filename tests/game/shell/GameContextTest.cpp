@@ -158,6 +158,8 @@ TEST(GameContext, AfterASceneSwitchTheRegistryReadsEmptyUntilTheNewRootFillsIt) 
   const engine::Ref<game::SaveSvc> keptSave = g.Game().SaveSvc;
   const engine::Ref<game::LevelSys> keptLevels = g.Game().LevelSys;
   ASSERT_TRUE(keptSave && keptLevels);
+  const size_t wonListeners = g.Game().matchSignals.won.Count();
+  const size_t changeListeners = g.Game().matchSignals.buildingChanged.Count();
 
   g.App().LoadScene("Start");
   EXPECT_EQ(Entries(g.Game()), before) << "the old root lives until the frame ends";
@@ -173,9 +175,9 @@ TEST(GameContext, AfterASceneSwitchTheRegistryReadsEmptyUntilTheNewRootFillsIt) 
   for (size_t i = 0; i + 1 < after.size(); ++i) EXPECT_NE(after[i], nullptr) << i;
   EXPECT_FALSE(keptSave);
   EXPECT_EQ(StartLabel(g), "Level 1");
-  // The old windows stopped listening to the match when they went: one listener, the new one's.
-  EXPECT_EQ(g.Game().matchSignals.won.Count(), 1u);
-  EXPECT_EQ(g.Game().matchSignals.buildingChanged.Count(), 1u);
+  // The old windows stopped listening to the match when they went: as many listeners as one scene has.
+  EXPECT_EQ(g.Game().matchSignals.won.Count(), wonListeners);
+  EXPECT_EQ(g.Game().matchSignals.buildingChanged.Count(), changeListeners);
 }
 
 }  // namespace
