@@ -18,7 +18,6 @@
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
-#include "game/players/HumanPlayerController.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameContext.h"

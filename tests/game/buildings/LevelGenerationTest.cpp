@@ -10,16 +10,11 @@
 #include "apps/harness/WorldBuilder.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "game/buildings/Building.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSys.h"
 #include "game/players/HumanPlayerController.h"
 #include "game/players/PlayerController.h"
-#include "game/shell/AudioSvc.h"
-#include "game/shell/GameContext.h"
-#include "game/shell/PathDefine.h"
-#include "game/shell/ResSvc.h"
 
 namespace {
 
