@@ -49,17 +49,17 @@ struct WorldOptions {
   // then the described level loaded through the level system as a level file is, and collected.
   // Its sides are then the human first, the computer players, at most one idle side last.
   bool entered = false;
-  // False: no windows, so nothing of the interface follows the level (not with entered).
+  // False: no windows, so nothing of the interface follows the level; ignored when entered.
   bool windows = true;
   // Scene budgets set before anything asks for them (name, capacity): the first ask sets a capacity.
   std::vector<std::pair<std::string, size_t>> budgets{};
 };
 
+class WorldBuilder;
+
 // The shipped start scene booted headless with its services, an empty level under the level root and
 // the sides the caller places (or the whole game entered, see WorldOptions): the level the tests and
 // benchmarks play on.
-class WorldBuilder;
-
 class World {
  public:
   // An empty level.
