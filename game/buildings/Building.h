@@ -43,7 +43,7 @@ class Building : public engine::Component, public IStartPlay, public IOwner, pub
   bool IsCanBeIgnoreToWin() const { return isCanBeIgnoreToWin; }
   bool IsMax() const { return isMax; }
   int HP() const override { return level; }
-  int AttackPriority() const override { return 20; }
+  int AttackPriority() const override { return kBuilding; }
   int32_t Level() const { return level; }
   int32_t MaxLevel() const { return maxLevel; }
   int32_t GetStage() const { return Stage; }

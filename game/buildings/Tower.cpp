@@ -79,7 +79,13 @@ void Tower::InitEvent() {
 }
 
 void Tower::OnTriggerStayRadius(engine::Collider& other) {
-  if (!targetTF.Get()) attackPriority = 10000;
+  if (!targetTF.Get()) {
+    attackPriority = 10000;
+  } else if (attackPriority <= IAttackPriority::kMostPreferred) {
+    // Nothing in range can be preferred to the target held: with a hundred towers over a crowded way
+    // these reports are most of a step, and the lookups below most of a report.
+    return;
+  }
   // Reported for every enemy inside, every physics step: the priority decides first, so a tower that
   // holds its target looks up one interface per report, not three.
   const engine::SceneObject& object = other.GetSceneObject();

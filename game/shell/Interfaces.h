@@ -31,6 +31,10 @@ class IHP {
 // Lower is preferred by towers: buildings 20, warriors 10.
 class IAttackPriority {
  public:
+  static constexpr int kWarrior = 10;
+  static constexpr int kBuilding = 20;
+  // No combatant is preferred to a warrior: a tower holding one keeps it until it leaves or falls.
+  static constexpr int kMostPreferred = kWarrior;
   virtual ~IAttackPriority() = default;
   virtual int AttackPriority() const = 0;
 };

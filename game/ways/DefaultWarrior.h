@@ -41,7 +41,7 @@ class DefaultWarrior final : public engine::Component,
   void TriggerEnterWarrior(DefaultWarrior& other, const engine::Vec3& point, const engine::Vec3& dir) override;
   PlayerController* Owner() const override;
   int HP() const override { return hitPoints; }
-  int AttackPriority() const override { return 10; }
+  int AttackPriority() const override { return kWarrior; }
 
   const engine::Vec3& TargetPos() const { return targetPos; }
   Building* Home() const { return building.Get(); }

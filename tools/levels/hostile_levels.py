@@ -5,8 +5,8 @@
 
 houses200.json: 200 houses at L = ML = 9999, WS 10 and CWC 0.2, half the player's, half the computer
 player's, every house a way from the start (warriors up to the warrior budget).
-towers100.json: 100 of the player's towers firing every frame (AD 0.5, SUpL 0, BS 1) across the path
-of 50 computer houses at full production; towers100_wide.json: the same with AR 50 and RUpL 50 (the
+towers100.json: 100 of the player's towers firing every frame (AD 0.5, SUpL 0, BS 1) in columns
+beside the ten lanes between ten computer houses and ten of the player's, all at full production; towers100_wide.json: the same with AR 50 and RUpL 50 (the
 radius is held at the scene's firing radius).
 """
 import json
@@ -41,9 +41,10 @@ def houses200():
 
 
 def towers100(ar, rupl):
-    towers = [tower(-9 + 2 * (i % 10), -9 + 2 * (i // 10), ar, rupl) for i in range(100)]
+    # Ten lanes (x odd) from the computer's houses to the player's, a column of ten towers beside each.
+    towers = [tower(-10 + 2 * (i % 10), -9 + 2 * (i // 10), ar, rupl) for i in range(100)]
     mine = [house(-9 + 2 * i, -14) for i in range(10)]
-    theirs = [house(-12 + (24 / 49) * i, 14) for i in range(50)]
+    theirs = [house(-9 + 2 * i, 14) for i in range(10)]
     return {"Player": side(0, 0, mine, towers), "AI": [ai(theirs)], "Obst": []}
 
 
