@@ -192,6 +192,9 @@ int Session::Finish() {
   if (!load.Finish()) status = 1;
   if (options.stats) {
     PrintStats(frames, firstFrameMs);
+    const engine::BudgetPool* bullets = app->GetScene().FindBudget(game::SceneBudgets::kBullets);
+    std::printf("waybound: at the end: bullets alive %zu, warriors walking %zu\n", bullets ? bullets->used : size_t{0},
+                WalkingWarriors(app->GetScene()));
     std::printf("waybound: events:");
     for (const auto& [name, count] : events) std::printf(" %s %ld;", name.c_str(), count);
     std::printf("\n");
