@@ -73,9 +73,9 @@ size_t ParticleSystem::MostAliveOfOnePlay() const {
   const double burst = std::max(burstCount, 0);
   const double rate = std::clamp(rateOverTime, 0.0f, kMaxRateOverTime);
   const bool loops = looping && duration > 0;
-  const double emitting = loops ? lifetime : std::min<double>(std::max(duration, 0.0f), lifetime);
+  const double emitSeconds = loops ? lifetime : std::min<double>(std::max(duration, 0.0f), lifetime);
   const double bursts = loops ? std::floor(lifetime / duration) + 1 : 1;
-  return static_cast<size_t>(std::min(cap, burst * bursts + std::ceil(rate * emitting)));
+  return static_cast<size_t>(std::min(cap, burst * bursts + std::ceil(rate * emitSeconds)));
 }
 
 void ParticleSystem::Simulate(float dt) {
