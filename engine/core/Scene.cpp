@@ -329,15 +329,21 @@ void Scene::RunFrame(float deltaTime) {
   time.time += deltaTime;
   ++time.frameCount;
   if (platform) platform->BeginFrame();
-  for (auto& s : systems) s->OnFrame(FramePhase::Input);
-  for (auto& s : systems) s->OnFrame(FramePhase::Physics);
+  RunSystems(FramePhase::Input);
+  RunSystems(FramePhase::Physics);
   RunStarts();
   RunTicks(updateList, false);
+  RunSystems(FramePhase::Ticks);
   RunTimers();
   RunTicks(lateUpdateList, true);
-  for (auto& s : systems) s->OnFrame(FramePhase::Tweens);
-  for (auto& s : systems) s->OnFrame(FramePhase::Render);
+  RunSystems(FramePhase::Tweens);
+  RunSystems(FramePhase::Render);
   FlushDestroyed();
+}
+
+void Scene::RunSystems(FramePhase phase) {
+  // By index: a system may be added while another runs (the first of a kind made on demand).
+  for (size_t i = 0; i < systems.size(); ++i) systems[i]->OnFrame(phase);
 }
 
 }  // namespace engine

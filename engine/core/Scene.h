@@ -20,8 +20,10 @@ namespace engine {
 class Platform;
 class Transform;
 
-// The parts of a frame that belong to systems outside the core, in the order they run.
-enum class FramePhase { Input, Physics, Tweens, Render };
+// The parts of a frame that belong to systems outside the core, in the order they run. Ticks comes
+// right after the components' frame ticks, before timed callbacks: systems that tick many things of
+// one kind in one loop (walking units) run there.
+enum class FramePhase { Input, Physics, Ticks, Tweens, Render };
 
 // A subsystem that lives with a scene (physics world, tweens, renderer) and takes part in its frame.
 class SceneSystem {
@@ -129,6 +131,7 @@ class Scene {
   void RunTimers();
   static bool InDestroyedTree(const SceneObject& object);
   void CompactTickLists();
+  void RunSystems(FramePhase phase);
 
   struct Timer {
     double due;

@@ -12,6 +12,12 @@ SceneObject* SceneObject::ParentObject() const {
   return parent ? &parent->GetSceneObject() : nullptr;
 }
 
+void SceneObject::SetLayer(int value) {
+  if (value == layer) return;
+  layer = value;
+  ++transform->version;
+}
+
 size_t SceneObject::ChildCount() const { return transform->ChildCount(); }
 
 SceneObject& SceneObject::ChildObject(size_t index) const { return transform->Children()[index]->GetSceneObject(); }

@@ -25,7 +25,8 @@ class SceneObject final : public Object {
   bool IsDestroyRequested() const { return destroyRequested; }
 
   int Layer() const { return layer; }
-  void SetLayer(int value) { layer = value; }
+  // A new layer moves the transform's Version on, so readers that follow the pose (physics) see it too.
+  void SetLayer(int value);
 
   // Adds a component of type T and runs its set-up (and enable, if active) before returning.
   template <class T, class... Args>

@@ -10,11 +10,14 @@
 
 namespace engine {
 
-void Transform::MarkDirty() {
-  if (dirty) return;  // descendants of a dirty transform are dirty already
-  dirty = true;
-  ++version;
-  for (Transform* child : children) child->MarkDirty();
+void Transform::MarkDirty(bool linear) {
+  if (dirty && (linearDirty || !linear)) return;  // the subtree is marked as much already
+  if (!dirty) {
+    dirty = true;
+    ++version;
+  }
+  linearDirty = linearDirty || linear;
+  for (Transform* child : children) child->MarkDirty(linear);
 }
 
 void Transform::MarkScaleChanged() {
@@ -27,15 +30,33 @@ void Transform::UpdateWorld() const {
   if (parent) parent->UpdateWorld();
   inverseStale = true;
   dirty = false;
+  const bool linear = linearDirty;
+  linearDirty = false;
   // A child at rest on its parent (a body under a moving unit) takes the parent's pose as it is: the
   // products with an identity give the same values, at a fraction of the cost.
   const bool identityLocal = localPosition == Vec3(0) && localRotation == Quat(1, 0, 0, 0) && localScale == Vec3(1);
   if (parent && identityLocal) {
-    worldRotation = glm::normalize(parent->worldRotation);
-    worldScale = parent->worldScale;
+    if (linear) {
+      worldRotation = glm::normalize(parent->worldRotation);
+      worldScale = parent->worldScale;
+      localToWorld = parent->localToWorld;
+    } else {
+      localToWorld[3] = parent->localToWorld[3];
+    }
     worldPosition = Vec3(parent->localToWorld[3]);
-    localToWorld = parent->localToWorld;
     worldIdentity = parent->worldIdentity;
+    return;
+  }
+  // Only moved (a unit walking): the rotation, scale and the matrix's rotation part stand as they are.
+  if (!linear) {
+    if (!parent || parent->worldIdentity) {
+      worldPosition = localPosition;
+      localToWorld[3] = Vec4(localPosition, 1.0f);
+    } else {
+      localToWorld[3] = parent->localToWorld * Vec4(localPosition, 1.0f);
+      worldPosition = Vec3(localToWorld[3]);
+    }
+    worldIdentity = IsIdentityPose();
     return;
   }
   // Translation * rotation * scale, composed directly (the same values as the matrix products).
@@ -56,7 +77,11 @@ void Transform::UpdateWorld() const {
     worldPosition = Vec3(parent->localToWorld * Vec4(localPosition, 1.0f));
     localToWorld = parent->localToWorld * local;
   }
-  worldIdentity = localToWorld == Mat4(1.0f) && worldRotation == Quat(1, 0, 0, 0) && worldScale == Vec3(1);
+  worldIdentity = IsIdentityPose();
+}
+
+bool Transform::IsIdentityPose() const {
+  return localToWorld == Mat4(1.0f) && worldRotation == Quat(1, 0, 0, 0) && worldScale == Vec3(1);
 }
 
 const Mat4* Transform::WorldToLocal() const {
@@ -71,18 +96,18 @@ const Mat4* Transform::WorldToLocal() const {
 
 void Transform::SetLocalPosition(const Vec3& value) {
   localPosition = value;
-  dirty = false;  // force the walk below: a clean node may have clean children
-  MarkDirty();
+  dirty = false;  // force the version on: it may have been read while dirty
+  MarkDirty(false);
 }
 void Transform::SetLocalRotation(const Quat& value) {
   localRotation = glm::normalize(value);
   dirty = false;
-  MarkDirty();
+  MarkDirty(true);
 }
 void Transform::SetLocalScale(const Vec3& value) {
   localScale = value;
   dirty = false;
-  MarkDirty();
+  MarkDirty(true);
   MarkScaleChanged();
 }
 
@@ -180,11 +205,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                       parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
                       parentScale.z != 0 ? scale.z / parentScale.z : scale.z);
     dirty = false;
-    MarkDirty();
+    MarkDirty(true);
     SetPositionAndRotation(pos, rot);
   } else {
     dirty = false;
-    MarkDirty();
+    MarkDirty(true);
   }
   GetSceneObject().PropagateActive(parent ? parent->GetSceneObject().ActiveInHierarchy() : true);
 }

@@ -63,8 +63,8 @@ class Transform final : public Component {
   bool IsChildOf(const Transform* ancestor) const;
   Transform* Root();
 
-  // Counter that moves on whenever the world pose may have changed; readers compare it to the value
-  // they saw last (physics syncs colliders only when it moved).
+  // Counter that moves on whenever the world pose may have changed, and when the object's layer
+  // changes; readers compare it to the value they saw last (physics syncs colliders only when it moved).
   uint32_t Version() const { return version; }
   // Counter that moves on whenever the lossy scale may have changed (a scale set here or above, or a
   // new parent): readers that depend on the scale compare it without computing the world pose.
@@ -73,27 +73,31 @@ class Transform final : public Component {
  private:
   friend class Scene;
   friend class SceneObject;
-  void MarkDirty();
+  // Marks this transform and its subtree dirty; linear when more than the translation may have changed.
+  void MarkDirty(bool linear);
   void MarkScaleChanged();
   void UpdateWorld() const;
+  bool IsIdentityPose() const;
 
+  // Hot fields first: a walking unit's frame reads and writes these and the world pose below.
   Vec3 localPosition{0, 0, 0};
-  Quat localRotation{1, 0, 0, 0};
-  Vec3 localScale{1, 1, 1};
+  // Cached world pose. Invariants: a dirty transform has only dirty descendants, and one whose
+  // rotation part (linearDirty) may have changed has only such descendants.
+  mutable bool dirty = true;
+  mutable bool linearDirty = true;
+  mutable bool worldIdentity = false;  // the world pose is the identity (its children's world is their local)
+  mutable bool inverseStale = true;    // worldToLocal is to be made again from localToWorld
+  uint32_t version = 1;
   Transform* parent = nullptr;
   std::vector<Transform*> children;
-
-  // Cached world pose; invariant: a dirty transform has only dirty descendants.
-  mutable bool dirty = true;
-  mutable bool inverseStale = true;  // worldToLocal is to be made again from localToWorld
-  mutable bool invertible = false;
-  mutable bool worldIdentity = false;  // the world pose is the identity (its children's world is their local)
   mutable Vec3 worldPosition{0, 0, 0};
   mutable Quat worldRotation{1, 0, 0, 0};
-  mutable Vec3 worldScale{1, 1, 1};
   mutable Mat4 localToWorld{1.0f};
-  uint32_t version = 1;
+  Quat localRotation{1, 0, 0, 0};
+  Vec3 localScale{1, 1, 1};
+  mutable Vec3 worldScale{1, 1, 1};
   uint32_t scaleVersion = 1;
+  mutable bool invertible = false;
   mutable Mat4 worldToLocal{1.0f};
 };
 

@@ -1,5 +1,7 @@
 #include "engine/physics/GroupBroadphase.h"
 
+#include <new>
+
 namespace engine {
 
 namespace {
@@ -47,6 +49,28 @@ struct GroupBroadphase::Leaf final : btBroadphaseProxy {
   Leaf(const btVector3& lo, const btVector3& hi, void* object, int group, int mask)
       : btBroadphaseProxy(lo, hi, object, group, mask) {}
 };
+
+struct GroupBroadphase::LeafBlock {
+  static constexpr size_t kLeaves = 256;
+  alignas(Leaf) unsigned char bytes[kLeaves][sizeof(Leaf)];
+};
+
+GroupBroadphase::Leaf* GroupBroadphase::NewLeaf() {
+  if (freeLeaves.empty()) {
+    leafBlocks.push_back(std::make_unique<LeafBlock>());
+    LeafBlock& block = *leafBlocks.back();
+    // Handed out from the front of the block.
+    for (size_t i = LeafBlock::kLeaves; i-- > 0;) freeLeaves.push_back(reinterpret_cast<Leaf*>(block.bytes[i]));
+  }
+  Leaf* leaf = freeLeaves.back();
+  freeLeaves.pop_back();
+  return leaf;
+}
+
+void GroupBroadphase::FreeLeaf(Leaf* leaf) {
+  leaf->~Leaf();
+  freeLeaves.push_back(leaf);
+}
 
 GroupBroadphase::GroupBroadphase() {
   trees.push_back(std::make_unique<btDbvt>());
@@ -106,7 +130,7 @@ void GroupBroadphase::MarkFresh(Leaf& leaf) {
 btBroadphaseProxy* GroupBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int /*shapeType*/,
                                                 void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                                 btDispatcher* /*dispatcher*/) {
-  auto* leaf = new Leaf(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
+  auto* leaf = new (NewLeaf()) Leaf(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
   // Bullet orders a pair's two objects by these ids, so they follow creation order as in its own broadphase.
   leaf->m_uniqueId = ++lastId;
   Place(*leaf, btDbvtVolume::FromMM(aabbMin, aabbMax));
@@ -117,7 +141,7 @@ void GroupBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
   auto* leaf = static_cast<Leaf*>(proxy);
   Lift(*leaf);
   pairs.removeOverlappingPairsContainingProxy(leaf, dispatcher);
-  delete leaf;
+  FreeLeaf(leaf);
 }
 
 void GroupBroadphase::Refile(btBroadphaseProxy* proxy) {

@@ -54,6 +54,14 @@ class GroupBroadphase final : public btBroadphaseInterface {
   void MarkFresh(Leaf& leaf);
   void Collide(const btDbvtNode* a, const btDbvtNode* b);
 
+  // Leaves live in blocks and are reused last freed first, so the leaves of colliders made together
+  // lie together and a walk over many of them stays in few cache lines.
+  Leaf* NewLeaf();
+  void FreeLeaf(Leaf* leaf);
+  struct LeafBlock;
+  std::vector<std::unique_ptr<LeafBlock>> leafBlocks;
+  std::vector<Leaf*> freeLeaves;
+
   btHashedOverlappingPairCache pairs;
   std::vector<std::unique_ptr<btDbvt>> trees;  // resting, moving, then one per group in order of appearance
   std::unordered_map<int, size_t> groupTrees;  // group id -> tree

@@ -118,6 +118,7 @@ void PhysicsWorld::Unbuild(uint32_t index) {
     if (s.dynamic) --dynamicCount;
   }
   s.inWorld = false;
+  s.proxy = nullptr;
   s.object.reset();
   s.shape.reset();
 }
@@ -202,6 +203,8 @@ bool PhysicsWorld::Build(uint32_t index) {
     impl->world.addCollisionObject(&o, group, mask);
   }
   s.inWorld = true;
+  s.staticObject = o.isStaticObject();
+  s.proxy = o.getBroadphaseHandle();
   // Boxes and capsules compute their world box as the local one turned by the pose; kept here, a
   // sync makes the same box without reaching the shape.
   const int shapeType = s.shape->getShapeType();
@@ -211,6 +214,7 @@ bool PhysicsWorld::Build(uint32_t index) {
     s.shape->getAabb(btTransform::getIdentity(), lo, hi);
     s.localHalf = FromBt(hi);
   }
+  TurnPose(s, rotation);
   if (s.dynamic && ++dynamicCount == 1) {
     // Steps without dynamic bodies skip Bullet's kinematic bookkeeping: start every kinematic motion here.
     for (auto& k : slots)
@@ -225,15 +229,10 @@ void PhysicsWorld::SyncSlot(uint32_t index) {
   Slot& s = slots[index];
   Transform& t = *s.transform;
   const uint32_t version = t.Version();
-  const int layer = t.GetSceneObject().Layer();
-  if (version == s.version && !s.dirty && layer == s.layer) return;  // the common case
-  if (s.dirty || layer != s.layer) {
+  // The common case; a new layer moves the version on too.
+  if (version == s.version && !s.dirty) return;
+  if (s.dirty || t.GetSceneObject().Layer() != s.layer || !s.inWorld) {
     s.dirty = false;
-    Build(index);
-    return;
-  }
-  if (version == s.version) return;
-  if (!s.inWorld) {
     Build(index);
     return;
   }
@@ -251,17 +250,33 @@ void PhysicsWorld::SyncSlot(uint32_t index) {
     Build(index);  // reports and leaves the world
     return;
   }
-  btTransform pose(ToBt(rotation), ToBt(position + rotation * s.offset));
   btCollisionObject& o = *s.object;
-  o.setWorldTransform(pose);
+  // A dynamic body's basis is the step's, not the last one given: it always takes the whole pose.
+  if (s.dynamic || rotation != s.poseRotation) {
+    TurnPose(s, rotation);
+    o.setWorldTransform(btTransform(ToBt(rotation), ToBt(position + s.turnedOffset)));
+  } else {
+    // Only moved: the basis Bullet holds is the one this rotation makes. Set in place, so the sync
+    // touches no more of the object than its origin (its update revision is read by nothing here).
+    o.getWorldTransform().setOrigin(ToBt(position + s.turnedOffset));
+  }
   ++impl->revision;
   if (s.dynamic) {
     auto& rb = static_cast<btRigidBody&>(o);
-    rb.setInterpolationWorldTransform(pose);
+    rb.setInterpolationWorldTransform(o.getWorldTransform());
     rb.activate(true);
   } else {
     UpdateBox(s);  // the step refreshes moving bodies only; queries see it at once too
   }
+}
+
+void PhysicsWorld::TurnPose(Slot& s, const Quat& rotation) {
+  s.poseRotation = rotation;
+  s.turnedOffset = rotation * s.offset;
+  if (!s.boxForm) return;
+  // btTransformAabb's extent: the local half size along the absolute rows of the basis.
+  const btMatrix3x3 basis = btMatrix3x3(ToBt(rotation)).absolute();
+  s.extent = FromBt(ToBt(s.localHalf).dot3(basis[0], basis[1], basis[2]));
 }
 
 void PhysicsWorld::UpdateBox(Slot& s) {
@@ -271,17 +286,17 @@ void PhysicsWorld::UpdateBox(Slot& s) {
     return;
   }
   // What updateSingleAabb does for a resting or kinematic object, with the shape's box made as the
-  // shape makes it (btTransformAabb is its own formula for boxes, with their margin in localHalf).
-  btVector3 lo, hi;
-  btTransformAabb(ToBt(s.localHalf), 0, o.getWorldTransform(), lo, hi);
+  // shape makes it (btTransformAabb around the origin, with the boxes' margin in localHalf).
+  const btVector3& center = o.getWorldTransform().getOrigin();
+  const btVector3 extent = ToBt(s.extent);
   const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-  lo -= threshold;
-  hi += threshold;
-  if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
+  const btVector3 lo = center - extent - threshold;
+  const btVector3 hi = center + extent + threshold;
+  if (!s.staticObject && !((hi - lo).length2() < btScalar(1e12))) {
     impl->world.updateSingleAabb(&o);  // reports the oversized box as Bullet does
     return;
   }
-  impl->broadphase.setAabb(o.getBroadphaseHandle(), lo, hi, &impl->dispatcher);
+  impl->broadphase.setAabb(s.proxy, lo, hi, &impl->dispatcher);
 }
 
 void PhysicsWorld::SyncTransforms() {

@@ -112,6 +112,7 @@ class PhysicsWorld final : public SceneSystem {
   void Unbuild(uint32_t index);
   void SyncSlot(uint32_t index);
   void UpdateBox(Slot& s);  // a resting or kinematic slot's broadphase box from its pose
+  void TurnPose(Slot& s, const Quat& rotation);  // takes up a new rotation of the pose
   void EndPairsOf(uint32_t index, bool deliver);
   void Deliver(const Event& e);
   void RefreshReceivers(Collider& self);

@@ -158,7 +158,14 @@ struct PhysicsWorld::Slot {
   bool inWorld = false;
   bool dirty = false;
   bool boxForm = false;  // a resting or kinematic box or capsule: its box follows from localHalf
+  bool staticObject = false;  // Bullet's static flag of its object (kinematic bodies have it too)
   int layer = 0;
+  // The pose's rotation as last given to Bullet, with what follows from it: while a unit only walks,
+  // a sync moves the origin and the box without turning anything.
+  Quat poseRotation{1, 0, 0, 0};
+  Vec3 turnedOffset{0};  // offset turned by poseRotation
+  Vec3 extent{0};        // half size of the world box (boxForm only), margin and threshold aside
+  btBroadphaseProxy* proxy = nullptr;  // its object's broadphase leaf while in the world
   Vec3 localHalf{0};     // half size of the shape's box at rest, as its own getAabb makes it
   uint32_t groupId = 0;  // the report-group id its Bullet object carries
   std::shared_ptr<const ReportGroup> group;

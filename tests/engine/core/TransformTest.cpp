@@ -210,6 +210,43 @@ TEST(TransformPose, WorldPlacementFollowsEveryChangeAboveAfterTheFirst) {
   }
 }
 
+// A pose that only moved since it was last made has its translation alone made again: after any mix
+// of moves, turns and scales at any level, read at any points, every matrix is the product of the
+// local poses above it.
+TEST(TransformPose, MovesAndTurnsInAnyOrderGiveTheComposedPose) {
+  Scene scene;
+  Transform& g = scene.CreateObject("G")->GetTransform();
+  Transform& p = scene.CreateObject("P", &g)->GetTransform();
+  Transform& c = scene.CreateObject("C", &p)->GetTransform();
+  Transform* chain[] = {&g, &p, &c};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(-5, 5), angle(-180, 180), size(0.5f, 2);
+  for (int step = 0; step < 400; ++step) {
+    // A few changes before the check, so a pose marked for one kind of change meets another.
+    for (int change = 0, changes = 1 + static_cast<int>(rng() % 3); change < changes; ++change) {
+      Transform& t = *chain[rng() % 3];
+      switch (rng() % 5) {
+        case 0: t.SetLocalRotation(EulerToQuat({angle(rng), angle(rng), angle(rng)})); break;
+        case 1: t.SetLocalScale({size(rng), size(rng), size(rng)}); break;
+        case 2: t.SetLocalPosition({0, 0, 0}); break;
+        default: t.SetLocalPosition({coord(rng), coord(rng), coord(rng)}); break;
+      }
+      if (rng() % 2) (void)chain[rng() % 3]->Position();
+    }
+    engine::Mat4 composed(1.0f);
+    for (Transform* node : chain) {
+      composed = composed * glm::translate(engine::Mat4(1.0f), node->LocalPosition()) * glm::mat4_cast(node->LocalRotation()) *
+                 glm::scale(engine::Mat4(1.0f), node->LocalScale());
+      const engine::Mat4& made = node->LocalToWorld();
+      for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row)
+          ASSERT_NEAR(made[col][row], composed[col][row], 1e-3f * (1 + std::fabs(composed[col][row])))
+              << "step " << step << ", " << node->GetSceneObject().Name() << "[" << col << "][" << row << "]";
+      ExpectNear(node->Position(), Vec3(composed[3]), 1e-3f * (1 + glm::length(Vec3(composed[3]))));
+    }
+  }
+}
+
 TEST(TransformPose, ZeroScaledParentGivesFinitePoses) {
   Scene scene;
   Transform& p = scene.CreateObject("Popup")->GetTransform();
