@@ -32,8 +32,8 @@ void DefaultWarrior::Init(const WarriorParamsConfig& warriorParamsConfig,
   hitPoints = warriorParamsConfig.HitPoints();
   attack = warriorParamsConfig.Attack();
   defense = warriorParamsConfig.Defense();
-  speed = warriorParamsConfig.Speed();
-  targetPos = target;
+  GetWalk().speed = warriorParamsConfig.Speed();
+  GetWalk().target = target;
   speedUpCoefficient = warriorParamsConfig.SpeedUpCoefficient();
   maxSpeed = warriorParamsConfig.MaxSpeed();
   Face();
@@ -100,7 +100,7 @@ void DefaultWarrior::TriggerEnterBuilding(Building& other) {
   } else {
     engine::Vec3 next;
     if (other.GetRandomWayTarget(next)) {
-      GetTransform().SetPosition(targetPos);
+      GetTransform().SetPosition(GetWalk().target);
       ChangeTarget(next);
     } else {
       GetScene().Destroy(&GetSceneObject());
@@ -118,35 +118,40 @@ void DefaultWarrior::Die(const engine::Vec3& /*point*/, const engine::Vec3& dir)
     if (auto clip = warriorParams->RandomDamageAudio(GetScene().GetRandom()))
       GameContext::Of(*this)->AudioSvc->PlayAudioByAuSource(GetTransform(), std::move(clip), "PlayerWarriorDamage", 0);
   }
-  speed = 0;
+  GetWalk().speed = 0;
   GameEvents::Report(GetScene(), {.name = "warrior_died", .from = building.Get(), .owner = Owner()});
   if (auto* model = warriorSkinModel.Get()) model->Die(GetTransform().Position(), dir);
   Tools::WaitSecondsDoFunc(this, 2.0f, [this] { GetScene().Destroy(&GetSceneObject()); });
 }
 
 void DefaultWarrior::ChangeTarget(const engine::Vec3& target) {
-  targetPos = target;
+  GetWalk().target = target;
   Face();
 }
 
 void DefaultWarrior::Face() {
   engine::Transform& t = GetTransform();
-  const engine::Vec3 d = targetPos - t.Position();
-  if (glm::dot(d, d) > 0.0f) t.LookAt(targetPos);
+  const engine::Vec3 target = GetWalk().target;
+  const engine::Vec3 d = target - t.Position();
+  if (glm::dot(d, d) > 0.0f) t.LookAt(target);
 }
 
-void DefaultWarrior::Update() {
-  engine::Transform& t = GetTransform();
-  const engine::Vec3 position = t.Position();
-  const engine::Vec3 d = targetPos - position;
-  const float sq = glm::dot(d, d);
-  if (sq == 0.0f) return;
-  const float step = speed * GetScene().GetTime().deltaTime;
-  if (step >= 0.0f && sq <= step * step) {
-    t.SetPosition(targetPos);
-  } else {
-    t.SetPosition(position + step * d / std::sqrt(sq));
-  }
+void DefaultWarrior::Awake() {
+  walks = &WarriorWalks::Of(GetScene());
+  walkIndex = walks->Add(GetTransform(), *this);
 }
+
+void DefaultWarrior::Start() {
+  started = true;
+  GetWalk().walking = true;
+}
+
+void DefaultWarrior::OnEnable() {
+  if (started) GetWalk().walking = true;
+}
+
+void DefaultWarrior::OnDisable() { GetWalk().walking = false; }
+
+void DefaultWarrior::OnDestroy() { walks->Remove(walkIndex); }
 
 }  // namespace game

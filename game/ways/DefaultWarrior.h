@@ -11,6 +11,7 @@
 #include "game/config/WarriorSettings.h"
 #include "game/shell/Interfaces.h"
 #include "game/ways/WarriorSkinModel.h"
+#include "game/ways/WarriorWalks.h"
 
 namespace game {
 
@@ -43,16 +44,23 @@ class DefaultWarrior final : public engine::Component,
   int HP() const override { return hitPoints; }
   int AttackPriority() const override { return kWarrior; }
 
-  const engine::Vec3& TargetPos() const { return targetPos; }
+  const engine::Vec3& TargetPos() const { return GetWalk().target; }
   Building* Home() const { return building.Get(); }
   int32_t Attack() const { return attack; }
-  float Speed() const { return speed; }
+  float Speed() const { return GetWalk().speed; }
   WarriorSkinModel* SkinModel() const { return warriorSkinModel.Get(); }
   engine::Collider* BodyCollider() const { return collider.Get(); }
 
-  void Update() override;
+  // Its walk is stepped by the scene's WarriorWalks from its first frame tick on, while enabled and active.
+  void Awake() override;
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
 
  private:
+  friend class WarriorWalks;
+  WarriorWalks::Walk& GetWalk() const { return walks->At(walkIndex); }
   void OnTriggerEnter(engine::Collider& other);
   void ChangeTarget(const engine::Vec3& target);
   void Die(const engine::Vec3& point, const engine::Vec3& dir);
@@ -60,12 +68,14 @@ class DefaultWarrior final : public engine::Component,
   bool IsHumanSide() const;
 
   engine::Ref<WarriorSkinModel> warriorSkinModel;
-  engine::Vec3 targetPos{0, 0, 0};
+  // Target and speed live in the walk: the system that steps it lives as long as the scene's objects.
+  WarriorWalks* walks = nullptr;
+  uint32_t walkIndex = 0;
+  bool started = false;
   engine::Ref<Building> building;
   int32_t hitPoints = 0;
   int32_t attack = 0;
   int32_t defense = 0;
-  float speed = 0;
   float speedUpCoefficient = 0;
   float maxSpeed = 0;
   // Configuration records belong to the level system, which lives for the run.

@@ -119,6 +119,38 @@ TEST(WarriorWalk, LongFrameLandsExactlyOnTheTarget) {
   EXPECT_EQ(warrior->GetTransform().Position(), target);  // no arrival logic: it stays there
 }
 
+// The scene steps every walk in one loop: a warrior that goes hands its place to another, which keeps
+// its own target and speed; a disabled one stands until it is enabled again.
+TEST(WarriorWalk, EachKeepsItsWalkWhenOthersGoOrStand) {
+  Field f;
+  std::vector<game::DefaultWarrior*> warriors;
+  std::vector<engine::Vec3> targets;
+  for (int i = 0; i < 4; ++i) {
+    targets.emplace_back(-3.0f + 2.0f * static_cast<float>(i), 0, 4);
+    warriors.push_back(f.Spawn(f.Human(0), {targets.back().x, 0, 0}, targets.back()));
+  }
+  f.Run(0.5f);
+  f.w.Scene().Destroy(&warriors[0]->GetSceneObject());  // the last one moves into its place
+  warriors[1]->SetEnabled(false);
+  f.w.Scene().RunFrame(1.0f / 60);
+  // A newcomer takes the place freed at the end.
+  targets.emplace_back(5, 0, 4);
+  warriors.push_back(f.Spawn(f.Human(0), {5, 0, 3}, targets.back()));
+  const engine::Vec3 stood = warriors[1]->GetTransform().Position();
+  f.Run(1.0f);
+  EXPECT_EQ(warriors[1]->GetTransform().Position(), stood);
+  for (int i = 2; i < 4; ++i) {
+    EXPECT_EQ(warriors[static_cast<size_t>(i)]->TargetPos(), targets[static_cast<size_t>(i)]);
+    EXPECT_NEAR(warriors[static_cast<size_t>(i)]->GetTransform().Position().z, 3.0f, 0.05f) << "warrior " << i;
+  }
+  warriors[1]->SetEnabled(true);
+  f.Run(2.0f);
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_EQ(warriors[static_cast<size_t>(i)]->TargetPos(), targets[static_cast<size_t>(i)]) << "warrior " << i;
+    EXPECT_EQ(warriors[static_cast<size_t>(i)]->GetTransform().Position(), targets[static_cast<size_t>(i)]) << "warrior " << i;
+  }
+}
+
 TEST(WarriorFight, EnemiesTradeAttacksAndTheDeadFallAndGo) {
   Field f;
   const int jelly = *f.w.Physics().Settings().layers.NameToLayer("JellyCenter");
