@@ -15,6 +15,8 @@
 #include "game/buildings/Bullet.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/FeedbackFX.h"
+#include "game/ways/WayStandard.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -49,6 +51,34 @@ TEST_F(FeedbackPixelsTest, CaptureBurstSpreadsInTheNewOwnersColourAroundTheBuild
   EXPECT_GE(after, 16) << "of 24 points on the ring";
   game.Frames(30);  // past its lifetime: gone
   EXPECT_LE(game.OnCircle(game.Frame(), at, 2.1f, ownerColour), 2);
+}
+
+// Both sides lay the way between their buildings: each half, from its building up to the meeting point
+// in the middle, is drawn in its own side's colour, and not in the other's.
+TEST_F(FeedbackPixelsTest, EachHalfOfAContestedWayIsInItsSidesColour) {
+  game.Start(1);
+  game::Building& human = BuildingAt(0);
+  game::Building& enemy = BuildingAt(2);
+  ASSERT_TRUE(human.Owner() && enemy.Owner() && enemy.Owner() != human.Owner());
+  human.CreateWay(enemy);
+  enemy.CreateWay(human);
+  game.Frames(3);
+  ASSERT_EQ(human.GetWayMap().size(), 1u);
+  const game::WayStandard* way = human.GetWayMap().begin()->second.Get();
+  ASSERT_TRUE(way && way->OppositeLineOwner() == enemy.Owner()) << "the way is contested";
+  const engine::Texture frame = game.Frame();
+  engine::WritePng(frame, "contested_way.png");
+  const auto blue = WindowedGame::Near(human.PlayerMaterialsData()->wayColor, 60);
+  const auto red = WindowedGame::Near(enemy.PlayerMaterialsData()->wayColor, 60);
+  const Vec2 a = game.Screen(human.WayPos()), b = game.Screen(enemy.WayPos());
+  // Points along each half, clear of the buildings at the ends and of the meeting point itself.
+  for (const float t : {0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f}) {
+    const Vec2 p = a + (b - a) * t;
+    const int own = WindowedGame::InBox(frame, p, 12, t < 0.5f ? blue : red);
+    const int other = WindowedGame::InBox(frame, p, 12, t < 0.5f ? red : blue);
+    EXPECT_GE(own, 60) << "at " << t << " of the way, in the colour of the side whose half it is";
+    EXPECT_EQ(other, 0) << "at " << t << " of the way, none of the other side's colour";
+  }
 }
 
 TEST_F(FeedbackPixelsTest, RefusedMarkAppearsWhereAFullBuildingWasPressed) {
