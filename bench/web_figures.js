@@ -53,12 +53,12 @@ if (!pageFolder || !nativeGame || !(runs >= 1 && runs <= 50) || !args.throttle.l
 const kScenario = ['--start', '--lay-ways', '--stats', '--frames', '1200', '--frame-time', '0.0166667'];
 const kBuckets = ['400', '500', '600'];
 const kProfiled = [500, 600];  // warriors on the field while the profile records
-const bucketOf = (text, from) => text.match(new RegExp('warriors +' + from + '\\.\\. *\\d+: +(\\d+) frames, median work +([0-9.]+) ms \\(render +([0-9.]+)\\), frame +([0-9.]+) ms'));
+const bucketOf = (text, from) => text.match(new RegExp('warriors +' + from + '\\.\\. *\\d+: +(\\d+) frames, median work +([0-9.]+) ms \\(render +([0-9.]+)\\), frame +([0-9.]+) ms; draw calls median (\\d+)'));
 function figuresOf(text) {
   const out = {};
   for (const from of kBuckets) {
     const b = bucketOf(text, from);
-    if (b) out[from] = { frames: Number(b[1]), work: Number(b[2]), render: Number(b[3]), frame: Number(b[4]) };
+    if (b) out[from] = { frames: Number(b[1]), work: Number(b[2]), render: Number(b[3]), frame: Number(b[4]), draws: Number(b[5]) };
   }
   return out;
 }
@@ -104,8 +104,8 @@ function summarize(profile, top) {
     selfByName.set(name, (selfByName.get(name) || 0) + ms);
   }
   // Inclusive time of frames whose name contains a key, counting each sample once per key.
-  const keys = ['Session::Step', 'PhysicsWorld::OnFrame', 'Scene::RunTicks', 'RenderSystem::OnFrame', 'Collector::Walk',
-                'GlRenderer::Draw', 'UiRenderSystem::OnFrame', 'Canvas::Layout', 'Transform::UpdateWorld', 'Animator::Update',
+  const keys = ['Session::Step', 'PhysicsWorld::OnFrame', 'Scene::RunTicks', 'RenderSystem::OnFrame', 'Collector::',
+                'GlRenderer::Draw', 'UiRenderSystem::OnFrame', 'Canvas::Layout', 'Transform::UpdateWorld', 'Animator',
                 'WalkingWarriors', 'PageState', 'dynamic_cast'];
   const inclusive = Object.fromEntries(keys.map((k) => [k, 0]));
   for (const [id, ms] of self) {
@@ -239,6 +239,7 @@ function nativeRun() {
         const bw = get(p.web[rate], 'work'), br = get(p.web[rate], 'render');
         const presented = from === String(kProfiled[0]) ? ', presented frame ' + m(p.web[rate], (r) => r.presented) + ' ms' : '';
         console.log('    ' + p.label + ' at ' + rate + 'x: work ' + bw + ' ms (render ' + br + ')' + presented +
+                    ', draw calls ' + get(p.web[rate], 'draws') +
                     (args.native ? '; ratio to native ' + (bw / nw).toFixed(2) + 'x, without the render passes ' +
                     ((bw - br) / (nw - nr)).toFixed(2) + 'x' : ''));
       }

@@ -84,6 +84,9 @@ class Scene {
   // shows, such as posing animated art, is skipped when nothing is drawn (headless runs).
   bool IsDrawn() const { return drawn; }
   void SetDrawn(bool value) { drawn = value; }
+  // Moves on when an object changes place among existing ones (a new parent or sibling index), not when
+  // objects are added or removed: lists kept in scene order compare it to sort again.
+  uint32_t TreeOrderVersion() const { return treeOrderVersion; }
   // The context of the application running this scene; null until one is installed.
   SceneContext* Context() const { return context; }
   void SetContext(SceneContext* value) { context = value; }
@@ -167,6 +170,7 @@ class Scene {
   std::vector<std::pair<std::string, std::shared_ptr<BudgetPool>>> budgets;
   bool tearingDown = false;
   bool drawn = false;
+  uint32_t treeOrderVersion = 0;
   SceneContext* context = nullptr;
   int destroying = 0;  // inside the destroy hooks of a dying tree, which must keep its shape
 };

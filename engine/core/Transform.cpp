@@ -193,6 +193,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     scene.RemoveFromRoots(*this);
   }
   parent = newParent;
+  ++scene.treeOrderVersion;
   if (parent) {
     parent->children.push_back(this);
   } else {
@@ -249,6 +250,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
   auto& list = parent ? parent->children : GetScene().roots;
+  ++GetScene().treeOrderVersion;
   list.erase(std::find(list.begin(), list.end(), this));
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);

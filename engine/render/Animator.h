@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@ namespace engine {
 
 // Drives a target transform with two procedural clips: a walk (a bob and a side swing) while the bool
 // parameter walkParameter is true, and a death (tipping over once) when the trigger deathTrigger fires.
-// The target's authored local pose is the rest pose the clips start from. The clips advance every
-// frame, but the target is posed only while the scene is drawn: nothing reads the art's pose otherwise.
-class Animator : public Component {
+// The target's authored local pose is the rest pose the clips start from. An animator has no frame
+// tick: its clips run on the scene's clock from when they began, the scene's animators are posed
+// together late in each frame, only while the scene is drawn (nothing reads the art's pose otherwise),
+// and a death trigger is consumed late in the frame it was set in (or the next, when set between frames).
+class Animator final : public Component {
  public:
   Ref<Transform> target;
   std::string walkParameter = "Animate";
@@ -27,7 +30,7 @@ class Animator : public Component {
   // Unknown names are created on first use; a bool reads false until set.
   void SetBool(const std::string& name, bool value);
   bool GetBool(const std::string& name) const;
-  // Stays set until a clip consumes it on the next tick.
+  // Stays set until a clip consumes it, late in the frame.
   void SetTrigger(const std::string& name);
   void ResetTrigger(const std::string& name);
   bool IsTriggerSet(const std::string& name) const;
@@ -35,10 +38,11 @@ class Animator : public Component {
   bool IsDead() const { return dead; }
   // Seconds into the current clip: into the current step of the walk (below walkCycle), or since
   // death (held at deathDuration).
-  float ClipTime() const { return clipTime; }
+  float ClipTime() const;
 
   void Awake() override;
-  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   static void Reflect(FieldList<Animator>& f);
 
@@ -51,16 +55,22 @@ class Animator : public Component {
   Parameter* Find(const std::string& name, bool trigger);
   const Parameter* Find(const std::string& name, bool trigger) const;
   Parameter& Get(const std::string& name, bool trigger);
-  void Advance(float dt);
-  void ApplyPose();
-  void Pose(const Vec3& offset, const Vec3& degrees);
+  double Now() const;
+  // The death trigger is consumed: the death starts in this frame.
+  void StartDeath();
+  friend class AnimatorList;
+  struct PoseCache;
+  void ApplyPose(PoseCache& cache);
+  void Pose(const Vec3& offset, const Quat& rotation);
 
   std::vector<Parameter> parameters;
-  bool walkSet = false;  // cached walkParameter, the one read every frame
+  bool walkSet = false;  // cached walkParameter
+  double walkSince = 0;  // scene time the walk began
   bool dead = false;
+  double deathSince = 0;  // scene time the death began
   bool posed = false;      // the target is away from its rest pose
   bool deathHeld = false;  // the last pose of the death is on the target
-  float clipTime = 0;
+  int32_t listSlot = -1;   // place in the scene's animator list while enabled
   Vec3 restPosition{0, 0, 0};
   Quat restRotation{1, 0, 0, 0};
 };

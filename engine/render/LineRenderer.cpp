@@ -3,8 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RendererList.h"
 
 namespace engine {
+
+void LineRenderer::OnEnable() { RendererList::Of(GetScene()).AddRibbon(*this); }
+void LineRenderer::OnDisable() { if (auto* list = RendererList::Find(GetScene())) list->RemoveRibbon(*this); }
 
 void LineRenderer::SetPositionCount(int count) {
   if (count < 0) {

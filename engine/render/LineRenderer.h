@@ -34,6 +34,9 @@ class LineRenderer final : public Component {
   // Appends the ribbon in world space.
   void BuildGeometry(Ribbon& out) const;
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Reflect(FieldList<LineRenderer>& f);
 
  private:

@@ -23,6 +23,9 @@ class MeshRenderer final : public Component {
   bool blobShadow = false;
   float shadowRadius = 0.5f;
 
+  void OnEnable() override;
+  void OnDisable() override;
+
   static void Reflect(FieldList<MeshRenderer>& f);
 
  private:

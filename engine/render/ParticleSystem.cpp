@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RendererList.h"
 
 namespace engine {
 
@@ -20,11 +21,14 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
+  RendererList::Of(GetScene()).Add(*this);
   if (playOnAwake && !playedOnAwake) {
     playedOnAwake = true;
     Play();
   }
 }
+
+void ParticleSystem::OnDisable() { if (auto* list = RendererList::Find(GetScene())) list->Remove(*this); }
 
 void ParticleSystem::Play() {
   if (emitting) return;

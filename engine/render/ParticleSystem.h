@@ -75,6 +75,7 @@ class ParticleSystem final : public Component {
 
   void Awake() override;
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
   static void Reflect(FieldList<ParticleSystem>& f);

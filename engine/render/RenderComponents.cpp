@@ -8,10 +8,14 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderFields.h"
+#include "engine/render/RendererList.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace engine {
+
+void MeshRenderer::OnEnable() { RendererList::Of(GetScene()).Add(*this); }
+void MeshRenderer::OnDisable() { if (auto* list = RendererList::Find(GetScene())) list->Remove(*this); }
 
 void MeshRenderer::Reflect(FieldList<MeshRenderer>& f) {
   f.Add("mesh", &MeshRenderer::mesh)

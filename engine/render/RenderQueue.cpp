@@ -1,11 +1,11 @@
 #include "engine/render/RenderQueue.h"
 
 #include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RendererList.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace engine {
@@ -34,26 +34,18 @@ class Collector {
     seen.clear();
   }
 
-  // The renderer types are final, so comparing type_info addresses (IsExactly) finds them: a cast per
-  // type tried on every component of the scene was most of the pass in the browser.
-  void Walk(const SceneObject& object) {
-    if (!object.ActiveInHierarchy()) return;
-    for (const auto& c : object.Components()) {
-      if (!c->Enabled()) continue;
-      const Component& component = *c;
-      if (IsExactly<MeshRenderer>(component)) {
-        AddMesh(static_cast<const MeshRenderer&>(component));
-      } else if (IsExactly<LineRenderer>(component)) {
-        const auto& lr = static_cast<const LineRenderer&>(component);
+  void Collect(RendererList& list, const Scene& scene) {
+    for (const MeshRenderer* renderer : list.Meshes(scene)) AddMesh(*renderer);
+    for (const Component* renderer : list.Ribbons(scene)) {
+      if (IsExactly<LineRenderer>(*renderer)) {
+        const auto& lr = static_cast<const LineRenderer&>(*renderer);
         AddRibbon(lr.CurrentMaterial(), [&](Ribbon& out) { lr.BuildGeometry(out); });
-      } else if (IsExactly<TrailRenderer>(component)) {
-        const auto& tr = static_cast<const TrailRenderer&>(component);
+      } else {
+        const auto& tr = static_cast<const TrailRenderer&>(*renderer);
         AddRibbon(tr.CurrentMaterial(), [&](Ribbon& out) { tr.BuildGeometry(viewPosition, out); });
-      } else if (IsExactly<ParticleSystem>(component)) {
-        AddParticles(static_cast<const ParticleSystem&>(component));
       }
     }
-    for (const Transform* child : object.GetTransform().Children()) Walk(child->GetSceneObject());
+    for (const ParticleSystem* system : list.Particles(scene)) AddParticles(*system);
   }
 
  private:
@@ -160,8 +152,10 @@ void RenderQueue::Clear() {
 
 void RenderQueue::Build(const Scene& scene, const Vec3& viewPosition) {
   Clear();
+  RendererList* list = RendererList::Find(scene);
+  if (!list) return;
   Collector collector(meshBatches, ribbons, particleBatches, shadows, ribbonScratch, seen, viewPosition);
-  for (const Transform* root : scene.Roots()) collector.Walk(root->GetSceneObject());
+  collector.Collect(*list, scene);
 }
 
 int RenderQueue::DrawCallCount() const {

@@ -117,10 +117,10 @@ struct ShadowInstance {
   float radius = 0.5f;
 };
 
-// The frame's draws, collected from the scene without any GL: renderers that are enabled on active
-// objects, grouped so that objects sharing a mesh and a texture state cost one draw call whatever their
-// number or colour (the colour travels per instance), and lines and trails sharing a texture and
-// blending cost one between them. Built once per frame by the backend.
+// The frame's draws, collected without any GL from the scene's RendererList (the renderers enabled on
+// active objects, in scene order), grouped so that objects sharing a mesh and a texture state cost one
+// draw call whatever their number or colour (the colour travels per instance), and lines and trails
+// sharing a texture and blending cost one between them. Built once per frame by the backend.
 class RenderQueue {
  public:
   void Build(const Scene& scene, const Vec3& viewPosition);

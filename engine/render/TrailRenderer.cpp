@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RendererList.h"
 
 namespace engine {
 
@@ -13,7 +14,10 @@ float TrailRenderer::AgeOf(const Point& point) const { return static_cast<float>
 void TrailRenderer::OnEnable() {
   // A re-enabled trail starts where the object is, not where it was when it went away.
   points.clear();
+  RendererList::Of(GetScene()).AddRibbon(*this);
 }
+
+void TrailRenderer::OnDisable() { if (auto* list = RendererList::Find(GetScene())) list->RemoveRibbon(*this); }
 
 void TrailRenderer::LateUpdate() {
   const double now = Now();

@@ -40,6 +40,7 @@ class TrailRenderer final : public Component {
   void BuildGeometry(const Vec3& viewPosition, Ribbon& out) const;
 
   void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
   static void Reflect(FieldList<TrailRenderer>& f);

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProgrammerError.h"
 #include "engine/platform/PointerEvents.h"
+#include "engine/platform/sdl/DisplayProbe.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/WebPage.h"
 #endif
@@ -80,9 +81,12 @@ bool SdlPlatform::Init(const SdlPlatformParams& params) {
   if (params.resizable) flags |= SDL_WINDOW_RESIZABLE;
   // With multisampling first; a display that has no such visual refuses the window or the context.
   int firstSamples = std::max(0, params.msaaSamples);
+  // A window (a canvas) keeps the samples it was made with, so software is told apart before it is made
+  // where that can be done: one window and one context, not a multisampled pair thrown away.
 #ifdef __EMSCRIPTEN__
-  // A canvas keeps the attributes of its first context, so the renderer is asked before it is made.
   if (firstSamples > 0 && !params.msaaOnSoftware && SoftwareRasteriser()) firstSamples = 0;
+#else
+  if (firstSamples > 0 && !params.msaaOnSoftware && DisplayIsSoftwareOnly()) firstSamples = 0;
 #endif
   for (const int samples : {firstSamples, 0}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
