@@ -8,9 +8,12 @@
 // between the page's animation frames (what the player sees). Both draw through software GL
 // (SwiftShader, llvmpipe).
 //   node bench/web_figures.js PAGE-FOLDER NATIVE-WAYBOUND [RUNS] [--throttle 1,4,6] [--profile RATE]
-//        [--profile-out FILE.cpuprofile] [--no-native] [--before OTHER-PAGE-FOLDER]
+//        [--profile-out FILE.cpuprofile] [--no-native] [--before OTHER-PAGE-FOLDER] [--compare LABEL=FOLDER]...
 // --before measures another build of the page too (the one before a change), taking turns with the
-// first at every rate of every run, and reports both.
+// first at every rate of every run, and reports both; --compare LABEL=PAGE-FOLDER (repeatable) adds
+// more builds to the turns (other compiler options, say). Beside the frame figures each run reports
+// its draw calls and the CPU seconds of the page's renderer process over the whole run ("cpu"), which,
+// unlike the frame clock, leave out the time other work on the machine held the core.
 // --profile RATE records a DevTools CPU profile of the frames with 500 to 599 warriors at that rate
 // (one more browser run) and prints where the time goes: the functions with the most self time and the
 // inclusive time of the frame's phases. Wasm functions carry their names when the page was linked with
@@ -26,7 +29,7 @@ const { serve } = require('../scripts/serve-web.js');
 
 const kMaxRate = 20;
 function parseArgs(argv) {
-  const out = { positional: [], throttle: [1], profile: null, profileOut: null, native: true, before: null };
+  const out = { positional: [], throttle: [1], profile: null, profileOut: null, native: true, before: null, compare: [] };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--throttle') out.throttle = String(argv[++i] || '').split(',').map(Number);
@@ -34,6 +37,10 @@ function parseArgs(argv) {
     else if (a === '--profile-out') out.profileOut = argv[++i];
     else if (a === '--no-native') out.native = false;
     else if (a === '--before') out.before = argv[++i];
+    else if (a === '--compare') {
+      const [label, ...folder] = String(argv[++i] || '').split('=');
+      out.compare.push({ label, folder: folder.join('=') });
+    }
     else out.positional.push(a);
   }
   return out;
@@ -43,9 +50,9 @@ const [pageFolder, nativeGame, runsText] = args.positional;
 const runs = Number(runsText || 3);
 const rateOk = (r) => Number.isFinite(r) && r >= 1 && r <= kMaxRate;
 if (!pageFolder || !nativeGame || !(runs >= 1 && runs <= 50) || !args.throttle.length || !args.throttle.every(rateOk) ||
-    (args.profile !== null && !rateOk(args.profile))) {
+    (args.profile !== null && !rateOk(args.profile)) || !args.compare.every((c) => c.label && c.folder)) {
   console.error('usage: node bench/web_figures.js PAGE-FOLDER NATIVE-WAYBOUND [RUNS 1..50] [--throttle R,R..] ' +
-                '[--profile R] [--profile-out FILE] [--no-native] [--before PAGE-FOLDER]   (rates 1..' + kMaxRate + ')');
+                '[--profile R] [--profile-out FILE] [--no-native] [--before PAGE-FOLDER] [--compare LABEL=PAGE-FOLDER]...   (rates 1..' + kMaxRate + ')');
   process.exit(2);
 }
 // A fixed number of frames, each 1/60 s of game time, so both play the same match whatever their frame
@@ -119,7 +126,19 @@ function summarize(profile, top) {
   return { total, idle, lines, inclusive };
 }
 
+// CPU seconds of the browser's renderer processes (the page's main thread and its workers), by id.
+async function rendererCpu(browser) {
+  const cdp = await browser.target().createCDPSession();
+  try {
+    const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+    return new Map(processInfo.filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
+  } finally {
+    await cdp.detach();
+  }
+}
+
 async function browserRun(browser, url, rate, profileOut) {
+  const cpuBefore = await rendererCpu(browser);
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
@@ -162,13 +181,17 @@ async function browserRun(browser, url, rate, profileOut) {
   }
   if (profiling) profile = (await cdp.send('Profiler.stop')).profile;
   const raf = await page.evaluate(() => window.__wbRaf || []);
+  // The page's renderer is the one made for this run; CPU time, unlike the frame clock, leaves out the
+  // time the machine's other work held the core (the throttle's pauses too).
+  let cpu = 0;
+  for (const [id, seconds] of await rendererCpu(browser)) if (!cpuBefore.has(id)) cpu += seconds;
   await new Promise((r) => setTimeout(r, 200));
   await context.close();
   const intervals = [];
   for (let i = 1; i < raf.length; ++i)
     if (from !== null && raf[i - 1] >= from && (to === null || raf[i] <= to)) intervals.push(raf[i] - raf[i - 1]);
   const presented = intervals.length ? Number(median(intervals).toFixed(2)) : undefined;
-  return { firstFrame, presented, ...figuresOf(lines.join('\n')), profile };
+  return { firstFrame, presented, cpu: Number(cpu.toFixed(2)), ...figuresOf(lines.join('\n')), profile };
 }
 
 function nativeRun() {
@@ -186,7 +209,8 @@ function nativeRun() {
 (async () => {
   // The page measured and, with --before, the page it is compared with: the two take turns at every
   // rate of every run, so that the machine's load falls on both alike.
-  const pages = [...(args.before ? [{ label: 'before', folder: args.before }] : []), { label: args.before ? 'after' : 'page', folder: pageFolder }];
+  const pages = [...args.compare, ...(args.before ? [{ label: 'before', folder: args.before }] : []),
+                 { label: args.before ? 'after' : 'page', folder: pageFolder }];
   for (const p of pages) {
     p.server = await serve(p.folder, 0);
     p.url = 'http://127.0.0.1:' + p.server.address().port + '/index.html?test=1&' +
@@ -229,7 +253,8 @@ function nativeRun() {
   }
   console.log('medians over ' + runs + ' runs (nproc ' + os.cpus().length + ')');
   for (const rate of args.throttle)
-    for (const p of pages) console.log('  ' + p.label + ' at ' + rate + 'x: first frame ' + m(p.web[rate], (r) => r.firstFrame) + ' ms');
+    for (const p of pages) console.log('  ' + p.label + ' at ' + rate + 'x: first frame ' + m(p.web[rate], (r) => r.firstFrame) +
+                                       ' ms, renderer CPU for the whole run ' + m(p.web[rate], (r) => r.cpu) + ' s');
   for (const from of kBuckets) {
     const get = (list, key) => m(list, (r) => r[from] && r[from][key]);
     const nw = get(native, 'work'), nr = get(native, 'render');

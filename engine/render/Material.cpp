@@ -41,6 +41,7 @@ const TextureProperty* Material::GetTextureProperty(std::string_view name) const
 TextureProperty& Material::TextureSlot(std::string_view name) {
   for (auto& [n, t] : textures)
     if (n == name) return t;
+  if (name == "_MainTex") mainTexture = static_cast<int>(textures.size());
   textures.push_back({std::string(name), TextureProperty{}});
   return textures.back().second;
 }

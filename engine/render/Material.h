@@ -46,6 +46,9 @@ class Material {
 
   // Texture properties; offset and scale of a texture that was never set read (0, 0) and (1, 1).
   const TextureProperty* GetTextureProperty(std::string_view name) const;
+  // "_MainTex", the one the shader samples, without a lookup by name (read per drawn strip per frame);
+  // null when never set.
+  const TextureProperty* MainTexture() const { return mainTexture >= 0 ? &textures[mainTexture].second : nullptr; }
   void SetTexture(std::string_view name, std::shared_ptr<const Texture> texture, std::string path = {});
   Vec2 GetTextureOffset(std::string_view name) const;
   void SetTextureOffset(std::string_view name, const Vec2& offset);
@@ -59,6 +62,7 @@ class Material {
   bool transparent = false;
   std::vector<std::pair<std::string, Color>> colors;
   std::vector<std::pair<std::string, TextureProperty>> textures;
+  int mainTexture = -1;  // index of "_MainTex" in textures
 };
 
 // The material asset kind: "<path>.json" holding {"shader": "Waybound/Lit", "transparent": false,

@@ -14,7 +14,7 @@ DrawState DrawStateOf(const Material* material) {
   DrawState state;
   if (!material) return state;
   state.transparent = material->Transparent();
-  if (const auto* tex = material->GetTextureProperty("_MainTex"); tex && tex->texture) {
+  if (const auto* tex = material->MainTexture(); tex && tex->texture) {
     state.texture = tex->texture;
     state.offset = tex->offset;
     state.scale = tex->scale;

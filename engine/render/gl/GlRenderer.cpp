@@ -163,6 +163,18 @@ bool GlRenderer::Init() {
   glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, uv)));
   glBindVertexArray(0);
 
+  // State no other pass changes, set once: the depth test's function, the winding of front faces (faces
+  // wind so that cross(b - a, c - a) points outward; seen through a left-handed view that is clockwise
+  // on screen), the sampler's unit, and the constant attributes of ribbons (no normal or model arrays).
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  glUseProgram(program);
+  glUniform1i(uTex, 0);
+  glVertexAttrib3f(kNormal, 0, 1, 0);
+  for (GLuint column = 0; column < 4; ++column)
+    glVertexAttrib4f(kModel + column, column == 0 ? 1.f : 0.f, column == 1 ? 1.f : 0.f, column == 2 ? 1.f : 0.f,
+                     column == 3 ? 1.f : 0.f);
   quad = MakeQuad();
   disc = MakeDisc();
   const GLenum status = glGetError();
@@ -313,25 +325,23 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  // Faces wind so that cross(b - a, c - a) points outward; seen through a left-handed view that is
-  // clockwise on screen.
-  glFrontFace(GL_CW);
-  glCullFace(GL_BACK);
 
   glUseProgram(program);
   applied = AppliedState{};
-  const Mat4 viewProj = view.projection * view.view;
-  glUniformMatrix4fv(uViewProj, 1, GL_FALSE, &viewProj[0][0]);
-  const Mat4 invView = glm::inverse(view.view);
-  glUniform3fv(uCamRight, 1, &invView[0][0]);
-  glUniform3fv(uCamUp, 1, &invView[1][0]);
-  const Vec3 light = glm::normalize(settings.lightDirection);
-  glUniform3fv(uLightDir, 1, &light[0]);
-  glUniform3fv(uLightColor, 1, &settings.lightColor[0]);
-  glUniform3fv(uAmbient, 1, &settings.ambient[0]);
-  glUniform1i(uTex, 0);
+  // The program keeps its uniforms from frame to frame: only what changed is sent (the camera and the
+  // light mostly stand still).
+  const FrameUniforms now{view.projection * view.view, glm::inverse(view.view), glm::normalize(settings.lightDirection),
+                          Vec3(settings.lightColor), Vec3(settings.ambient)};
+  const bool all = !sentValid;
+  if (all || now.viewProj != sent.viewProj) glUniformMatrix4fv(uViewProj, 1, GL_FALSE, &now.viewProj[0][0]);
+  if (all || now.invView[0] != sent.invView[0]) glUniform3fv(uCamRight, 1, &now.invView[0][0]);
+  if (all || now.invView[1] != sent.invView[1]) glUniform3fv(uCamUp, 1, &now.invView[1][0]);
+  if (all || now.light != sent.light) glUniform3fv(uLightDir, 1, &now.light[0]);
+  if (all || now.lightColor != sent.lightColor) glUniform3fv(uLightColor, 1, &now.lightColor[0]);
+  if (all || now.ambient != sent.ambient) glUniform3fv(uAmbient, 1, &now.ambient[0]);
+  sent = now;
+  sentValid = true;
 
   glEnable(GL_CULL_FACE);
   for (const auto& batch : queue.MeshBatches()) {
@@ -365,13 +375,11 @@ void GlRenderer::Draw(const RenderQueue& queue, const ViewParams& view, const Re
   glDisable(GL_CULL_FACE);
   if (!queue.Ribbons().empty()) {
     glBindVertexArray(ribbonVao);
-    glVertexAttrib3f(kNormal, 0, 1, 0);
-    for (GLuint column = 0; column < 4; ++column)
-      glVertexAttrib4f(kModel + column, column == 0 ? 1.f : 0.f, column == 1 ? 1.f : 0.f, column == 2 ? 1.f : 0.f,
-                       column == 3 ? 1.f : 0.f);
     for (const auto& r : queue.Ribbons()) {
       ApplyState(r.state, kUnlit);
-      glVertexAttrib4fv(kInstanceColor, &r.color[0]);
+      if (!ribbonColorValid || r.color != ribbonColor) glVertexAttrib4fv(kInstanceColor, &r.color[0]);
+      ribbonColor = r.color;
+      ribbonColorValid = true;
       glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.ribbon.vertices.size() * sizeof(RibbonVertex)),
                    r.ribbon.vertices.data(), GL_STREAM_DRAW);

@@ -69,6 +69,16 @@ class GlRenderer {
     bool blend = false;
   };
   AppliedState applied;
+  // The uniforms of every frame as last sent (the program keeps them).
+  struct FrameUniforms {
+    Mat4 viewProj{1.0f}, invView{1.0f};
+    Vec3 light{0, 0, 0}, lightColor{0, 0, 0}, ambient{0, 0, 0};
+  };
+  FrameUniforms sent;
+  bool sentValid = false;
+  // The ribbons' constant colour attribute as last set (context state, kept between frames).
+  Color ribbonColor{1, 1, 1, 1};
+  bool ribbonColorValid = false;
   unsigned ribbonVao = 0, ribbonVbo = 0, ribbonIbo = 0;
   std::shared_ptr<const Mesh> quad, disc;
   std::unordered_map<const Mesh*, GpuMesh> meshes;

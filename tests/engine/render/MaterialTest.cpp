@@ -34,10 +34,17 @@ TEST(RenderMaterial, PropertiesDefaultSetAndGet) {
   EXPECT_EQ(m.GetTextureOffset("_MainTex"), Vec2(0));
   EXPECT_EQ(m.GetTextureScale("_MainTex"), Vec2(1));
   EXPECT_EQ(m.GetTextureProperty("_MainTex"), nullptr);
+  EXPECT_EQ(m.MainTexture(), nullptr);
+  m.SetTextureScale("_DetailTex", Vec2(3));  // another texture first: "_MainTex" is not the first entry
   m.SetTextureOffset("_MainTex", Vec2(-0.5f, 0));
   ASSERT_NE(m.GetTextureProperty("_MainTex"), nullptr);
   EXPECT_EQ(m.GetTextureOffset("_MainTex"), Vec2(-0.5f, 0));
   EXPECT_EQ(m.GetTextureProperty("_MainTex")->texture, nullptr);
+  const Material copy = m;  // as a renderer's own copy is made
+  for (const Material* each : {static_cast<const Material*>(&m), &copy}) {
+    EXPECT_EQ(each->MainTexture(), each->GetTextureProperty("_MainTex"));
+    EXPECT_EQ(each->GetTextureScale("_DetailTex"), Vec2(3));
+  }
 }
 
 TEST(RenderMaterial, RendererInstanceCopiesLeaveTheAssetAndOtherRenderersAlone) {
