@@ -43,8 +43,8 @@ namespace {
 constexpr float kTwoPi = 6.28318531f;
 }
 
-// The walk's pose at one point of its step depends on nothing else: warriors sharing a clip share the few
-// points of the step a fixed frame time gives, so each is worked out once, not once per warrior.
+// The walk's pose at one point of its step depends on nothing else: the warriors of one wave start their
+// walk in the same frame and stand at the same point of it, worked out once for them all.
 struct Animator::PoseCache {
   struct Entry {
     float cycle = -1, bob = 0, swing = 0, clip = 0;
