@@ -39,15 +39,15 @@ Vec3 LineRenderer::GetPosition(int index) const {
 
 void LineRenderer::BuildGeometry(Ribbon& out) const {
   if (positions.size() < 2 || !(width > 0)) return;
-  std::vector<RibbonPoint> points;
-  points.reserve(positions.size());
+  std::vector<RibbonPoint>& points = out.points;
+  points.clear();
   float u = 0;
   for (size_t i = 0; i < positions.size(); ++i) {
     const Vec3 p = useWorldSpace ? positions[i] : GetTransform().TransformPoint(positions[i]);
     if (i > 0) u += glm::distance(points.back().position, p) / width;
     points.push_back({p, width, color, u});
   }
-  BuildRibbon(points, nullptr, out);
+  BuildRibbon(nullptr, out);
 }
 
 }  // namespace engine

@@ -2,20 +2,21 @@
 
 namespace engine {
 
-void BuildRibbon(const std::vector<RibbonPoint>& input, const Vec3* facing, Ribbon& out) {
+void BuildRibbon(const Vec3* facing, Ribbon& out) {
   constexpr float kMerge = 1e-5f;
-  std::vector<const RibbonPoint*> points;
-  points.reserve(input.size());
-  for (const auto& p : input)
-    if (points.empty() || glm::distance(points.back()->position, p.position) > kMerge) points.push_back(&p);
+  std::vector<RibbonPoint>& points = out.points;
+  size_t kept = 0;
+  for (size_t i = 0; i < points.size(); ++i)
+    if (kept == 0 || glm::distance(points[kept - 1].position, points[i].position) > kMerge) points[kept++] = points[i];
+  points.resize(kept);
   if (points.size() < 2) return;
 
   const auto base = static_cast<uint32_t>(out.vertices.size());
   Vec3 lastSide(1, 0, 0);
   for (size_t i = 0; i < points.size(); ++i) {
-    const Vec3& p = points[i]->position;
-    const Vec3& prev = points[i > 0 ? i - 1 : i]->position;
-    const Vec3& next = points[i + 1 < points.size() ? i + 1 : i]->position;
+    const Vec3& p = points[i].position;
+    const Vec3& prev = points[i > 0 ? i - 1 : i].position;
+    const Vec3& next = points[i + 1 < points.size() ? i + 1 : i].position;
     const Vec3 tangent = glm::normalize(next - prev);
     Vec3 normal = facing ? *facing - p : Vec3(0, 1, 0);
     if (glm::length(normal) < kMerge) normal = Vec3(0, 1, 0);
@@ -23,9 +24,9 @@ void BuildRibbon(const std::vector<RibbonPoint>& input, const Vec3* facing, Ribb
     // Along the view direction the strip has no width to show; keep the previous side.
     side = glm::length(side) > 1e-6f ? glm::normalize(side) : lastSide;
     lastSide = side;
-    const float half = points[i]->width * 0.5f;
-    const Color& color = points[i]->color;
-    const float u = points[i]->u;
+    const float half = points[i].width * 0.5f;
+    const Color& color = points[i].color;
+    const float u = points[i].u;
     out.vertices.push_back({p - side * half, color, Vec2(u, 0)});
     out.vertices.push_back({p + side * half, color, Vec2(u, 1)});
   }

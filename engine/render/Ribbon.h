@@ -14,15 +14,6 @@ struct RibbonVertex {
 
 // A strip of quads along a polyline: what lines and trails are drawn as (GL line widths beyond 1 are
 // not guaranteed, so lines are triangles).
-struct Ribbon {
-  std::vector<RibbonVertex> vertices;
-  std::vector<uint32_t> indices;
-  void Clear() {
-    vertices.clear();
-    indices.clear();
-  }
-};
-
 struct RibbonPoint {
   Vec3 position{0, 0, 0};
   float width = 1;
@@ -30,10 +21,22 @@ struct RibbonPoint {
   float u = 0;  // texture coordinate along the strip
 };
 
-// Appends the strip through points. With facing null the strip lies flat, facing +y (lines on the
+struct Ribbon {
+  std::vector<RibbonVertex> vertices;
+  std::vector<uint32_t> indices;
+  // Where a renderer lays out its points for BuildRibbon: kept with the ribbon, so that a frame's strips
+  // reuse one list's storage.
+  std::vector<RibbonPoint> points;
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+  }
+};
+
+// Appends the strip through out.points (consecutive points merged there in place). With facing null the strip lies flat, facing +y (lines on the
 // ground); otherwise each quad turns towards the point facing (a camera position). Consecutive points
 // closer than 1e-5 are merged; fewer than two distinct points add nothing. Triangles face the viewer:
 // cross(b - a, c - a) points to +y or towards facing. v is 0 on the left edge and 1 on the right.
-void BuildRibbon(const std::vector<RibbonPoint>& points, const Vec3* facing, Ribbon& out);
+void BuildRibbon(const Vec3* facing, Ribbon& out);
 
 }  // namespace engine

@@ -29,8 +29,8 @@ void TrailRenderer::LateUpdate() {
 
 void TrailRenderer::BuildGeometry(const Vec3& viewPosition, Ribbon& out) const {
   if (points.empty() || !(time > 0)) return;
-  std::vector<RibbonPoint> strip;
-  strip.reserve(points.size() + 1);
+  std::vector<RibbonPoint>& strip = out.points;
+  strip.clear();
   const double now = Now();
   auto add = [&](const Vec3& p, double birth) {
     const float k = glm::clamp(static_cast<float>((now - birth) / time), 0.0f, 1.0f);
@@ -39,7 +39,7 @@ void TrailRenderer::BuildGeometry(const Vec3& viewPosition, Ribbon& out) const {
   // Newest first, so the strip runs from the object backwards.
   if (emitting) add(GetTransform().Position(), now);
   for (auto it = points.rbegin(); it != points.rend(); ++it) add(it->position, it->birth);
-  BuildRibbon(strip, &viewPosition, out);
+  BuildRibbon(&viewPosition, out);
 }
 
 }  // namespace engine
