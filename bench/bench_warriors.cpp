@@ -14,7 +14,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/buildings/House.h"
-#include "game/level/LevelLimits.h"
+#include "game/config/LevelLimits.h"
 #include "game/ways/DefaultWarrior.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "apps/harness/HeadlessGame.h"
 #include "engine/core/Ref.h"
-#include "game/level/LevelData.h"
-#include "game/level/LevelLimits.h"
+#include "game/config/LevelData.h"
+#include "game/config/LevelLimits.h"
 
 namespace engine {
 class PhysicsWorld;

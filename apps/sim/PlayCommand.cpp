@@ -5,23 +5,23 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "apps/harness/MatchRecorder.h"
+#include "apps/harness/StateHash.h"
 #include "apps/sim/Bot.h"
-#include "apps/sim/MatchDriver.h"
 #include "apps/sim/Commands.h"
 #include "apps/sim/LevelJson.h"
+#include "apps/sim/MatchDriver.h"
 #include "apps/sim/Script.h"
 #include "apps/sim/SimGame.h"
-#include "engine/platform/Storage.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Storage.h"
 #include "engine/render/Camera.h"
 #include "game/buildings/Building.h"
+#include "game/config/LevelLimits.h"
 #include "game/level/Level.h"
-#include "game/level/LevelLimits.h"
 #include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameEvents.h"
-#include "apps/harness/MatchRecorder.h"
-#include "apps/harness/StateHash.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/SaveSvc.h"
 

@@ -11,11 +11,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "game/level/Level.h"
-#include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/LevelServices.h"
+#include "game/shell/MatchState.h"
 #include "game/shell/PathDefine.h"
 #include "game/shell/ResSvc.h"
 #include "game/shell/Tools.h"
@@ -26,10 +26,10 @@
 namespace game {
 namespace {
 
-::game::Level* CurrentLevel(const engine::Component& of) { return GameContext::Of(of)->LevelSys->Level.Get(); }
+MatchState* CurrentLevel(const engine::Component& of) { return GameContext::Of(of)->Levels->Match(); }
 
 bool MatchEnded(const engine::Component& of) {
-  const ::game::Level* level = CurrentLevel(of);
+  const MatchState* level = CurrentLevel(of);
   return level && level->IsEnd();
 }
 
@@ -50,7 +50,7 @@ void Building::Init(const BuildingData& buildingData, ::game::BuildingsType buil
 }
 
 void Building::InitCfg() {
-  const LevelSys* levelSys = GameContext::Of(*this)->LevelSys.Get();
+  const LevelServices* levelSys = GameContext::Of(*this)->Levels.Get();
   buildingConfig = levelSys->BuildingSetting ? levelSys->BuildingSetting->GetBuildingConfig(buildingType) : nullptr;
   if (!buildingConfig) {
     engine::Log::Error("Building \"" + GetSceneObject().Name() + "\": BuildingSettings has no record of type " +

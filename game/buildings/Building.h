@@ -14,8 +14,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/config/BuildingSettings.h"
 #include "game/config/GameTypes.h"
+#include "game/config/LevelData.h"
 #include "game/config/PlayerMaterialSettings.h"
-#include "game/level/LevelData.h"
 #include "game/shell/Interfaces.h"
 
 namespace game {

@@ -9,11 +9,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "game/level/LevelSys.h"
-#include "game/level/Level.h"
-#include "game/level/LevelLimits.h"
+#include "game/config/LevelLimits.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/LevelServices.h"
+#include "game/shell/MatchState.h"
 #include "game/ways/DefaultWarrior.h"
 
 namespace game {
@@ -56,7 +56,7 @@ void House::Init(const BuildingData& buildingData, ::game::BuildingsType buildin
 }
 
 void House::InitCfg() {
-  const LevelSys* levelSys = GameContext::Of(*this)->LevelSys.Get();
+  const LevelServices* levelSys = GameContext::Of(*this)->Levels.Get();
   buildingConfig = nullptr;
   if (levelSys->BuildingSetting) {
     for (const auto& config : levelSys->BuildingSetting->buildingConfigs) {
@@ -93,7 +93,7 @@ void House::InitComponents() {
 
 void House::InitData(const BuildingData& buildingData) {
   Building::InitData(buildingData);
-  const LevelSys* levelSys = GameContext::Of(*this)->LevelSys.Get();
+  const LevelServices* levelSys = GameContext::Of(*this)->Levels.Get();
   warriorParamsConfig = levelSys->WarriorSettings ? levelSys->WarriorSettings->GetWarriorParamsConfig(warriorType) : nullptr;
   warriorSkinData = nullptr;
   if (levelSys->WarriorSkinSettings) {
@@ -145,7 +145,7 @@ float House::ProductionRate() const {
 }
 
 void House::Update() {
-  const ::game::Level* match = GameContext::Of(*this)->LevelSys->Level.Get();
+  const MatchState* match = GameContext::Of(*this)->Levels->Match();
   const bool ended = match && match->IsEnd();
   if (ended) return;
   const float dt = GetScene().GetTime().deltaTime;

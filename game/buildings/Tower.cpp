@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/Scene.h"
 #include "game/buildings/Bullet.h"
-#include "game/level/LevelLimits.h"
+#include "game/config/LevelLimits.h"
 #include "game/players/PlayerController.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/GameContext.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "game/level/LevelData.h"
+#include "game/config/LevelData.h"
 
 namespace engine {
 class Transform;

@@ -10,8 +10,8 @@
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "game/config/BuildingSettings.h"
+#include "game/config/LevelLimits.h"
 #include "game/config/PlayerMaterialSettings.h"
-#include "game/level/LevelLimits.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/level/LevelData.h"
+#include "game/config/LevelData.h"
 
 namespace engine {
 class ResourceStore;

@@ -18,12 +18,14 @@ namespace game {
 
 void LevelSys::Reflect(engine::FieldList<LevelSys>& f) {
   f.Add("Level", &LevelSys::Level)
-      .Add("PlayerMaterialSettings", &LevelSys::PlayerMaterialSettings)
-      .Add("BuildingSetting", &LevelSys::BuildingSetting)
-      .Add("WarriorSkinSettings", &LevelSys::WarriorSkinSettings)
-      .Add("WarriorSettings", &LevelSys::WarriorSettings)
+      .Add("PlayerMaterialSettings", &LevelServices::PlayerMaterialSettings)
+      .Add("BuildingSetting", &LevelServices::BuildingSetting)
+      .Add("WarriorSkinSettings", &LevelServices::WarriorSkinSettings)
+      .Add("WarriorSettings", &LevelServices::WarriorSettings)
       .Add("LevelSetting", &LevelSys::LevelSetting);
 }
+
+MatchState* LevelSys::Match() const { return Level.Get(); }
 
 void LevelSys::LoadLevel(int levelNum) {
   ::game::Level* level = Level.Get();

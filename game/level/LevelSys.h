@@ -6,12 +6,8 @@
 
 #include "engine/assets/Reflect.h"
 #include "engine/core/Ref.h"
-#include "game/config/BuildingSettings.h"
-#include "game/config/PlayerMaterialSettings.h"
-#include "game/config/WarriorSettings.h"
-#include "game/config/WarriorSkinSettings.h"
-#include "game/level/LevelData.h"
-#include "game/shell/SystemBase.h"
+#include "game/config/LevelData.h"
+#include "game/shell/LevelServices.h"
 
 namespace engine {
 class ResourceStore;
@@ -22,18 +18,15 @@ namespace game {
 class Level;
 
 // Turns a level number into a playable level and holds the configuration the rest of the game looks up.
-class LevelSys : public SystemBase {
+class LevelSys : public LevelServices {
  public:
   static void Reflect(engine::FieldList<LevelSys>& f);
 
   engine::Ref<::game::Level> Level;
-  std::shared_ptr<const ::game::PlayerMaterialSettings> PlayerMaterialSettings;
-  std::shared_ptr<const BuildingSettings> BuildingSetting;
-  std::shared_ptr<const ::game::WarriorSkinSettings> WarriorSkinSettings;
-  std::shared_ptr<const ::game::WarriorSettings> WarriorSettings;
   std::shared_ptr<const ::game::LevelSetting> LevelSetting;
 
   void InitSys() override {}
+  MatchState* Match() const override;
   // Clears the current level, generates level levelNum, and collects it on a later frame. A number
   // outside the level list loads level 1 instead (reported; a saved number is mended to 1); an entry with a level template set
   // yields an empty level; a description that cannot be read yields an empty level (reported).

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "game/level/LevelData.h"
+#include "game/config/LevelData.h"
 
 namespace game {
 

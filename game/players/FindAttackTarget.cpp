@@ -4,11 +4,11 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/buildings/Building.h"
-#include "game/level/Level.h"
-#include "game/level/LevelSys.h"
 #include "game/players/PlayerController.h"
 #include "game/players/SharedVariables.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/LevelServices.h"
+#include "game/shell/MatchState.h"
 
 namespace game {
 namespace {
@@ -16,7 +16,7 @@ const std::vector<engine::Ref<Building>> kNoBuildings;
 }
 
 void FindAttackTarget::OnAwake() {
-  level = GameContext::Of(Tree())->LevelSys->Level;
+  level = GameContext::Of(Tree())->Levels->Match();
   behaviorTree = &Tree();
   const engine::Variable* variable = Tree().FindVariable("Owner");
   const SharedPlayController* value = variable ? variable->Get<SharedPlayController>() : nullptr;
@@ -24,7 +24,7 @@ void FindAttackTarget::OnAwake() {
 }
 
 const std::vector<engine::Ref<Building>>& FindAttackTarget::buildings() const {
-  const Level* l = level.Get();
+  const MatchState* l = level.Get();
   return l ? l->buildings() : kNoBuildings;
 }
 

@@ -8,7 +8,7 @@
 namespace game {
 
 class Building;
-class Level;
+class MatchState;
 class PlayerController;
 
 // The computer player's choice: the weakest foreign building some own building can reach, and for it
@@ -30,7 +30,7 @@ class FindAttackTarget : public engine::ConditionalTask {
 
   // The lists are reached through their owners, so a level or controller destroyed under a running
   // tree reads as empty rather than dangling.
-  engine::Ref<Level> level;
+  engine::Ref<MatchState> level;
   std::vector<engine::Ref<Building>> otherBuildings;
   engine::Ref<engine::BehaviorTree> behaviorTree;
   engine::Ref<PlayerController> owner;

@@ -11,11 +11,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "game/buildings/Building.h"
-#include "game/level/Level.h"
-#include "game/level/LevelSys.h"
 #include "game/shell/AudioSvc.h"
 #include "game/shell/FeedbackFX.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/LevelServices.h"
+#include "game/shell/MatchState.h"
 #include "game/shell/PathDefine.h"
 #include "game/ways/WayStandard.h"
 
@@ -38,7 +38,7 @@ void HumanPlayerController::ShowWave(bool shown) {
 
 void HumanPlayerController::LateUpdate() {
   if (!isStart) return;
-  const ::game::Level* level = GameContext::Of(*this)->LevelSys->Level.Get();
+  const MatchState* level = GameContext::Of(*this)->Levels->Match();
   if (level && level->IsEnd()) return;
   engine::Scene& scene = GetScene();
   const engine::Platform* platform = scene.GetPlatform();

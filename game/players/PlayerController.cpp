@@ -10,15 +10,15 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/buildings/Building.h"
-#include "game/level/LevelSys.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/LevelServices.h"
 
 namespace game {
 
 void PlayerController::Init(const CharacterData& characterData) {
   // Before the buildings: ChangeOwner hands the id on to them.
   sideId = GameContext::Of(*this)->NewSideId();
-  const LevelSys* levelSys = GameContext::Of(*this)->LevelSys.Get();
+  const LevelServices* levelSys = GameContext::Of(*this)->Levels.Get();
   playerMaterialsData = levelSys->PlayerMaterialSettings
                             ? levelSys->PlayerMaterialSettings->GetPlayerMaterials(characterData.PC)
                             : nullptr;
@@ -37,7 +37,7 @@ void PlayerController::InitBuildings(const CharacterData& characterData) {
 
 template <class Data>
 void PlayerController::GenerateBuildings(const std::vector<Data>& buildingDatas, BuildingsType buildingsType) {
-  const LevelSys* levelSys = GameContext::Of(*this)->LevelSys.Get();
+  const LevelServices* levelSys = GameContext::Of(*this)->Levels.Get();
   const BuildingSettings* settings = levelSys->BuildingSetting.get();
   engine::Transform* parent = GetTransform().Parent();
   for (const Data& data : buildingDatas) {

@@ -7,8 +7,8 @@
 #include "engine/core/Ref.h"
 #include "game/config/BuildingSettings.h"
 #include "game/config/GameTypes.h"
+#include "game/config/LevelData.h"
 #include "game/config/PlayerMaterialSettings.h"
-#include "game/level/LevelData.h"
 #include "game/shell/Interfaces.h"
 
 namespace game {

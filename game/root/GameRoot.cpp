@@ -27,6 +27,7 @@ void TakeServices(GameContext& registry, engine::SceneObject& root) {
   registry.WindMgr = root.GetComponent<::game::WindMgr>();
   registry.StartSys = root.GetComponent<::game::StartSys>();
   registry.LevelSys = root.GetComponent<::game::LevelSys>();
+  registry.Levels = registry.LevelSys;
 }
 
 // The names of the components the game needs that root lacks, comma separated; empty when none.
@@ -93,6 +94,7 @@ bool GameRoot::InitServices(engine::SceneObject& root) {
   registry.StartSys = root.GetComponent<::game::StartSys>();
   registry.StartSys->InitSys();
   registry.LevelSys = root.GetComponent<::game::LevelSys>();
+  registry.Levels = registry.LevelSys;
   registry.LevelSys->InitSys();
   return true;
 }

@@ -21,6 +21,7 @@ void GameContext::ClearServices() {
   WindMgr = nullptr;
   StartSys = nullptr;
   LevelSys = nullptr;
+  Levels = nullptr;
 }
 
 uint32_t GameContext::NewSideId() {

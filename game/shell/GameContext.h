@@ -18,6 +18,7 @@ class AudioSvc;
 class WindMgr;
 class StartSys;
 class LevelSys;
+class LevelServices;
 
 // What the game's registry names: the services and systems of the root scene object and the scene they
 // run in. One belongs to each running game (its GameApp) and is reached through that game's scene, so
@@ -31,6 +32,8 @@ struct GameContext final : engine::SceneContext {
   engine::Ref<::game::WindMgr> WindMgr;
   engine::Ref<::game::StartSys> StartSys;
   engine::Ref<::game::LevelSys> LevelSys;
+  // The same level system as the model sees it (below the level's floor).
+  engine::Ref<::game::LevelServices> Levels;
   ::engine::Scene* Scene = nullptr;
   // What the match announces; the windows listen.
   MatchSignals matchSignals;

@@ -14,7 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"
-#include "game/level/LevelLimits.h"
+#include "game/config/LevelLimits.h"
 #include "game/ui/LabelRig.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "game/buildings/House.h"
-#include "game/level/LevelLimits.h"
+#include "game/config/LevelLimits.h"
 #include "game/ways/DefaultWarrior.h"
 #include "game/ways/WayStandard.h"
 #include "apps/harness/WorldBuilder.h"

@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 #include "game/buildings/House.h"
 #include "game/buildings/Tower.h"
-#include "game/level/LevelLimits.h"
+#include "game/config/LevelLimits.h"
 #include "game/ways/DefaultWarrior.h"
 #include "apps/harness/WorldBuilder.h"
 #include "engine/core/Scene.h"

@@ -30,7 +30,8 @@ using harness::HeadlessGame;
 
 // The entries of a registry, to compare one game's before and after.
 std::vector<const void*> Entries(const game::GameContext& c) {
-  return {c.SaveSvc.Get(), c.ResSvc.Get(), c.AudioSvc.Get(), c.WindMgr.Get(), c.StartSys.Get(), c.LevelSys.Get(), c.Scene};
+  return {c.SaveSvc.Get(), c.ResSvc.Get(), c.AudioSvc.Get(), c.WindMgr.Get(), c.StartSys.Get(), c.LevelSys.Get(),
+          c.Levels.Get(), c.Scene};
 }
 
 // The side ids of the game's level, in the order the level made its sides.
