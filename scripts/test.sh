@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build, the browser build with its test in headless Chromium,
-# then the whole suite again under address and undefined-behaviour sanitizers. First a copy of the sources
+# then the whole suite again under address and undefined-behaviour sanitizers, then the tests whose code
+# runs on several threads under the thread sanitizer. First a copy of the sources
 # under a path holding web/ and sdl/ folders is configured.
 # `scripts/test.sh --quick` runs the debug build only.
 set -euo pipefail
@@ -66,4 +67,5 @@ if [[ "${1:-}" != "--quick" ]]; then
   ctest --preset web
   run_preset sanitize
   same_state_across_builds
+  run_preset tsan
 fi
