@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -462,7 +463,8 @@ TEST(GameWindows, AFullLoopByThePointer) {
 
 // Every window on a phone held either way and on a wide screen (with a notch and a home bar where a
 // phone has them): each widget of its content lies on the screen's safe area and each button it shows,
-// the coach's card too, is at least 44 points both ways (a fingertip).
+// the coach's card too, is at least 44 points both ways (a fingertip); the match's top bar covers no
+// building of level 1.
 TEST(GameWindows, EveryWindowFitsTheSafeAreaWithFingerSizedButtonsInBothOrientations) {
   struct Screen {
     const char* name;
@@ -520,6 +522,24 @@ TEST(GameWindows, EveryWindowFitsTheSafeAreaWithFingerSizedButtonsInBothOrientat
     game.Frames(60);
     Wind<game::StartWind>(game).ClickBtnStart();
     check(Wind<game::LevelWind>(game), "level 1 with the coach");
+    // The top bar stands beside the field, over none of its buildings (the hint may cross the field):
+    // clear of each building's way point by about a building's half size.
+    const float half = 0.06f * static_cast<float>(std::min(screen.width, screen.height));
+    std::vector<engine::Graphic*> bar;
+    Wind<game::LevelWind>(game).ContentTF->GetSceneObject().GetComponentsInChildren(bar);
+    for (const auto& b : game.Level().buildings()) {
+      const engine::Vec2 at = ScreenOf(game, b->WayPos());
+      for (engine::Graphic* g : bar) {
+        const engine::Transform* parent = g->GetTransform().Parent();
+        if (!g->GetSceneObject().ActiveInHierarchy() || g->GetSceneObject().Name() == "Hint" ||
+            (parent && parent->GetSceneObject().Name() == "Hint"))
+          continue;
+        engine::Vec3 c[4];
+        engine::RectOf(g->GetSceneObject())->GetWorldCorners(c);
+        EXPECT_FALSE(at.x >= c[0].x - half && at.x <= c[2].x + half && at.y >= c[0].y - half && at.y <= c[2].y + half)
+            << screen.name << ": " << g->GetSceneObject().Name() << " covers a building at " << at.x << ", " << at.y;
+      }
+    }
     HandEverythingTo(game, true);
     check(Wind<game::WinWind>(game), "won");
     Wind<game::WinWind>(game).ClickBtnNext();
