@@ -13,6 +13,15 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Emscripten's JavaScript emulation.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# Wasm SIMD (every browser since 2023: Chrome 91, Firefox 89, Safari 16.4) lets the compiler use 128-bit
+# lanes in the game's own code (the wasm libraries from scripts/web-deps.sh are built without it). Exact
+# IEEE lanes and no fused multiply-add, so the game's arithmetic is the native build's, bit for bit.
+# Release stays at -O3 without link-time optimisation: with bench/web_figures.js (interleaved runs),
+# -flto made the wasm larger (1.271 MB against 1.257 MB compressed, link twice as long) and no faster;
+# -O2 (1.225 MB) and -Os (1.135 MB) are smaller, but their speed could not be told apart on a loaded
+# machine, so the level the release build was measured at stays.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
 
 # The page: the game's canvas, the asset bundle and what makes it installable and offline.
 set(WB_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page")
