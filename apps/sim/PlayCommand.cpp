@@ -295,6 +295,12 @@ int Play(const Args& args) {
   }
   options.script = std::move(r.steps);
   options.load = [&](const Step& load) {
+    // The game sets up its registry in its first frame; the recorder never writes a load before it.
+    if (!session->Game().LevelSys) {
+      engine::Log::Error(r.scriptName + ": line " + std::to_string(load.line) +
+                         ": \"load\" comes before the game's first frame; nothing is loaded");
+      return;
+    }
     if (recorder) recorder->LevelLoaded(load.loadLevel);
     LoadAsked(*session, r, load.loadLevel);
   };

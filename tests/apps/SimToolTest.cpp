@@ -279,6 +279,16 @@ TEST(SimTool, PlayRefusesABadScriptNamingTheLineAndPrintsNothing) {
   }
 }
 
+// A hand-made recording that loads at time 0 asks for a load before the game has set itself up: the
+// run says so naming the line and fails, and never reads the registry it does not have yet.
+TEST(SimTool, PlayOfALoadBeforeTheFirstFrameSaysSoAndFails) {
+  testutil::TempFolder folder;
+  folder.Write("early.jsonl", "{\"seed\":1,\"boot\":{\"level\":1,\"screen\":[540,960]}}\n{\"t\":0,\"load\":1}\n");
+  const SimRun run = Sim("play --seconds 1 --data-dir " + folder.File("data") + " --script " + folder.File("early.jsonl"));
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("early.jsonl: line 2: \"load\" comes before the game's first frame"), std::string::npos) << run.out;
+}
+
 // The trace goes to a temporary of its own (a link at the old fixed "PATH.tmp" is never followed)
 // and replaces the file at the end; a trace that cannot be written fails before the match plays.
 // Assets refused while playing (the blue warriors' material is gone) let the match play on, but the
