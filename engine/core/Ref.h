@@ -7,7 +7,7 @@ namespace engine {
 
 // Weak reference to a scene object or component. Reads as null once the engine has carried out the
 // object's destruction (end of frame), never earlier, and once the scene that made the object is gone:
-// it names the scene and the object by generation-checked handles, never by address.
+// the handle table it names is never freed and its generations only move on (see LiveScenes).
 template <class T>
 class Ref {
  public:
@@ -16,16 +16,16 @@ class Ref {
   Ref(T* object) {  // NOLINT: implicit on purpose, like a pointer
     if (object) {
       const Object* base = object;
-      scene = base->GetSceneHandle();
+      table = base->GetHandleTable();
       handle = base->GetHandle();
     }
   }
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-  Ref(const Ref<U>& other) : scene(other.GetSceneHandle()), handle(other.GetHandle()) {}
+  Ref(const Ref<U>& other) : table(other.Table()), handle(other.GetHandle()) {}
 
   T* Get() const {
-    const HandleTable* table = LiveScenes::Find(scene);
-    return table ? static_cast<T*>(table->Get(handle)) : nullptr;
+    if (!table) return nullptr;
+    return static_cast<T*>(table->Get(handle));
   }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
@@ -33,14 +33,14 @@ class Ref {
   bool IsValid() const { return Get() != nullptr; }
 
   // Identity comparison: two refs are equal when they name the same object, alive or not.
-  bool operator==(const Ref& other) const { return handle == other.handle && scene == other.scene; }
+  bool operator==(const Ref& other) const { return handle == other.handle && table == other.table; }
   bool operator==(const T* other) const { return Get() == other; }
 
   Handle GetHandle() const { return handle; }
-  Handle GetSceneHandle() const { return scene; }
+  const HandleTable* Table() const { return table; }
 
  private:
-  Handle scene;
+  const HandleTable* table = nullptr;
   Handle handle;
 };
 

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Scene::Scene(Platform* platformIn) : platform(platformIn), liveHandle(LiveScenes::Open(handles)) {}
+Scene::Scene(Platform* platformIn) : platform(platformIn), handles(LiveScenes::Open()) {}
 
 Scene::~Scene() {
   tearingDown = true;
@@ -18,11 +18,11 @@ Scene::~Scene() {
   for (Transform* root : all) DestroyNow(root->GetSceneObject());
   systems.clear();
   // Last: the destroy hooks above still read refs into this scene.
-  LiveScenes::Close(liveHandle);
+  LiveScenes::Close(handles);
 }
 
 void Scene::Register(Object& object) {
-  object.sceneHandle = liveHandle;
+  object.table = &handles;
   object.handle = handles.Add(&object);
 }
 

@@ -151,8 +151,7 @@ class Scene {
   };
 
   Platform* platform;
-  HandleTable handles;
-  Handle liveHandle;  // this scene's entry in LiveScenes, after the table it names
+  HandleTable& handles;  // opened in LiveScenes, closed at the end of the destructor
   Time time;
   Random random;
   std::vector<Transform*> roots;

@@ -43,6 +43,12 @@ class SlotMap {
     return handle.index < values.size() && handle.generation != 0 && generations[handle.index] == handle.generation;
   }
   uint32_t Generation(uint32_t index) const { return generations[index]; }
+  // With every slot free: Add hands them out from index 0 up, as a new map would (what is numbered by
+  // index, such as seeds, repeats), while the generations keep their count.
+  void RestartFreeOrder() {
+    freeSlots.resize(values.size());
+    for (size_t i = 0; i < freeSlots.size(); ++i) freeSlots[i] = static_cast<uint32_t>(freeSlots.size() - 1 - i);
+  }
 
   // By index, live or free: for owners that walk every slot.
   T& operator[](size_t index) { return values[index]; }

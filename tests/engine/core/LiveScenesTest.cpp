@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Multicast.h"
 #include "engine/core/Scene.h"
@@ -44,8 +45,8 @@ TEST(LiveScenes, RefsIntoADestroyedSceneReadNull) {
   EXPECT_FALSE(derivedRef.IsValid());
 }
 
-// A scene made where the old one stood numbers its objects from the same slots: an old ref must not
-// find the new occupant.
+// A scene made after the old one works in the same handle table, and the memory of the old scene may
+// hold it: an old ref must not find the new occupant of its slot.
 TEST(LiveScenes, ASceneInTheSameMemoryIsNotTheOldOne) {
   std::optional<Scene> scene;
   scene.emplace();
@@ -56,7 +57,8 @@ TEST(LiveScenes, ASceneInTheSameMemoryIsNotTheOldOne) {
   ASSERT_EQ(&*scene, oldAddress);
   SceneObject* fresh = scene->CreateObject("fresh");
   const Ref<SceneObject> freshRef(fresh);
-  ASSERT_EQ(freshRef.GetHandle(), old.GetHandle());  // the same slot of the object table
+  ASSERT_EQ(freshRef.Table(), old.Table());
+  ASSERT_EQ(freshRef.GetHandle().index, old.GetHandle().index);  // the same slot of the object table
 
   EXPECT_EQ(old.Get(), nullptr);
   EXPECT_EQ(freshRef.Get(), fresh);
@@ -89,25 +91,37 @@ TEST(LiveScenes, TheNullRefFindsNothingWhileScenesLive) {
   scene.CreateObject("first");
   EXPECT_EQ(Ref<SceneObject>().Get(), nullptr);
   EXPECT_EQ(Ref<SceneObject>(nullptr).Get(), nullptr);
-  EXPECT_EQ(LiveScenes::Find(engine::Handle{}), nullptr);
 }
 
-TEST(LiveScenes, EntriesCloseWithTheirScenesAndAreReused) {
+// A table comes back to the next scene emptied, and objects the old scene never removed go stale too.
+TEST(LiveScenes, TablesCloseWithTheirScenesAndAreReused) {
   const size_t before = LiveScenes::LiveCount();
-  engine::Handle first;
+  const engine::HandleTable* first = nullptr;
+  auto numbers = [](Scene& scene) {  // what seeds by index see
+    std::vector<uint32_t> indices;
+    for (const char* name : {"a", "b", "c"}) indices.push_back(scene.CreateObject(name)->GetHandle().index);
+    return indices;
+  };
+  std::vector<uint32_t> firstNumbers;
   {
     Scene scene;
-    first = scene.CreateObject("a")->GetSceneHandle();
+    first = &scene.Handles();
+    firstNumbers = numbers(scene);
     EXPECT_EQ(LiveScenes::LiveCount(), before + 1);
-    EXPECT_EQ(LiveScenes::Find(first), &scene.Handles());
   }
   EXPECT_EQ(LiveScenes::LiveCount(), before);
-  EXPECT_EQ(LiveScenes::Find(first), nullptr);
   Scene again;
-  const engine::Handle second = again.CreateObject("b")->GetSceneHandle();
-  EXPECT_EQ(second.index, first.index);  // the freed entry comes back first
-  EXPECT_NE(second.generation, first.generation);
-  EXPECT_EQ(LiveScenes::Find(first), nullptr);
+  EXPECT_EQ(&again.Handles(), first);  // the closed table comes back first
+  EXPECT_EQ(again.Handles().LiveCount(), 0u);
+  EXPECT_EQ(numbers(again), firstNumbers);  // numbered as in a new table
+
+  engine::HandleTable& table = LiveScenes::Open();
+  engine::Object left;
+  const engine::Handle handle = table.Add(&left);
+  ASSERT_EQ(table.Get(handle), &left);
+  LiveScenes::Close(table);
+  EXPECT_EQ(table.Get(handle), nullptr);
+  EXPECT_EQ(table.LiveCount(), 0u);
 }
 
 }  // namespace
